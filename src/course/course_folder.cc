@@ -1,0 +1,56 @@
+#include "course/course_folder.h"
+
+#include "platform/file_ops.h"
+
+namespace mi {
+
+Status CheckCourseName(const std::string& course_name) {
+  auto refuse = [&](const std::string& why) {
+    return MakeError(ErrorKind::kInvalidInput, "install into the course", course_name, why);
+  };
+  if (course_name.empty()) return refuse("the module list gives no course name");
+  if (course_name[0] == '\\') return refuse("the course name must not start with a backslash");
+  if (course_name.size() >= 2 && course_name[1] == ':') return refuse("the course name must not hold a drive letter");
+  for (char c : course_name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || std::string("<>:\"/|?*").find(c) != std::string::npos) {
+      return refuse(u < 32 ? "the course name holds a control character"
+                           : std::string("the course name holds the character ") + c +
+                                 ", which a folder name cannot hold");
+    }
+  }
+  size_t pos = 0;
+  while (pos <= course_name.size()) {
+    size_t end = course_name.find('\\', pos);
+    if (end == std::string::npos) end = course_name.size();
+    const std::string part = course_name.substr(pos, end - pos);
+    // Windows drops trailing dots and blanks, so "..", ". ." and "..." all lead upwards.
+    if (part.find_first_not_of(". ") == std::string::npos) {
+      return refuse(part.find('.') == std::string::npos ? "the course name has an empty folder name in it"
+                                 : "the course name must not lead to a parent folder");
+    }
+    pos = end + 1;
+  }
+  return Status::Ok();
+}
+
+Result<std::string> GetDestinationFolder(Registry& registry, const std::string& course_name) {
+  MI_ASSIGN_OR_RETURN(auto value, registry.Read(kShellKey, "path"));
+  if (!value || value->type != ValueType::kString || value->text.empty()) return std::string();
+  return value->text + course_name;
+}
+
+Status CreateDestFolders(FileSystem& fs, const std::string& folder_name) {
+  const std::string folders[] = {folder_name, folder_name + "\\Content", folder_name + "\\Content\\Images",
+                                 folder_name + "\\Repository", folder_name + "\\Content\\Questions"};
+  for (const auto& folder : folders) {
+    if (!FolderExists(fs, folder)) MI_RETURN_IF_ERROR(fs.CreateFolder(folder));
+  }
+  return Status::Ok();
+}
+
+Status WriteTotalMods(Registry& registry, const std::string& course_name, const std::string& total_mods) {
+  return registry.WriteString(std::string(kShellKey) + "\\" + course_name, "TotalMods", total_mods);
+}
+
+}  // namespace mi

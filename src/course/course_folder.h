@@ -1,0 +1,32 @@
+// Where a course lives: beneath the shell's folder, which the shell records in the current
+// user's registry; the course's folder tree; and the course's module total in the registry.
+#pragma once
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/registry.h"
+#include "platform/status.h"
+
+namespace mi {
+
+inline constexpr char kShellKey[] = "Software\\Velquin\\Velquin_Package";
+
+// Refuses a course name that could lead outside the shell's folder: empty, rooted, with a drive
+// letter, with a ".." component (or an empty one), or holding "/" or a character that Windows
+// forbids in names. Backslashes between plain components are allowed.
+Status CheckCourseName(const std::string& course_name);
+
+// The shell's folder ("path" under the shell's key) followed directly by the course name; empty
+// text when the shell is not installed: no key, no "path", a "path" that is not a string, or an
+// empty one.
+Result<std::string> GetDestinationFolder(Registry& registry, const std::string& course_name);
+
+// Creates whichever of the course's folders is missing: the course folder, Content,
+// Content\Images, Repository and Content\Questions, in that order.
+Status CreateDestFolders(FileSystem& fs, const std::string& folder_name);
+
+// Records the course's module total as "TotalMods" under the shell's key and the course name.
+Status WriteTotalMods(Registry& registry, const std::string& course_name, const std::string& total_mods);
+
+}  // namespace mi

@@ -1,0 +1,90 @@
+#include "modulelist/module_list.h"
+
+#include <charconv>
+
+#include "platform/text.h"
+
+namespace mi {
+namespace {
+
+constexpr char kWhat[] = "use the module list";
+
+std::vector<std::string> SplitLines(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);  // a byte order mark, as Notepad writes
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t end = bytes.find('\n', pos);
+    const bool last = end == std::string_view::npos;
+    if (last) end = bytes.size();
+    std::string_view line = bytes.substr(pos, end - pos);
+    if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(ModuleListLineToText(line));
+    pos = end + 1;
+  }
+  return lines;
+}
+
+std::string Shown(const std::string& text) { return text.empty() ? "an empty line" : "\"" + text + "\""; }
+
+}  // namespace
+
+std::optional<int16_t> ParseInt16(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  const bool plus = !text.empty() && text.front() == '+';
+  if (plus) text.remove_prefix(1);
+  if (text.empty() || (plus && text.front() == '-')) return std::nullopt;
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value < -32768 || value > 32767) return std::nullopt;
+  return static_cast<int16_t>(value);
+}
+
+Result<std::vector<ModuleRecord>> ParseModuleList(std::string_view bytes, const std::string& shown_path) {
+  const std::vector<std::string> lines = SplitLines(bytes);
+  std::vector<ModuleRecord> records;
+  size_t i = 0;
+  while (i < lines.size()) {
+    bool rest_empty = true;
+    for (size_t k = i; k < lines.size() && rest_empty; ++k) rest_empty = lines[k].empty();
+    if (rest_empty) break;
+    const int first = static_cast<int>(i) + 1;
+    if (lines.size() - i < 5) {
+      return MakeError(ErrorKind::kInvalidInput, kWhat, shown_path,
+                       "the record that starts on line " + std::to_string(first) + " is cut short: it has " +
+                           std::to_string(lines.size() - i) + " of its 5 lines");
+    }
+    ModuleRecord record;
+    record.FirstLine = first;
+    record.CourseName = lines[i];
+    struct Field {
+      int16_t* target;
+      const char* meaning;
+    } const fields[3] = {{&record.NewFirstPage, "the page number of the module's first page in the package"},
+                         {&record.ProceedingModuleNum, "the number of the module after which the new module goes"},
+                         {&record.NewPageCount, "the number of pages of the module"}};
+    for (int f = 0; f < 3; ++f) {
+      const std::string& line = lines[i + 1 + static_cast<size_t>(f)];
+      const auto number = ParseInt16(line);
+      const std::string where = "line " + std::to_string(first + 1 + f) + " (" + fields[f].meaning + ")";
+      if (!number) {
+        return MakeError(ErrorKind::kInvalidInput, kWhat, shown_path,
+                         where + " should hold a whole number from -32768 to 32767, but it holds " + Shown(line));
+      }
+      *fields[f].target = *number;
+    }
+    if (record.NewPageCount < 1) {
+      return MakeError(ErrorKind::kInvalidInput, kWhat, shown_path,
+                       "line " + std::to_string(first + 3) + " (the number of pages of the module) holds " +
+                           std::to_string(record.NewPageCount) + ", but a module has at least 1 page");
+    }
+    record.TotalMods = lines[i + 4];
+    records.push_back(std::move(record));
+    i += 5;
+  }
+  return records;
+}
+
+}  // namespace mi

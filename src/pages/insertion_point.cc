@@ -1,0 +1,63 @@
+#include "pages/insertion_point.h"
+
+#include "pages/page_names.h"
+#include "platform/file_ops.h"
+
+namespace mi {
+namespace {
+
+// "Content\????MMMM*.rtf": any page of module `module`; empty when the module number does not
+// fit four characters, since such a pattern would match other pages.
+std::string AnyPageOf(const std::string& destination_folder, int module) {
+  const std::string field = Get4DigitNum(module);
+  return field.empty() ? "" : destination_folder + "\\Content\\????" + field + "*.rtf";
+}
+
+Error NotANumber(FileSystem& fs, const std::string& destination_folder, const std::string& name, const char* which) {
+  return MakeError(ErrorKind::kInvalidInput, "read the page number of", fs.DisplayPath(destination_folder + "\\Content\\" + name),
+                   std::string("its ") + which + " are not a four-digit number");
+}
+
+}  // namespace
+
+Result<std::string> FindProceedingModule(FileSystem& fs, const std::string& destination_folder,
+                                         int16_t proceeding_module_num) {
+  for (int i = proceeding_module_num; i > 1; --i) {
+    const std::string pattern = AnyPageOf(destination_folder, i);
+    if (pattern.empty()) continue;
+    MI_ASSIGN_OR_RETURN(std::string name, FindFile(fs, pattern));
+    if (!name.empty()) return name;
+  }
+  return std::string();
+}
+
+Result<int16_t> FindInsertionPoint(FileSystem& fs, const std::string& destination_folder,
+                                   int16_t proceeding_module_num) {
+  MI_ASSIGN_OR_RETURN(std::string name, FindProceedingModule(fs, destination_folder, proceeding_module_num));
+  if (name.empty()) return int16_t{0};
+  const auto module = FourDigitField(name, 4);
+  if (!module) return NotANumber(fs, destination_folder, name, "characters 5 to 8");
+  return static_cast<int16_t>(*module);
+}
+
+Result<std::string> GetLastPageOfProceedingModule(FileSystem& fs, const std::string& destination_folder,
+                                                  int16_t module_num) {
+  int last = 0;
+  const std::string pattern = AnyPageOf(destination_folder, module_num);
+  std::string name;
+  if (!pattern.empty()) {
+    MI_ASSIGN_OR_RETURN(name, FindFile(fs, pattern));
+  }
+  while (!name.empty()) {
+    const auto page = FourDigitField(name, 0);
+    if (!page) return NotANumber(fs, destination_folder, name, "first four characters");
+    if (*page > last) last = *page;
+    const int next = *page + 1;
+    if (next > kHighestPage) break;
+    MI_ASSIGN_OR_RETURN(name, FindFile(fs, destination_folder + "\\Content\\" + Get4DigitNum(next) +
+                                               Get4DigitNum(module_num) + "*.rtf"));
+  }
+  return std::to_string(last);
+}
+
+}  // namespace mi

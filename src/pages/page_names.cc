@@ -1,0 +1,35 @@
+#include "pages/page_names.h"
+
+namespace mi {
+
+std::string Get4DigitNum(int num) {
+  const std::string text = std::to_string(num);
+  switch (text.size()) {
+    case 1: return "000" + text;
+    case 2: return "00" + text;
+    case 3: return "0" + text;
+    case 4: return text;
+    default: return "";
+  }
+}
+
+std::optional<int> FourDigitField(const std::string& name, size_t pos) {
+  if (name.size() < pos + 4) return std::nullopt;
+  int value = 0;
+  for (size_t i = pos; i < pos + 4; ++i) {
+    if (name[i] < '0' || name[i] > '9') return std::nullopt;
+    value = value * 10 + (name[i] - '0');
+  }
+  return value;
+}
+
+Result<std::string> NewPageName(int number, const std::string& old_name, const std::string& shown_folder) {
+  if (number < 0 || number > kHighestPage) {
+    return MakeError(ErrorKind::kInvalidInput, "renumber the page", shown_folder + "/" + old_name,
+                     "its new page number, " + std::to_string(number) + ", would be above " +
+                         std::to_string(kHighestPage) + ", the highest a page file name can hold");
+  }
+  return Get4DigitNum(number) + (old_name.size() > 4 ? old_name.substr(4) : "");
+}
+
+}  // namespace mi

@@ -1,0 +1,26 @@
+// Page files: a body "PPPPMMMM...rtf" (four-digit page number P, four-digit module number M,
+// any further characters) and its companion, a ".txt" file starting with the same page number.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/status.h"
+
+namespace mi {
+
+inline constexpr int kHighestPage = 9999;
+
+// A number as four-digit text: 7 gives "0007"; text longer than four characters (a number
+// above 9999 or below -999) gives empty text.
+std::string Get4DigitNum(int num);
+
+// The number spelt by the four characters of `name` from `pos` (0 for the page number, 4 for
+// the module number); nothing when they are not four digits.
+std::optional<int> FourDigitField(const std::string& name, size_t pos);
+
+// The name a page file takes as page `number`: the four-digit number followed by the old name
+// from its fifth character on. Fails when the number does not fit four digits.
+Result<std::string> NewPageName(int number, const std::string& old_name, const std::string& shown_folder);
+
+}  // namespace mi

@@ -1,0 +1,91 @@
+#include "pages/renumber.h"
+
+#include "pages/page_names.h"
+#include "platform/file_ops.h"
+
+namespace mi {
+namespace {
+
+std::string PagePattern(const std::string& content, int page, const char* extension) {
+  return content + "\\" + Get4DigitNum(page) + "*" + extension;
+}
+
+// Copies one page file (body or companion) of page `read` from `content` into the Temp folder
+// as page `write`, shows it, and deletes the original when `move` is set.
+Status TransferPageFile(FileSystem& fs, UserInterface& ui, const std::string& content, const std::string& temp,
+                        int read, int write, const char* extension, bool move) {
+  MI_ASSIGN_OR_RETURN(std::string name, FindFile(fs, PagePattern(content, read, extension)));
+  if (name.empty()) {
+    const std::string what = std::string(extension) == ".txt" ? "the companion text file of page " : "page ";
+    return MakeError(ErrorKind::kNotFound, "find " + what + Get4DigitNum(read) + " in",
+                     fs.DisplayPath(content),
+                     std::string("every page needs a file whose name starts with ") + Get4DigitNum(read) +
+                         " and ends with " + extension);
+  }
+  MI_ASSIGN_OR_RETURN(std::string renamed, NewPageName(write, name, fs.DisplayPath(content)));
+  MI_RETURN_IF_ERROR(CopyFile(fs, content + "\\" + name, temp + renamed));
+  if (move) MI_RETURN_IF_ERROR(fs.DeleteFile(content + "\\" + name));
+  ui.SetDetail(name + " To " + renamed);
+  ui.Repaint();
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string& destination_folder,
+                            int16_t new_page_count, int16_t last_page_num) {
+  ui.SetHeading("Renumbering current files");
+  const std::string content = destination_folder + "\\Content";
+  const std::string temp = destination_folder + "\\Temp\\";
+  int write = new_page_count + last_page_num + 1;
+  int read = last_page_num + 1;
+  if (read > kHighestPage) return Status::Ok();
+  MI_ASSIGN_OR_RETURN(std::string probe, FindFile(fs, PagePattern(content, read, ".rtf")));
+  if (probe.empty()) return Status::Ok();
+  MI_RETURN_IF_ERROR(fs.CreateFolder(temp));
+  while (!probe.empty()) {
+    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, content, temp, read, write, ".rtf", true));
+    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, content, temp, read, write, ".txt", true));
+    ++write;
+    ++read;
+    if (read > kHighestPage) break;
+    MI_ASSIGN_OR_RETURN(probe, FindFile(fs, PagePattern(content, read, ".rtf")));
+  }
+  MI_RETURN_IF_ERROR(CopyFile(fs, destination_folder + "\\Temp\\*.*", content + "\\"));
+  return fs.DeleteFolder(destination_folder + "\\Temp");
+}
+
+Status RenumberNewPage(FileSystem& fs, UserInterface& ui, const std::string& destination_folder,
+                       const std::string& package_folder, int16_t new_first_page, int16_t new_page_count,
+                       int16_t last_page_num) {
+  ui.SetHeading("Renumbering new files");
+  const std::string package_content = package_folder + "\\Content";
+  const std::string temp = destination_folder + "\\Temp\\";
+  int read = new_first_page;
+  int write = last_page_num + 1;
+  MI_ASSIGN_OR_RETURN(std::string probe, FindFile(fs, PagePattern(package_content, read, ".rtf")));
+  if (probe.empty()) {
+    return MakeError(ErrorKind::kNotFound, "find page " + Get4DigitNum(read) + " of the module in",
+                     fs.DisplayPath(package_content), "the package holds no file " + Get4DigitNum(read) + "*.rtf");
+  }
+  MI_RETURN_IF_ERROR(fs.CreateFolder(temp));
+  // Exactly the module's own pages: a package may hold further modules after them.
+  for (int copied = 0; !probe.empty() && copied < new_page_count; ++copied) {
+    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, package_content, temp, read, write, ".rtf", false));
+    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, package_content, temp, read, write, ".txt", false));
+    ++write;
+    ++read;
+    if (read > kHighestPage) break;
+    MI_ASSIGN_OR_RETURN(probe, FindFile(fs, PagePattern(package_content, read, ".rtf")));
+  }
+  ui.SetHeading("Coping new files");
+  ui.SetDetail("");
+  ui.Repaint();
+  MI_RETURN_IF_ERROR(CopyFile(fs, destination_folder + "\\Temp\\*.*", destination_folder + "\\Content\\"));
+  ui.SetHeading("Deleting Temp Folder");
+  ui.SetDetail("");
+  ui.Repaint();
+  return fs.DeleteFolder(destination_folder + "\\Temp");
+}
+
+}  // namespace mi

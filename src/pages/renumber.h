@@ -1,0 +1,26 @@
+// Opening a gap in a course's page numbers after page `last_page_num`, and filling it with the
+// package's pages. Both go through the course's Temp folder: files are copied there under
+// their new names and brought back into Content only once every page is handled, so that a
+// search for the next page never meets a file already renumbered.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/user_interface.h"
+
+namespace mi {
+
+// Moves the course's pages last_page_num + 1, + 2, ... (as long as they are consecutive) up by
+// `new_page_count`, bodies and companions. Changes nothing when no page follows.
+Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string& destination_folder,
+                            int16_t new_page_count, int16_t last_page_num);
+
+// Copies the package's `new_page_count` pages from `new_first_page` on into the course as pages
+// last_page_num + 1 onwards. Fails when the package has no page `new_first_page`.
+Status RenumberNewPage(FileSystem& fs, UserInterface& ui, const std::string& destination_folder,
+                       const std::string& package_folder, int16_t new_first_page, int16_t new_page_count,
+                       int16_t last_page_num);
+
+}  // namespace mi

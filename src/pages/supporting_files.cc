@@ -1,0 +1,19 @@
+#include "pages/supporting_files.h"
+
+#include "platform/file_ops.h"
+
+namespace mi {
+
+Status MoveFileToCourseFolder(FileSystem& fs, const std::string& package_folder,
+                              const std::string& destination_folder) {
+  for (const char* folder : {"\\Questions", "\\Images"}) {
+    const std::string source = package_folder + folder;
+    if (!FolderExists(fs, source)) continue;
+    MI_ASSIGN_OR_RETURN(auto files, fs.ListFiles(source));
+    if (files.empty()) continue;
+    MI_RETURN_IF_ERROR(CopyFile(fs, source + "\\*.*", destination_folder + "\\Content" + folder));
+  }
+  return Status::Ok();
+}
+
+}  // namespace mi

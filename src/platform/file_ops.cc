@@ -1,0 +1,68 @@
+#include "platform/file_ops.h"
+
+#include <algorithm>
+
+#include "platform/names.h"
+
+namespace mi {
+
+bool FileExists(FileSystem& fs, const std::string& path) {
+  auto kind = fs.Stat(path);
+  return kind.ok() && kind.value() == EntryKind::kFile;
+}
+
+bool FolderExists(FileSystem& fs, const std::string& path) {
+  auto kind = fs.Stat(path);
+  return kind.ok() && kind.value() == EntryKind::kFolder;
+}
+
+namespace {
+
+// The matching names of a folder's files, in listing order.
+Result<std::vector<std::string>> Matches(FileSystem& fs, const SplitPath& split) {
+  auto names = fs.ListFiles(split.folder);
+  if (!names.ok()) return names.error();
+  std::vector<std::string> hits;
+  for (auto& name : names.value()) {
+    if (MatchesWildcard(split.name, name)) hits.push_back(std::move(name));
+  }
+  std::sort(hits.begin(), hits.end(), ListsBefore);
+  return hits;
+}
+
+}  // namespace
+
+Result<std::string> FindFile(FileSystem& fs, const std::string& pattern) {
+  const SplitPath split = SplitLast(pattern);
+  auto names = fs.ListFiles(split.folder);
+  if (!names.ok()) {
+    if (names.error().kind == ErrorKind::kNotFound) return std::string();
+    return names.error();
+  }
+  const std::string* first = nullptr;
+  for (const auto& name : names.value()) {
+    if (MatchesWildcard(split.name, name) && (first == nullptr || ListsBefore(name, *first))) first = &name;
+  }
+  return first ? *first : std::string();
+}
+
+Status CopyFile(FileSystem& fs, const std::string& source, const std::string& destination) {
+  const SplitPath from = SplitLast(source);
+  if (!HasWildcard(from.name)) {
+    if (!destination.empty() && (destination.back() == '\\' || destination.back() == '/')) {
+      return fs.CopyOneFile(source, destination + from.name);
+    }
+    return fs.CopyOneFile(source, destination);
+  }
+  auto hits = Matches(fs, from);
+  if (!hits.ok()) return hits.error();
+  if (hits.value().empty()) {
+    return MakeError(ErrorKind::kNotFound, "copy the files", fs.DisplayPath(source), "no file matches");
+  }
+  for (const auto& name : hits.value()) {
+    MI_RETURN_IF_ERROR(fs.CopyOneFile(JoinPath(from.folder, name), JoinPath(destination, name)));
+  }
+  return Status::Ok();
+}
+
+}  // namespace mi

@@ -1,0 +1,54 @@
+// The one door to files and folders. Paths are Windows paths (backslashes) on every platform;
+// a POSIX implementation turns each backslash into a slash. A path component that does not
+// exist with its exact spelling resolves to an entry of the same name in another letter case.
+//
+// This interface holds the primitive operations each platform provides; the operations the
+// installer calls by name (FindFile, CopyFile with wildcards, ...) are built on it in
+// file_ops.h, once for every platform.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/status.h"
+
+namespace mi {
+
+enum class EntryKind { kNone, kFile, kFolder };
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // What is at `path`: nothing, a file or a folder. Fails only when it cannot be told.
+  virtual Result<EntryKind> Stat(const std::string& path) = 0;
+
+  // The names of the ordinary, non-hidden files directly in `folder`, in no particular order.
+  // A missing folder fails with kNotFound.
+  virtual Result<std::vector<std::string>> ListFiles(const std::string& folder) = 0;
+
+  // The whole content of a file.
+  virtual Result<std::string> ReadFile(const std::string& path) = 0;
+
+  // Creates or replaces a file with `data`.
+  virtual Status WriteFile(const std::string& path, const std::string& data) = 0;
+
+  // Copies one file to a file path, replacing a file already there (not a read-only one).
+  virtual Status CopyOneFile(const std::string& source, const std::string& destination) = 0;
+
+  // Creates one folder whose parent exists; a trailing backslash is accepted. Fails when
+  // something of that name exists already.
+  virtual Status CreateFolder(const std::string& path) = 0;
+
+  // Deletes one file; fails on a read-only file.
+  virtual Status DeleteFile(const std::string& path) = 0;
+
+  // Deletes a folder and everything in it; fails, deleting nothing, when it holds a read-only
+  // file.
+  virtual Status DeleteFolder(const std::string& path) = 0;
+
+  // The path as the user sees it in a message.
+  virtual std::string DisplayPath(const std::string& path) const = 0;
+};
+
+}  // namespace mi

@@ -1,0 +1,233 @@
+#include "platform/memory_file_system.h"
+
+#include "platform/names.h"
+
+namespace mi {
+
+struct MemoryFileSystem::Node {
+  bool folder = true;
+  bool read_only = false;
+  bool hidden = false;
+  std::string data;
+  std::map<std::string, std::unique_ptr<Node>> children;  // keyed by the name as created
+
+  // Exact spelling first, then the same name in another letter case.
+  Node* Child(const std::string& name) const {
+    auto it = children.find(name);
+    if (it != children.end()) return it->second.get();
+    for (const auto& [key, node] : children) {
+      if (EqualsNoCase(key, name)) return node.get();
+    }
+    return nullptr;
+  }
+  std::string ChildKey(const std::string& name) const {
+    if (children.count(name)) return name;
+    for (const auto& entry : children) {
+      if (EqualsNoCase(entry.first, name)) return entry.first;
+    }
+    return name;
+  }
+  bool HoldsReadOnly() const {
+    if (!folder) return read_only;
+    for (const auto& entry : children) {
+      if (entry.second->HoldsReadOnly()) return true;
+    }
+    return false;
+  }
+};
+
+namespace {
+
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+bool IsHiddenName(const std::string& name) { return !name.empty() && name[0] == '.'; }
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() : root_(std::make_unique<Node>()) {}
+MemoryFileSystem::~MemoryFileSystem() = default;
+
+MemoryFileSystem::Node* MemoryFileSystem::Find(const std::string& path) const {
+  Node* node = root_.get();
+  for (const auto& part : Components(path)) {
+    if (!node->folder) return nullptr;
+    node = node->Child(part);
+    if (node == nullptr) return nullptr;
+  }
+  return node;
+}
+
+Result<MemoryFileSystem::Node*> MemoryFileSystem::Parent(const std::string& path, const char* operation,
+                                                         std::string* name) {
+  auto parts = Components(path);
+  if (parts.empty()) return MakeError(ErrorKind::kInvalidInput, operation, path, "the path is empty");
+  *name = parts.back();
+  parts.pop_back();
+  Node* node = root_.get();
+  for (const auto& part : parts) {
+    node = node->folder ? node->Child(part) : nullptr;
+    if (node == nullptr) return MakeError(ErrorKind::kNotFound, operation, path, "the folder does not exist");
+  }
+  if (!node->folder) return MakeError(ErrorKind::kNotAFolder, operation, path, "a file stands where a folder should");
+  return node;
+}
+
+Result<EntryKind> MemoryFileSystem::Stat(const std::string& path) {
+  Node* node = Find(path);
+  if (node == nullptr) return EntryKind::kNone;
+  return node->folder ? EntryKind::kFolder : EntryKind::kFile;
+}
+
+Result<std::vector<std::string>> MemoryFileSystem::ListFiles(const std::string& folder) {
+  Node* node = Find(folder);
+  if (node == nullptr) return MakeError(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
+  if (!node->folder) return MakeError(ErrorKind::kNotAFolder, "read the folder", folder, "it is a file");
+  std::vector<std::string> names;
+  for (const auto& [name, child] : node->children) {
+    if (!child->folder && !child->hidden && !IsHiddenName(name)) names.push_back(name);
+  }
+  return names;
+}
+
+Result<std::string> MemoryFileSystem::ReadFile(const std::string& path) {
+  Node* node = Find(path);
+  if (node == nullptr) return MakeError(ErrorKind::kNotFound, "read the file", path, "the file does not exist");
+  if (node->folder) return MakeError(ErrorKind::kIsAFolder, "read the file", path, "it is a folder");
+  return node->data;
+}
+
+Status MemoryFileSystem::WriteFile(const std::string& path, const std::string& data) {
+  std::string name;
+  auto parent = Parent(path, "write the file", &name);
+  if (!parent.ok()) return parent.error();
+  Node* existing = parent.value()->Child(name);
+  if (existing && existing->folder) return MakeError(ErrorKind::kIsAFolder, "write the file", path, "it is a folder");
+  if (existing && existing->read_only) return MakeError(ErrorKind::kReadOnly, "write the file", path, "the file is read-only");
+  auto& slot = parent.value()->children[parent.value()->ChildKey(name)];
+  if (!slot) slot = std::make_unique<Node>();
+  slot->folder = false;
+  slot->data = data;
+  changes_.push_back("write " + path);
+  return Status::Ok();
+}
+
+Status MemoryFileSystem::CopyOneFile(const std::string& source, const std::string& destination) {
+  Node* from = Find(source);
+  if (from == nullptr) return MakeError(ErrorKind::kNotFound, "copy the file", source, "the file does not exist");
+  if (from->folder) return MakeError(ErrorKind::kIsAFolder, "copy the file", source, "it is a folder");
+  std::string name;
+  auto parent = Parent(destination, "copy to", &name);
+  if (!parent.ok()) return parent.error();
+  Node* existing = parent.value()->Child(name);
+  if (existing && existing->folder) return MakeError(ErrorKind::kIsAFolder, "copy to", destination, "a folder has that name");
+  if (existing && existing->read_only) return MakeError(ErrorKind::kReadOnly, "copy to", destination, "the file is read-only");
+  if (existing == from) return Status::Ok();
+  std::string data = from->data;
+  auto& slot = parent.value()->children[parent.value()->ChildKey(name)];
+  if (!slot) slot = std::make_unique<Node>();
+  slot->folder = false;
+  slot->data = std::move(data);
+  changes_.push_back("copy " + source + " -> " + destination);
+  return Status::Ok();
+}
+
+Status MemoryFileSystem::CreateFolder(const std::string& path) {
+  std::string name;
+  auto parent = Parent(path, "create the folder", &name);
+  if (!parent.ok()) return parent.error();
+  if (parent.value()->Child(name)) return MakeError(ErrorKind::kAlreadyExists, "create the folder", path, "it exists already");
+  parent.value()->children[name] = std::make_unique<Node>();
+  changes_.push_back("mkdir " + path);
+  return Status::Ok();
+}
+
+Status MemoryFileSystem::DeleteFile(const std::string& path) {
+  std::string name;
+  auto parent = Parent(path, "delete the file", &name);
+  if (!parent.ok()) return parent.error();
+  Node* node = parent.value()->Child(name);
+  if (node == nullptr || node->folder) return MakeError(ErrorKind::kNotFound, "delete the file", path, "the file does not exist");
+  if (node->read_only) return MakeError(ErrorKind::kReadOnly, "delete the file", path, "the file is read-only");
+  parent.value()->children.erase(parent.value()->ChildKey(name));
+  changes_.push_back("delete " + path);
+  return Status::Ok();
+}
+
+Status MemoryFileSystem::DeleteFolder(const std::string& path) {
+  std::string name;
+  auto parent = Parent(path, "delete the folder", &name);
+  if (!parent.ok()) return parent.error();
+  Node* node = parent.value()->Child(name);
+  if (node == nullptr || !node->folder) return MakeError(ErrorKind::kNotFound, "delete the folder", path, "the folder does not exist");
+  if (node->HoldsReadOnly()) return MakeError(ErrorKind::kReadOnly, "delete the folder", path, "it holds a read-only file");
+  parent.value()->children.erase(parent.value()->ChildKey(name));
+  changes_.push_back("rmdir " + path);
+  return Status::Ok();
+}
+
+void MemoryFileSystem::AddFolder(const std::string& path) {
+  Node* node = root_.get();
+  for (const auto& part : Components(path)) {
+    Node* child = node->Child(part);
+    if (child == nullptr) {
+      auto& slot = node->children[part];
+      slot = std::make_unique<Node>();
+      child = slot.get();
+    }
+    node = child;
+  }
+}
+
+void MemoryFileSystem::AddFile(const std::string& path, const std::string& data) {
+  const SplitPath split = SplitLast(path);
+  AddFolder(split.folder);
+  Node* parent = Find(split.folder);
+  auto& slot = parent->children[parent->ChildKey(split.name)];
+  slot = std::make_unique<Node>();
+  slot->folder = false;
+  slot->data = data;
+}
+
+void MemoryFileSystem::SetReadOnly(const std::string& path, bool read_only) {
+  if (Node* node = Find(path)) node->read_only = read_only;
+}
+
+void MemoryFileSystem::SetHidden(const std::string& path, bool hidden) {
+  if (Node* node = Find(path)) node->hidden = hidden;
+}
+
+std::map<std::string, std::string> MemoryFileSystem::Snapshot(const std::string& folder) const {
+  std::map<std::string, std::string> out;
+  const Node* start = Find(folder);
+  if (start == nullptr) return out;
+  struct Walker {
+    std::map<std::string, std::string>& out;
+    void Walk(const Node& node, const std::string& prefix) {
+      for (const auto& [name, child] : node.children) {
+        if (child->folder) {
+          out[prefix + name + "\\"] = "";
+          Walk(*child, prefix + name + "\\");
+        } else {
+          out[prefix + name] = child->data;
+        }
+      }
+    }
+  } walker{out};
+  walker.Walk(*start, "");
+  return out;
+}
+
+}  // namespace mi

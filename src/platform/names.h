@@ -1,0 +1,35 @@
+// Name rules shared by every file system: letter case is ignored when names are compared or
+// matched, wildcards are matched by our own matcher, and listings come in one fixed order.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mi {
+
+char FoldCase(char c);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// Listing order: ascending, letter case ignored (compared in upper case, as NTFS does); names that differ only in case (possible on
+// POSIX) are ordered by their bytes so that the order is total.
+bool ListsBefore(std::string_view a, std::string_view b);
+
+bool HasWildcard(std::string_view name);
+
+// `?` matches exactly one character, `*` any run of characters, letter case ignored. As on
+// Windows, a pattern ending in ".*" also matches names without that extension, so "*.*" matches
+// every name.
+bool MatchesWildcard(std::string_view pattern, std::string_view name);
+
+// Splits "folder\name" at its last separator (backslash, or slash in a POSIX folder taken from
+// the registry): {"folder", "name"}; no separator gives {"", path}.
+struct SplitPath {
+  std::string folder;
+  std::string name;
+};
+SplitPath SplitLast(std::string_view path);
+
+// Joins a folder and a name with exactly one backslash between them.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+}  // namespace mi

@@ -1,0 +1,269 @@
+#include "platform/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/names.h"
+
+namespace mi {
+namespace {
+
+ErrorKind KindOf(int err) {
+  switch (err) {
+    case ENOENT: return ErrorKind::kNotFound;
+    case EEXIST: case ENOTEMPTY: return ErrorKind::kAlreadyExists;
+    case EACCES: case EPERM: case EROFS: return ErrorKind::kAccessDenied;
+    case ENOSPC: case EDQUOT: case EFBIG: return ErrorKind::kNoSpace;
+    case ENOTDIR: return ErrorKind::kNotAFolder;
+    case EISDIR: return ErrorKind::kIsAFolder;
+    case EBUSY: case ETXTBSY: return ErrorKind::kBusy;
+    default: return ErrorKind::kIo;
+  }
+}
+
+std::string ToSlashes(const std::string& path) {
+  std::string out = path;
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  return out;
+}
+
+Error SystemError(int err, const std::string& operation, const std::string& path) {
+  return MakeError(KindOf(err), operation, ToSlashes(path), std::strerror(err));
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Close(); }
+  int get() const { return fd_; }
+  int Close() {
+    int rc = 0;
+    if (fd_ >= 0) rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool IsReadOnlyFile(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0; }
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes a file beside `target` under a hidden temporary name, then renames it over `target`,
+// so that a failure (a full disk) never leaves a half-written file in place of a whole one.
+// `fill` writes the content into the open descriptor and returns 0 or an errno value.
+template <typename Fill>
+Status ReplaceFile(const std::string& target, const std::string& operation, const std::string& shown, mode_t mode,
+                   Fill fill) {
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kIsAFolder, operation, shown, "a folder has that name");
+    if (IsReadOnlyFile(st)) return MakeError(ErrorKind::kReadOnly, operation, shown, "the file is read-only");
+  }
+  const size_t cut = target.find_last_of('/');
+  std::string temp = (cut == std::string::npos ? std::string() : target.substr(0, cut + 1)) + ".mi-write-XXXXXX";
+  Fd out(::mkstemp(temp.data()));
+  if (out.get() < 0) return SystemError(errno, operation, shown);
+  int err = fill(out.get());
+  if (err == 0 && ::fchmod(out.get(), mode) != 0) err = errno;
+  if (out.Close() != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    return SystemError(err, operation, shown);
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+std::string PosixFileSystem::Resolve(const std::string& path) {
+  std::string native = ToSlashes(path);
+  if (native.empty() || Exists(native)) return native;
+  std::string out = native[0] == '/' ? "/" : "";
+  size_t pos = 0;
+  while (pos < native.size()) {
+    size_t end = native.find('/', pos);
+    if (end == std::string::npos) end = native.size();
+    const std::string part = native.substr(pos, end - pos);
+    pos = end + 1;
+    if (part.empty()) continue;
+    if (!out.empty() && out.back() != '/') out += '/';
+    std::string candidate = out + part;
+    if (!Exists(candidate) && part != "." && part != "..") {
+      DirHandle dir(::opendir(out.empty() ? "." : out.c_str()));
+      std::string best;
+      while (dir) {
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) break;
+        const std::string name = entry->d_name;
+        if (EqualsNoCase(name, part) && (best.empty() || ListsBefore(name, best))) best = name;
+      }
+      if (best.empty()) {
+        // Nothing of that name: the rest of the path is taken as written.
+        return candidate + (end < native.size() ? native.substr(end) : "");
+      }
+      candidate = out + best;
+    }
+    out = candidate;
+  }
+  if (native.back() == '/' && (out.empty() || out.back() != '/')) out += '/';
+  return out;
+}
+
+std::string PosixFileSystem::DisplayPath(const std::string& path) const { return ToSlashes(path); }
+
+Result<EntryKind> PosixFileSystem::Stat(const std::string& path) {
+  struct stat st;
+  if (::stat(Resolve(path).c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return EntryKind::kNone;
+    return SystemError(errno, "look at", path);
+  }
+  if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
+  return EntryKind::kFile;
+}
+
+Result<std::vector<std::string>> PosixFileSystem::ListFiles(const std::string& folder) {
+  const std::string native = Resolve(folder);
+  DirHandle dir(::opendir(native.empty() ? "." : native.c_str()));
+  if (!dir) return SystemError(errno, "read the folder", folder);
+  std::vector<std::string> names;
+  const int dir_fd = ::dirfd(dir.get());
+  while (dirent* entry = ::readdir(dir.get())) {
+    if (entry->d_name[0] == '.') continue;
+    bool file = entry->d_type == DT_REG;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct stat st;
+      file = ::fstatat(dir_fd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+    }
+    if (file) names.emplace_back(entry->d_name);
+  }
+  return names;
+}
+
+Result<std::string> PosixFileSystem::ReadFile(const std::string& path) {
+  Fd in(::open(Resolve(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return SystemError(errno, "read the file", path);
+  std::string data;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return SystemError(errno, "read the file", path);
+    }
+    if (n == 0) break;
+    data.append(buffer, static_cast<size_t>(n));
+  }
+  return data;
+}
+
+Status PosixFileSystem::WriteFile(const std::string& path, const std::string& data) {
+  return ReplaceFile(Resolve(path), "write the file", ToSlashes(path), 0644,
+                     [&](int fd) { return WriteAll(fd, data.data(), data.size()) ? 0 : errno; });
+}
+
+Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string& destination) {
+  Fd in(::open(Resolve(source).c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return SystemError(errno, "copy the file", source);
+  struct stat st;
+  if (::fstat(in.get(), &st) != 0) return SystemError(errno, "copy the file", source);
+  if (S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kIsAFolder, "copy the file", ToSlashes(source), "it is a folder");
+  const std::string target = Resolve(destination);
+  if (target == Resolve(source)) return Status::Ok();
+  return ReplaceFile(target, "copy to", ToSlashes(destination), st.st_mode & 07777, [&](int fd) {
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (n == 0) break;
+      if (!WriteAll(fd, buffer, static_cast<size_t>(n))) return errno;
+    }
+    // A copy keeps the time the page was last written, as Windows' copy does.
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(fd, times);
+    return 0;
+  });
+}
+
+Status PosixFileSystem::CreateFolder(const std::string& path) {
+  std::string native = Resolve(path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  if (::mkdir(native.c_str(), 0777) != 0) return SystemError(errno, "create the folder", path);
+  return Status::Ok();
+}
+
+Status PosixFileSystem::DeleteFile(const std::string& path) {
+  const std::string native = Resolve(path);
+  struct stat st;
+  if (::lstat(native.c_str(), &st) != 0) return SystemError(errno, "delete the file", path);
+  if (S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kIsAFolder, "delete the file", ToSlashes(path), "it is a folder");
+  if (IsReadOnlyFile(st)) return MakeError(ErrorKind::kReadOnly, "delete the file", ToSlashes(path), "the file is read-only");
+  if (::unlink(native.c_str()) != 0) return SystemError(errno, "delete the file", path);
+  return Status::Ok();
+}
+
+namespace {
+
+int FindReadOnly(const char*, const struct stat* st, int type, struct FTW*) {
+  return (type == FTW_F && IsReadOnlyFile(*st)) ? 1 : 0;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*) {
+  const int rc = (type == FTW_DP || type == FTW_D) ? ::rmdir(path) : ::unlink(path);
+  return rc == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+Status PosixFileSystem::DeleteFolder(const std::string& path) {
+  const std::string native = Resolve(path);
+  struct stat st;
+  if (::lstat(native.c_str(), &st) != 0) return SystemError(errno, "delete the folder", path);
+  if (!S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kNotAFolder, "delete the folder", ToSlashes(path), "it is not a folder");
+  if (::nftw(native.c_str(), FindReadOnly, 16, FTW_PHYS) == 1) {
+    return MakeError(ErrorKind::kReadOnly, "delete the folder", ToSlashes(path), "it holds a read-only file");
+  }
+  const int err = ::nftw(native.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  if (err != 0) return SystemError(err > 0 ? err : errno, "delete the folder", path);
+  return Status::Ok();
+}
+
+}  // namespace mi

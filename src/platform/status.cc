@@ -1,0 +1,19 @@
+#include "platform/status.h"
+
+namespace mi {
+
+Error MakeError(ErrorKind kind, std::string operation, std::string path, std::string reason) {
+  return Error{kind, std::move(operation), std::move(path), std::move(reason)};
+}
+
+std::string Error::Message() const {
+  std::string text = "Could not " + operation;
+  if (!path.empty()) text += " \"" + path + "\"";
+  if (!reason.empty()) {
+    text += ": " + reason;
+  }
+  if (text.back() != '.') text += '.';
+  return text;
+}
+
+}  // namespace mi

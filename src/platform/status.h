@@ -1,0 +1,101 @@
+// Errors as values: what went wrong, during which operation, on which path, and the system's own
+// reason. Every file, folder and registry operation returns one of these instead of throwing.
+#pragma once
+
+#include <cassert>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace mi {
+
+enum class ErrorKind {
+  kNotFound,
+  kAlreadyExists,
+  kReadOnly,
+  kAccessDenied,
+  kNoSpace,
+  kNotAFolder,
+  kIsAFolder,
+  kInvalidInput,
+  kBusy,
+  kIo,
+};
+
+struct Error {
+  ErrorKind kind = ErrorKind::kIo;
+  std::string operation;  // what could not be done, e.g. "copy the file"
+  std::string path;       // the file or folder concerned, as the user sees it
+  std::string reason;     // why, in the system's own words
+
+  // One sentence for a course administrator: what, where and why.
+  std::string Message() const;
+};
+
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  Status(Error error) : error_(std::move(error)) {}  // NOLINT: implicit by design
+  static Status Ok() { return Status(); }
+
+  bool ok() const { return !error_.has_value(); }
+  const Error& error() const {
+    assert(error_);
+    return *error_;
+  }
+
+ private:
+  std::optional<Error> error_;
+};
+
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : v_(std::move(value)) {}        // NOLINT: implicit by design
+  Result(Error error) : v_(std::move(error)) {}    // NOLINT: implicit by design
+  Result(Status status) : v_(status.error()) {}    // NOLINT: only from a failed status
+
+  bool ok() const { return std::holds_alternative<T>(v_); }
+  const T& value() const& {
+    assert(ok());
+    return std::get<T>(v_);
+  }
+  T& value() & {
+    assert(ok());
+    return std::get<T>(v_);
+  }
+  T&& value() && {
+    assert(ok());
+    return std::get<T>(std::move(v_));
+  }
+  const Error& error() const {
+    assert(!ok());
+    return std::get<Error>(v_);
+  }
+  Status status() const { return ok() ? Status::Ok() : Status(error()); }
+
+ private:
+  std::variant<T, Error> v_;
+};
+
+Error MakeError(ErrorKind kind, std::string operation, std::string path, std::string reason);
+
+}  // namespace mi
+
+#define MI_CONCAT_INNER(a, b) a##b
+#define MI_CONCAT(a, b) MI_CONCAT_INNER(a, b)
+
+// Returns the error of a failed Status or Result from the enclosing function.
+#define MI_RETURN_IF_ERROR(expr)                   \
+  do {                                             \
+    const auto& mi_status_ = (expr);               \
+    if (!mi_status_.ok()) return mi_status_.error(); \
+  } while (0)
+
+// Declares `lhs` from the value of a Result, or returns its error.
+#define MI_ASSIGN_OR_RETURN(lhs, expr)                         \
+  auto MI_CONCAT(mi_result_, __LINE__) = (expr);               \
+  if (!MI_CONCAT(mi_result_, __LINE__).ok())                   \
+    return MI_CONCAT(mi_result_, __LINE__).error();            \
+  lhs = std::move(MI_CONCAT(mi_result_, __LINE__)).value()

@@ -1,0 +1,25 @@
+// What the user sees: the progress window's two labels with an explicit repaint, and modal
+// messages.
+#pragma once
+
+#include <string>
+
+namespace mi {
+
+class UserInterface {
+ public:
+  virtual ~UserInterface() = default;
+
+  // Replace the heading (the current activity) or the detail (the file just handled); either
+  // becomes visible at the next Repaint.
+  virtual void SetHeading(const std::string& text) = 0;
+  virtual void SetDetail(const std::string& text) = 0;
+
+  // Shows both labels as they are now, before returning.
+  virtual void Repaint() = 0;
+
+  // A modal message with an OK button; returns when the user has closed it.
+  virtual void ShowMessage(const std::string& text) = 0;
+};
+
+}  // namespace mi

@@ -1,0 +1,86 @@
+#include "course/course_folder.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_file_system.h"
+#include "platform/memory_registry.h"
+
+namespace mi {
+namespace {
+
+std::string ShellWithPath(const std::string& line) {
+  return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n" + line +
+         "\n";
+}
+
+TEST(GetDestinationFolder, JoinsShellPathAndCourseName) {
+  struct Case {
+    std::string registry;
+    const char* folder;
+  } const cases[] = {
+      {ShellWithPath("\"path\"=\"C:\\\\Shell\\\\\""), "C:\\Shell\\Algebra"},
+      {ShellWithPath("\"path\"=\"C:\\\\Shell\""), "C:\\ShellAlgebra"},  // nothing inserted between them
+      {ShellWithPath("\"path\"=\"" + std::string(600, 'x') + "/\""), nullptr},  // any length, read whole
+      {ShellWithPath("\"path\"=\"\""), ""},            // empty means no shell
+      {ShellWithPath("\"path\"=dword:00000001"), ""},  // not a string
+      {ShellWithPath("\"other\"=\"C:\\\\\""), ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    MemoryRegistry registry;
+    registry.set_text(c.registry);
+    auto folder = GetDestinationFolder(registry, "Algebra");
+    ASSERT_TRUE(folder.ok());
+    EXPECT_EQ(folder.value(), c.folder ? c.folder : std::string(600, 'x') + "/Algebra") << c.registry;
+  }
+}
+
+TEST(CheckCourseName, RefusesNamesThatLeaveTheShellFolder) {
+  for (const char* good : {"Algebra", "Maths\\Algebra", "G\xC3\xA9om\xC3\xA9trie", "Course 1.2", "a..b"}) {
+    EXPECT_TRUE(CheckCourseName(good).ok()) << good;
+  }
+  for (const char* bad : {"", "\\Algebra", "C:Algebra", "c:\\x", "..", "..\\Other", "Maths\\..\\..\\x", "x\\..",
+                          "...", ". .", "a/b", "a\\\\b", "a\\", "a:b", "a*", "a?", "a<b", "a>b", "a|b",
+                          "a\"b", "a\tb"}) {
+    auto status = CheckCourseName(bad);
+    ASSERT_FALSE(status.ok()) << bad;
+    EXPECT_EQ(status.error().kind, ErrorKind::kInvalidInput);
+  }
+}
+
+TEST(CreateDestFolders, CreatesOnlyWhatIsMissingInOrder) {
+  MemoryFileSystem fs;
+  fs.AddFolder("C:\\Shell\\Algebra\\Content");
+  fs.AddFile("C:\\Shell\\Algebra\\Content\\00010001.rtf", "keep");
+  ASSERT_TRUE(CreateDestFolders(fs, "C:\\Shell\\Algebra").ok());
+  EXPECT_EQ(fs.changes(), (std::vector<std::string>{"mkdir C:\\Shell\\Algebra\\Content\\Images",
+                                                   "mkdir C:\\Shell\\Algebra\\Repository",
+                                                   "mkdir C:\\Shell\\Algebra\\Content\\Questions"}));
+  const auto before = fs.Snapshot();
+  ASSERT_TRUE(CreateDestFolders(fs, "C:\\Shell\\Algebra").ok());
+  EXPECT_EQ(fs.Snapshot(), before);
+  EXPECT_EQ(fs.changes().size(), 3u);
+}
+
+TEST(CreateDestFolders, FailsWhenTheShellFolderIsMissingOrAFileIsInTheWay) {
+  MemoryFileSystem fs;
+  auto missing = CreateDestFolders(fs, "C:\\Shell\\Algebra");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind, ErrorKind::kNotFound);
+  fs.AddFile("C:\\Shell\\Algebra\\Content", "a file");
+  EXPECT_FALSE(CreateDestFolders(fs, "C:\\Shell\\Algebra").ok());
+}
+
+TEST(WriteTotalMods, WritesUnderTheCourseKey) {
+  MemoryRegistry registry;
+  ASSERT_TRUE(WriteTotalMods(registry, "Algebra", "4").ok());
+  ASSERT_TRUE(WriteTotalMods(registry, "Algebra", "5").ok());  // a second record overwrites
+  auto value = registry.Read("Software\\Velquin\\Velquin_Package\\Algebra", "TotalMods");
+  ASSERT_TRUE(value.ok() && value.value());
+  EXPECT_EQ(value.value()->text, "5");
+  registry.set_fail_writes(true);
+  EXPECT_FALSE(WriteTotalMods(registry, "Algebra", "6").ok());
+}
+
+}  // namespace
+}  // namespace mi

@@ -1,0 +1,311 @@
+// The built installer as a user runs it: copied into a package folder and started there with no
+// arguments, with its registry file in a temporary home.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/posix_file_system.h"
+#include "test_util.h"
+
+extern char** environ;
+
+namespace mi {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::AddPages;
+using testing::PageLayout;
+using testing::SnapshotTree;
+using Strings = std::vector<std::string>;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream data;
+  data << in.rdbuf();
+  return data.str();
+}
+
+void Spit(const fs::path& path, const std::string& data) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string dir = (fs::temp_directory_path() / "mi-e2e-XXXXXX").string();
+    root_ = ::mkdtemp(dir.data());
+    package_ = root_ / "Package";
+    shell_ = root_ / "Shell";
+    fs::create_directories(package_);
+    fs::create_directories(shell_);
+    fs::copy_file(MI_INSTALLER_PATH, package_ / "module-installer");
+    SetShellPath(shell_.string() + "/");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path RegistryFile() const { return root_ / "config" / "velquin" / "registry.reg"; }
+
+  void SetShellPath(const std::string& path) {
+    std::string escaped;
+    for (char c : path) {
+      if (c == '\\' || c == '"') escaped += '\\';
+      escaped += c;
+    }
+    Spit(RegistryFile(), "Windows Registry Editor Version 5.00\n\n"
+                         "[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n\"path\"=\"" + escaped + "\"\n");
+  }
+
+  // Starts the installer in its package folder, from another working folder, with no
+  // arguments and no display.
+  RunResult Run() {
+    RunResult result;
+    const fs::path out = root_ / "stdout", err = root_ / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> env_strings = {"HOME=" + (root_ / "home").string(),
+                                            "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+                                            "XDG_STATE_HOME=" + (root_ / "state").string(), "PATH=/usr/bin:/bin"};
+    std::vector<char*> env;
+    for (auto& s : env_strings) env.push_back(s.data());
+    env.push_back(nullptr);
+    const std::string exe = (package_ / "module-installer").string();
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(rc, 0);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.out = Slurp(out);
+    result.err = Slurp(err);
+    return result;
+  }
+
+  std::string Content(const std::string& course) { return (shell_ / course / "Content").string(); }
+  Strings Course(const std::string& course) { return PageLayout(SnapshotTree(Content(course))); }
+  std::string PackageContent() { return (package_ / "Content").string(); }
+  void List(const std::string& text) { Spit(package_ / "info.txt", text); }
+  std::string Registry() { return Slurp(RegistryFile()); }
+
+  PosixFileSystem disk_;
+  fs::path root_, package_, shell_;
+};
+
+const Strings kWorkedExampleResult = {
+    "1/1:course1",   "2/1:course2",   "3/1:course3",    "4/1:course4",    "5/2:course5",
+    "6/2:course6",   "7/2:course7",   "8/2:course8",    "9/2:course9",    "10/4:package1",
+    "11/4:package2", "12/4:package3", "13/3:course10",  "14/3:course11",  "15/3:course12"};
+
+TEST_F(EndToEnd, WorkedExample) {
+  AddPages(disk_, Content("Algebra"), 1, 4, 1, "course");
+  AddPages(disk_, Content("Algebra"), 5, 9, 2, "course");
+  AddPages(disk_, Content("Algebra"), 10, 12, 3, "course");
+  AddPages(disk_, PackageContent(), 1, 3, 4, "package");
+  List("Algebra\r\n1\r\n2\r\n3\r\n4\r\n");
+  const auto package_before = SnapshotTree(package_.string());
+
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Course("Algebra"), kWorkedExampleResult);
+  EXPECT_EQ(run.out,
+            "Copying files\n"
+            "Renumbering current files\n"
+            "  00100003.rtf To 00130003.rtf\n  00100003.txt To 00130003.txt\n"
+            "  00110003.rtf To 00140003.rtf\n  00110003.txt To 00140003.txt\n"
+            "  00120003.rtf To 00150003.rtf\n  00120003.txt To 00150003.txt\n"
+            "Renumbering new files\n"
+            "  00010004.rtf To 00100004.rtf\n  00010004.txt To 00100004.txt\n"
+            "  00020004.rtf To 00110004.rtf\n  00020004.txt To 00110004.txt\n"
+            "  00030004.rtf To 00120004.rtf\n  00030004.txt To 00120004.txt\n"
+            "Coping new files\n"
+            "Deleting Temp Folder\n");
+  for (const char* folder : {"Content/Images", "Content/Questions", "Repository"}) {
+    EXPECT_TRUE(fs::is_directory(shell_ / "Algebra" / folder)) << folder;
+  }
+  EXPECT_FALSE(fs::exists(shell_ / "Algebra" / "Temp"));
+  EXPECT_NE(Registry().find("[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package\\Algebra]\n\"TotalMods\"=\"4\"\n"),
+            std::string::npos)
+      << Registry();
+  EXPECT_NE(Registry().find("\"path\"=\""), std::string::npos);
+  EXPECT_EQ(SnapshotTree(package_.string()), package_before);
+}
+
+TEST_F(EndToEnd, InsertionAfterTheLastPageAndBeforeTheFirst) {
+  AddPages(disk_, Content("Algebra"), 1, 2, 1, "course");
+  AddPages(disk_, Content("Algebra"), 3, 4, 2, "course");
+  AddPages(disk_, PackageContent(), 1, 2, 3, "package");
+  AddPages(disk_, PackageContent(), 3, 3, 5, "package");
+  // Module 3 after module 2 (the end of the course); module 5 with nothing before it.
+  List("Algebra\n1\n2\n2\n3\nAlgebra\n3\n1\n1\n4\n");
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Course("Algebra"), (Strings{"1/5:package3", "2/1:course1", "3/1:course2", "4/2:course3", "5/2:course4",
+                                        "6/3:package1", "7/3:package2"}));
+  EXPECT_NE(run.out.find("Renumbering current files\n  00010001.rtf To 00020001.rtf\n"), std::string::npos) << run.out;
+}
+
+TEST_F(EndToEnd, PrecedingModuleFoundFurtherDownAndSupportingFiles) {
+  AddPages(disk_, Content("Algebra"), 1, 2, 1, "course");
+  AddPages(disk_, Content("Algebra"), 3, 4, 2, "course");
+  AddPages(disk_, Content("Algebra"), 5, 5, 5, "course");
+  AddPages(disk_, PackageContent(), 1, 1, 4, "package");
+  Spit(package_ / "Questions" / "q4.xml", "new question");
+  Spit(package_ / "Images" / "fig4.png", "image");
+  Spit(shell_ / "Algebra" / "Content" / "Questions" / "q4.xml", "old question");
+  List("Algebra\n1\n4\n1\n5\n");  // module 4 and 3 have no pages: module 2 precedes
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Course("Algebra"), (Strings{"1/1:course1", "2/1:course2", "3/2:course3", "4/2:course4", "5/4:package1",
+                                        "6/5:course5"}));
+  EXPECT_EQ(Slurp(shell_ / "Algebra" / "Content" / "Questions" / "q4.xml"), "new question");
+  EXPECT_EQ(Slurp(shell_ / "Algebra" / "Content" / "Images" / "fig4.png"), "image");
+  EXPECT_EQ(Slurp(package_ / "Questions" / "q4.xml"), "new question");
+}
+
+TEST_F(EndToEnd, TwoCoursesAndAPackageWithTwoModulesInARow) {
+  AddPages(disk_, Content("Algebra"), 1, 2, 1, "course");
+  AddPages(disk_, Content("Algebra"), 3, 3, 2, "course");
+  AddPages(disk_, PackageContent(), 1, 3, 4, "package");
+  AddPages(disk_, PackageContent(), 4, 5, 5, "package");
+  fs::create_directories(shell_ / "Geometry");
+  // Windows line breaks, a Windows-1252 course name and no final line break.
+  List("Algebra\r\n1\r\n2\r\n3\r\n4\r\nAlgebra\r\n4\r\n4\r\n2\r\n5\r\nG\xE9om\xE9trie\r\n4\r\n2\r\n2\r\n1");
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Course("Algebra"), (Strings{"1/1:course1", "2/1:course2", "3/2:course3", "4/4:package1", "5/4:package2",
+                                        "6/4:package3", "7/5:package4", "8/5:package5"}));
+  EXPECT_EQ(Course("G\xC3\xA9om\xC3\xA9trie"), (Strings{"1/5:package4", "2/5:package5"}));
+  EXPECT_NE(Registry().find("Velquin_Package\\Algebra]\n\"TotalMods\"=\"5\""), std::string::npos) << Registry();
+  EXPECT_NE(Registry().find("Velquin_Package\\G\xC3\xA9om\xC3\xA9trie]\n\"TotalMods\"=\"1\""), std::string::npos);
+}
+
+TEST_F(EndToEnd, LetterCaseOfThePackageFoldersDoesNotMatter) {
+  AddPages(disk_, (package_ / "content").string(), 1, 1, 2, "package");
+  Spit(package_ / "QUESTIONS" / "q.xml", "q");
+  fs::create_directories(shell_ / "Algebra" / "content");
+  List("Algebra\n1\n2\n1\n2\n");
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(PageLayout(SnapshotTree((shell_ / "Algebra" / "content").string())), Strings{"1/2:package1"});
+  EXPECT_EQ(Slurp(shell_ / "Algebra" / "content" / "Questions" / "q.xml"), "q");
+  EXPECT_FALSE(fs::exists(shell_ / "Algebra" / "Content"));
+}
+
+TEST_F(EndToEnd, NothingToInstall) {
+  for (const char* list : {static_cast<const char*>(nullptr), "", "\r\n\r\n"}) {
+    fs::remove(package_ / "info.txt");
+    if (list) List(list);
+    const auto before = SnapshotTree(root_.string());
+    const RunResult run = Run();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "Copying files\n");
+    EXPECT_EQ(run.err, "");
+    auto after = SnapshotTree(root_.string());
+    after.erase("stdout");
+    after.erase("stderr");
+    auto expected = before;
+    expected.erase("stdout");
+    expected.erase("stderr");
+    EXPECT_EQ(after, expected);
+  }
+}
+
+TEST_F(EndToEnd, MissingShell) {
+  AddPages(disk_, PackageContent(), 1, 1, 2, "package");
+  List("Algebra\n1\n2\n1\n2\n");
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+  } const cases[] = {
+      {"no registry file", [&] { fs::remove(RegistryFile()); }},
+      {"empty path", [&] { SetShellPath(""); }},
+      {"path not a string",
+       [&] {
+         Spit(RegistryFile(), "Windows Registry Editor Version 5.00\n\n"
+                              "[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n\"path\"=dword:00000001\n");
+       }},
+  };
+  for (const auto& c : cases) {
+    c.setup();
+    const std::string registry_before = Slurp(RegistryFile());
+    const RunResult run = Run();
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.err,
+              "Shell not detected.  Please download and install the shell before installing any course content.\n")
+        << c.name;
+    EXPECT_TRUE(fs::is_empty(shell_)) << c.name;
+    EXPECT_EQ(Slurp(RegistryFile()), registry_before) << c.name;
+  }
+  // The path of the shell may be of any length.
+  const std::string deep = shell_.string() + "/" + std::string(200, 'd') + "/" + std::string(200, 'e') + "/" +
+                           std::string(200, 'f') + "/";
+  fs::create_directories(deep);
+  SetShellPath(deep);
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(PageLayout(SnapshotTree(deep + "Algebra/Content")), Strings{"1/2:package1"});
+}
+
+TEST_F(EndToEnd, ModuleListErrorsNameTheLineAndChangeNothing) {
+  AddPages(disk_, Content("Algebra"), 1, 1, 1, "course");
+  AddPages(disk_, PackageContent(), 1, 1, 2, "package");
+  struct Case {
+    const char* list;
+    const char* message;
+  } const cases[] = {
+      {"Algebra\n1\n2\n1\n2\nAlgebra\n1\n2\n",
+       "Could not use the module list \"PKG/info.txt\": the record that starts on line 6 is cut short: it has 3 of "
+       "its 5 lines.\n"},
+      {"Algebra\n1\n2\none\n2\n",
+       "Could not use the module list \"PKG/info.txt\": line 4 (the number of pages of the module) should hold a "
+       "whole number from -32768 to 32767, but it holds \"one\".\n"},
+      {"Algebra\n1\n2\n1\n2\n../Algebra\n1\n2\n1\n2\n",
+       "Could not install into the course \"../Algebra\": the course name holds the character /, which a folder "
+       "name cannot hold (line 6 of the module list PKG/info.txt).\n"},
+  };
+  for (const auto& c : cases) {
+    List(c.list);
+    const auto before = SnapshotTree(shell_.string());
+    const std::string registry_before = Registry();
+    const RunResult run = Run();
+    EXPECT_EQ(run.status, 1) << c.list;
+    std::string expected = c.message;
+    for (size_t at; (at = expected.find("PKG")) != std::string::npos;) expected.replace(at, 3, package_.string());
+    EXPECT_EQ(run.err, expected);
+    EXPECT_EQ(SnapshotTree(shell_.string()), before);
+    EXPECT_EQ(Registry(), registry_before);
+  }
+}
+
+TEST_F(EndToEnd, AFailureIsReportedWithTheSystemsReason) {
+  AddPages(disk_, Content("Algebra"), 1, 1, 1, "course");
+  AddPages(disk_, PackageContent(), 1, 1, 2, "package");
+  // A file stands where the course's Repository folder belongs.
+  Spit(shell_ / "Algebra" / "Repository", "in the way");
+  List("Algebra\n1\n2\n1\n2\n");
+  RunResult run = Run();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Could not create the folder \"" + (shell_ / "Algebra").string() + "/Repository\": File exists.\n");
+  EXPECT_EQ(Registry().find("TotalMods"), std::string::npos);
+
+}
+
+}  // namespace
+}  // namespace mi

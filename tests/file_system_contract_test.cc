@@ -1,0 +1,262 @@
+// One table of contract cases, run against every file system: the in-memory one the unit tests
+// use and the real one of this platform.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/file_ops.h"
+#include "platform/memory_file_system.h"
+#include "platform/posix_file_system.h"
+
+namespace mi {
+namespace {
+
+class Fixture {
+ public:
+  virtual ~Fixture() = default;
+  virtual FileSystem& fs() = 0;
+  virtual std::string root() = 0;  // an existing, empty folder
+  virtual void MakeHidden(const std::string& folder, const std::string& stem, std::string* name) = 0;
+  virtual void MakeReadOnly(const std::string& path) = 0;
+};
+
+class MemoryFixture : public Fixture {
+ public:
+  MemoryFixture() { fs_.AddFolder("C:\\root"); }
+  FileSystem& fs() override { return fs_; }
+  std::string root() override { return "C:\\root"; }
+  void MakeHidden(const std::string& folder, const std::string& stem, std::string* name) override {
+    *name = stem;
+    fs_.AddFile(folder + "\\" + stem, "hidden");
+    fs_.SetHidden(folder + "\\" + stem, true);
+  }
+  void MakeReadOnly(const std::string& path) override { fs_.SetReadOnly(path, true); }
+
+ private:
+  MemoryFileSystem fs_;
+};
+
+class PosixFixture : public Fixture {
+ public:
+  PosixFixture() {
+    std::string dir = (std::filesystem::temp_directory_path() / "mi-contract-XXXXXX").string();
+    root_ = ::mkdtemp(dir.data());
+  }
+  ~PosixFixture() override {
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    std::filesystem::remove_all(root_);
+  }
+  FileSystem& fs() override { return fs_; }
+  std::string root() override { return root_; }
+  void MakeHidden(const std::string& folder, const std::string& stem, std::string* name) override {
+    *name = "." + stem;
+    ASSERT_TRUE(fs_.WriteFile(folder + "\\" + *name, "hidden").ok());
+  }
+  void MakeReadOnly(const std::string& path) override {
+    ASSERT_EQ(::chmod(PosixFileSystem::Resolve(path).c_str(), 0444), 0);
+  }
+
+ private:
+  PosixFileSystem fs_;
+  std::string root_;
+};
+
+using Factory = std::function<std::unique_ptr<Fixture>()>;
+
+class FileSystemContract : public ::testing::TestWithParam<Factory> {
+ protected:
+  void SetUp() override {
+    fixture_ = GetParam()();
+    root_ = fixture_->root();
+  }
+  FileSystem& fs() { return fixture_->fs(); }
+  std::string At(const std::string& relative) { return root_ + "\\" + relative; }
+  void Write(const std::string& relative, const std::string& data) {
+    ASSERT_TRUE(fs().WriteFile(At(relative), data).ok()) << relative;
+  }
+  std::string Read(const std::string& relative) {
+    auto data = fs().ReadFile(At(relative));
+    return data.ok() ? data.value() : "<" + data.error().Message() + ">";
+  }
+  std::string Find(const std::string& pattern) {
+    auto name = FindFile(fs(), At(pattern));
+    return name.ok() ? name.value() : "<" + name.error().Message() + ">";
+  }
+
+  std::unique_ptr<Fixture> fixture_;
+  std::string root_;
+};
+
+TEST_P(FileSystemContract, FindFileMatchesWildcardsInListingOrderIgnoringCase) {
+  ASSERT_TRUE(fs().CreateFolder(At("Content")).ok());
+  for (const char* name : {"00020002.rtf", "00010003.rtf", "00010002Intro.RTF", "0001x.txt", "b", "a.TXT"}) {
+    Write(std::string("Content\\") + name, name);
+  }
+  ASSERT_TRUE(fs().CreateFolder(At("Content\\0001folder.rtf")).ok());
+  struct Case {
+    const char* pattern;
+    const char* first;
+  } const cases[] = {
+      {"Content\\0001*.rtf", "00010002Intro.RTF"},
+      {"content\\0001*.RTF", "00010002Intro.RTF"},  // folder and pattern in another letter case
+      {"Content\\????0003*.rtf", "00010003.rtf"},
+      {"Content\\0002*.rtf", "00020002.rtf"},
+      {"Content\\0003*.rtf", ""},
+      {"Content\\*.txt", "0001x.txt"},
+      {"Content\\*.*", "00010002Intro.RTF"},
+      {"Content\\b.*", "b"},  // "*.*" style patterns match names without a dot
+      {"Content\\?", "b"},
+      {"Content\\A.txt", "a.TXT"},
+      {"Missing\\*.rtf", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Find(c.pattern), c.first) << c.pattern;
+}
+
+TEST_P(FileSystemContract, HiddenFilesAndFoldersAreNeverFound) {
+  ASSERT_TRUE(fs().CreateFolder(At("Content")).ok());
+  std::string hidden;
+  fixture_->MakeHidden(At("Content"), "00010002.rtf", &hidden);
+  EXPECT_EQ(Find("Content\\*.rtf"), "");
+  EXPECT_EQ(Find("Content\\*"), "");
+  Write("Content\\00050002.rtf", "x");
+  EXPECT_EQ(Find("Content\\*"), "00050002.rtf");
+  auto listed = fs().ListFiles(At("Content"));
+  ASSERT_TRUE(listed.ok());
+  EXPECT_EQ(listed.value(), std::vector<std::string>{"00050002.rtf"});
+}
+
+TEST_P(FileSystemContract, PathsResolveInAnyLetterCase) {
+  ASSERT_TRUE(fs().CreateFolder(At("Content")).ok());
+  Write("Content\\Page.txt", "one");
+  EXPECT_TRUE(FolderExists(fs(), At("CONTENT")));
+  EXPECT_TRUE(FileExists(fs(), At("content\\PAGE.TXT")));
+  EXPECT_FALSE(FileExists(fs(), At("content")));
+  EXPECT_FALSE(FolderExists(fs(), At("content\\page.txt")));
+  EXPECT_EQ(Read("content\\page.txt"), "one");
+  // Writing through another spelling replaces the existing file rather than adding a second.
+  Write("CONTENT\\PAGE.txt", "two");
+  auto listed = fs().ListFiles(At("Content"));
+  ASSERT_TRUE(listed.ok());
+  EXPECT_EQ(listed.value(), std::vector<std::string>{"Page.txt"});
+  EXPECT_EQ(Read("Content\\Page.txt"), "two");
+  // A folder of the same name in another case exists already.
+  auto again = fs().CreateFolder(At("content"));
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().kind, ErrorKind::kAlreadyExists);
+}
+
+TEST_P(FileSystemContract, CopyFileWithAndWithoutWildcards) {
+  for (const char* folder : {"From", "To", "To2", "Sub"}) ASSERT_TRUE(fs().CreateFolder(At(folder)).ok());
+  Write("From\\a.rtf", "A");
+  Write("From\\b.rtf", "B");
+  Write("From\\c.txt", "C");
+  Write("To\\a.rtf", "old");
+  // Wildcards into a folder named with a trailing backslash, overwriting.
+  ASSERT_TRUE(CopyFile(fs(), At("From\\*.rtf"), At("To\\")).ok());
+  EXPECT_EQ(Read("To\\a.rtf"), "A");
+  EXPECT_EQ(Read("To\\b.rtf"), "B");
+  EXPECT_FALSE(FileExists(fs(), At("To\\c.txt")));
+  // ... and without one.
+  ASSERT_TRUE(CopyFile(fs(), At("From\\*.*"), At("To2")).ok());
+  EXPECT_EQ(Read("To2\\c.txt"), "C");
+  // A plain source to a new name, and into a folder under its own name.
+  ASSERT_TRUE(CopyFile(fs(), At("From\\a.rtf"), At("Sub\\renamed.rtf")).ok());
+  EXPECT_EQ(Read("Sub\\renamed.rtf"), "A");
+  ASSERT_TRUE(CopyFile(fs(), At("From\\c.txt"), At("Sub\\")).ok());
+  EXPECT_EQ(Read("Sub\\c.txt"), "C");
+  // The source is never changed.
+  EXPECT_EQ(Read("From\\a.rtf"), "A");
+}
+
+TEST_P(FileSystemContract, CopyFileFailures) {
+  for (const char* folder : {"From", "To"}) ASSERT_TRUE(fs().CreateFolder(At(folder)).ok());
+  Write("From\\a.rtf", "A");
+  Write("From\\b.rtf", "B");
+
+  auto none = CopyFile(fs(), At("From\\*.doc"), At("To"));
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().kind, ErrorKind::kNotFound);
+
+  auto missing = CopyFile(fs(), At("From\\x.rtf"), At("To\\x.rtf"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind, ErrorKind::kNotFound);
+
+  auto no_folder = CopyFile(fs(), At("From\\a.rtf"), At("Nowhere\\a.rtf"));
+  EXPECT_FALSE(no_folder.ok());
+
+  // A read-only file is not overwritten; the copy stops there, and what came before stays.
+  Write("To\\b.rtf", "old");
+  fixture_->MakeReadOnly(At("To\\b.rtf"));
+  auto blocked = CopyFile(fs(), At("From\\*.rtf"), At("To"));
+  ASSERT_FALSE(blocked.ok());
+  EXPECT_EQ(blocked.error().kind, ErrorKind::kReadOnly);
+  EXPECT_NE(blocked.error().Message().find("b.rtf"), std::string::npos) << blocked.error().Message();
+  EXPECT_EQ(Read("To\\a.rtf"), "A");
+  EXPECT_EQ(Read("To\\b.rtf"), "old");
+}
+
+TEST_P(FileSystemContract, CreateFolder) {
+  ASSERT_TRUE(fs().CreateFolder(At("Temp\\")).ok());  // a trailing backslash is accepted
+  EXPECT_TRUE(FolderExists(fs(), At("Temp")));
+  auto again = fs().CreateFolder(At("Temp"));
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().kind, ErrorKind::kAlreadyExists);
+  auto orphan = fs().CreateFolder(At("No\\Parent"));
+  ASSERT_FALSE(orphan.ok());
+  EXPECT_EQ(orphan.error().kind, ErrorKind::kNotFound);
+  Write("file", "x");
+  EXPECT_FALSE(fs().CreateFolder(At("file")).ok());
+}
+
+TEST_P(FileSystemContract, DeleteFileAndFolder) {
+  ASSERT_TRUE(fs().CreateFolder(At("Temp")).ok());
+  ASSERT_TRUE(fs().CreateFolder(At("Temp\\Inner")).ok());
+  Write("Temp\\a.rtf", "A");
+  Write("Temp\\Inner\\b.rtf", "B");
+  Write("Temp\\ro.txt", "R");
+  fixture_->MakeReadOnly(At("Temp\\ro.txt"));
+
+  auto read_only = fs().DeleteFile(At("Temp\\ro.txt"));
+  ASSERT_FALSE(read_only.ok());
+  EXPECT_EQ(read_only.error().kind, ErrorKind::kReadOnly);
+  EXPECT_TRUE(FileExists(fs(), At("Temp\\ro.txt")));
+
+  // A folder holding a read-only file is refused as a whole: nothing in it goes.
+  auto folder = fs().DeleteFolder(At("Temp"));
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error().kind, ErrorKind::kReadOnly);
+  EXPECT_EQ(Read("Temp\\a.rtf"), "A");
+  EXPECT_EQ(Read("Temp\\Inner\\b.rtf"), "B");
+
+  ASSERT_TRUE(fs().DeleteFile(At("TEMP\\A.RTF")).ok());
+  EXPECT_FALSE(FileExists(fs(), At("Temp\\a.rtf")));
+  auto gone = fs().DeleteFile(At("Temp\\a.rtf"));
+  ASSERT_FALSE(gone.ok());
+  EXPECT_EQ(gone.error().kind, ErrorKind::kNotFound);
+
+  ASSERT_TRUE(fs().DeleteFolder(At("Temp\\Inner")).ok());
+  EXPECT_FALSE(FolderExists(fs(), At("Temp\\Inner")));
+  EXPECT_FALSE(fs().DeleteFolder(At("Temp\\Inner")).ok());
+}
+
+TEST_P(FileSystemContract, ErrorsNameTheOperationAndPath) {
+  auto missing = fs().ReadFile(At("nothing.txt"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind, ErrorKind::kNotFound);
+  const std::string message = missing.error().Message();
+  EXPECT_EQ(message.rfind("Could not read the file \"", 0), 0u) << message;
+  EXPECT_NE(message.find("nothing.txt\": "), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllFileSystems, FileSystemContract,
+    ::testing::Values(Factory([] { return std::unique_ptr<Fixture>(new MemoryFixture); }),
+                      Factory([] { return std::unique_ptr<Fixture>(new PosixFixture); })),
+    [](const ::testing::TestParamInfo<Factory>& info) { return info.index == 0 ? "Memory" : "Posix"; });
+
+}  // namespace
+}  // namespace mi

@@ -1,0 +1,170 @@
+#include "app/form1.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_registry.h"
+#include "test_util.h"
+
+namespace mi {
+namespace {
+
+using testing::AddPages;
+using testing::PageLayout;
+using testing::RecordingUi;
+using Strings = std::vector<std::string>;
+
+constexpr char kPackage[] = "D:\\Package";
+constexpr char kShellRegistry[] =
+    "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n"
+    "\"path\"=\"C:\\\\Shell\\\\\"\n";
+
+class Form1Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registry_.set_text(kShellRegistry);
+    fs_.AddFolder("C:\\Shell");
+    fs_.AddFolder(kPackage);
+  }
+  void List(const std::string& text) { fs_.AddFile(std::string(kPackage) + "\\info.txt", text); }
+  ExitStatus Run() {
+    Form1 form(fs_, registry_, ui_, kPackage);
+    return form.Run();
+  }
+  Strings Course(const std::string& name) { return PageLayout(fs_.Snapshot("C:\\Shell\\" + name + "\\Content")); }
+  std::string TotalMods(const std::string& course) {
+    auto value = registry_.Read("Software\\Velquin\\Velquin_Package\\" + course, "TotalMods");
+    return value.ok() && value.value() ? value.value()->text : "<none>";
+  }
+
+  MemoryFileSystem fs_;
+  MemoryRegistry registry_;
+  RecordingUi ui_;
+};
+
+TEST_F(Form1Test, NoModuleListOrAnEmptyOneChangesNothing) {
+  for (const char* list : {static_cast<const char*>(nullptr), "", "\r\n"}) {
+    MemoryFileSystem fs;
+    fs.AddFolder("C:\\Shell");
+    if (list) fs.AddFile("D:\\Package\\info.txt", list);
+    RecordingUi ui;
+    Form1 form(fs, registry_, ui, kPackage);
+    EXPECT_EQ(form.Run(), kExitOk);
+    EXPECT_TRUE(fs.changes().empty());
+    EXPECT_EQ(ui.repaints, (std::vector<std::pair<std::string, std::string>>{{"Copying files", ""}}));
+    EXPECT_TRUE(ui.messages.empty());
+  }
+  EXPECT_EQ(registry_.text(), kShellRegistry);
+}
+
+TEST_F(Form1Test, WorkedExample) {
+  AddPages(fs_, "C:\\Shell\\Algebra\\Content", 1, 4, 1, "course");
+  AddPages(fs_, "C:\\Shell\\Algebra\\Content", 5, 9, 2, "course");
+  AddPages(fs_, "C:\\Shell\\Algebra\\Content", 10, 12, 3, "course");
+  AddPages(fs_, "D:\\Package\\Content", 1, 3, 4, "package");
+  fs_.AddFile("D:\\Package\\Questions\\q4.xml", "q");
+  List("Algebra\r\n1\r\n2\r\n3\r\n4\r\n");
+  EXPECT_EQ(Run(), kExitOk);
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_EQ(Course("Algebra"), (Strings{"1/1:course1", "2/1:course2", "3/1:course3", "4/1:course4", "5/2:course5",
+                                        "6/2:course6", "7/2:course7", "8/2:course8", "9/2:course9",
+                                        "10/4:package1", "11/4:package2", "12/4:package3", "13/3:course10",
+                                        "14/3:course11", "15/3:course12"}));
+  EXPECT_EQ(fs_.ReadFile("C:\\Shell\\Algebra\\Content\\Questions\\q4.xml").value(), "q");
+  for (const char* folder : {"Content\\Images", "Repository"}) {
+    EXPECT_EQ(fs_.Stat(std::string("C:\\Shell\\Algebra\\") + folder).value(), EntryKind::kFolder) << folder;
+  }
+  EXPECT_EQ(fs_.Stat("C:\\Shell\\Algebra\\Temp").value(), EntryKind::kNone);
+  EXPECT_EQ(TotalMods("Algebra"), "4");
+  EXPECT_EQ(ui_.repaints.front().first, "Copying files");
+  EXPECT_EQ(ui_.repaints.back().first, "Deleting Temp Folder");
+}
+
+TEST_F(Form1Test, RecordsInstallInFileOrderIntoTheirCourses) {
+  AddPages(fs_, "D:\\Package\\Content", 1, 2, 3, "package");
+  AddPages(fs_, "D:\\Package\\Content", 3, 3, 4, "package");
+  List("Algebra\n1\n2\n2\n3\nGeometry\n1\n2\n2\n7\nAlgebra\n3\n3\n1\n4\n");
+  EXPECT_EQ(Run(), kExitOk) << (ui_.messages.empty() ? "" : ui_.messages[0]);
+  EXPECT_EQ(Course("Algebra"), (Strings{"1/3:package1", "2/3:package2", "3/4:package3"}));
+  EXPECT_EQ(Course("Geometry"), (Strings{"1/3:package1", "2/3:package2"}));
+  EXPECT_EQ(TotalMods("Algebra"), "4");
+  EXPECT_EQ(TotalMods("Geometry"), "7");
+}
+
+TEST_F(Form1Test, MissingShellStopsWithItsMessage) {
+  AddPages(fs_, "D:\\Package\\Content", 1, 1, 3, "package");
+  List("Algebra\n1\n2\n1\n3\nGeometry\n1\n2\n1\n3\nAlgebra\n1\n2\n1\n3\n");
+  // The first record installs; the shell is gone before the second.
+  struct VanishingRegistry : MemoryRegistry {
+    int reads = 0;
+    Result<std::optional<RegistryValue>> Read(const std::string& key, const std::string& name) override {
+      if (key == "Software\\Velquin\\Velquin_Package" && ++reads > 1) return std::optional<RegistryValue>();
+      return MemoryRegistry::Read(key, name);
+    }
+  } registry;
+  registry.set_text(kShellRegistry);
+  Form1 form(fs_, registry, ui_, kPackage);
+  EXPECT_EQ(form.Run(), kExitNoShell);
+  EXPECT_EQ(ui_.messages, Strings{kNoShellMessage});
+  EXPECT_EQ(Course("Algebra"), Strings{"1/3:package1"});
+  EXPECT_EQ(fs_.Stat("C:\\Shell\\Geometry").value(), EntryKind::kNone);
+}
+
+TEST_F(Form1Test, NoShellAtAllChangesNothing) {
+  registry_.set_text("");
+  AddPages(fs_, "D:\\Package\\Content", 1, 1, 3, "package");
+  List("Algebra\n1\n2\n1\n3\n");
+  fs_.ClearChanges();
+  EXPECT_EQ(Run(), kExitNoShell);
+  EXPECT_EQ(ui_.messages, Strings{kNoShellMessage});
+  EXPECT_TRUE(fs_.changes().empty());
+  EXPECT_EQ(registry_.text(), "");
+}
+
+TEST_F(Form1Test, ListProblemsInstallNothing) {
+  struct Case {
+    const char* name;
+    const char* list;
+    const char* expected;
+  } const cases[] = {
+      {"bad number in the second record", "Algebra\n1\n2\n1\n3\nAlgebra\n1\nx\n1\n3\n", "line 8"},
+      {"cut short", "Algebra\n1\n2\n1\n3\nAlgebra\n", "line 6 is cut short"},
+      {"course outside the shell", "Algebra\n1\n2\n1\n3\n..\\Other\n1\n2\n1\n3\n", "(line 6 of the module list"},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    fs.AddFolder("C:\\Shell");
+    AddPages(fs, "D:\\Package\\Content", 1, 1, 3, "package");
+    fs.AddFile("D:\\Package\\info.txt", c.list);
+    const auto before = fs.Snapshot();
+    RecordingUi ui;
+    Form1 form(fs, registry_, ui, kPackage);
+    EXPECT_EQ(form.Run(), kExitFailed) << c.name;
+    EXPECT_EQ(fs.Snapshot(), before) << c.name;
+    ASSERT_EQ(ui.messages.size(), 1u) << c.name;
+    EXPECT_NE(ui.messages[0].find(c.expected), std::string::npos) << c.name << ": " << ui.messages[0];
+  }
+  EXPECT_EQ(registry_.text(), kShellRegistry);
+}
+
+TEST_F(Form1Test, AFailureStopsTheRunWithItsReason) {
+  AddPages(fs_, "D:\\Package\\Content", 2, 2, 3, "package");  // no page 1
+  List("Algebra\n1\n2\n1\n3\nGeometry\n2\n2\n1\n3\n");
+  EXPECT_EQ(Run(), kExitFailed);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_NE(ui_.messages[0].find("Could not find page 0001 of the module in \"D:\\Package\\Content\""), std::string::npos)
+      << ui_.messages[0];
+  EXPECT_EQ(fs_.Stat("C:\\Shell\\Geometry").value(), EntryKind::kNone);
+  EXPECT_EQ(TotalMods("Algebra"), "<none>");
+}
+
+TEST_F(Form1Test, ARegistryWriteFailureIsReported) {
+  AddPages(fs_, "D:\\Package\\Content", 1, 1, 3, "package");
+  List("Algebra\n1\n2\n1\n3\n");
+  registry_.set_fail_writes(true);
+  EXPECT_EQ(Run(), kExitFailed);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_NE(ui_.messages[0].find("registry"), std::string::npos) << ui_.messages[0];
+}
+
+}  // namespace
+}  // namespace mi

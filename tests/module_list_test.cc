@@ -1,0 +1,102 @@
+#include "modulelist/module_list.h"
+
+#include <gtest/gtest.h>
+
+namespace mi {
+namespace {
+
+TEST(ParseInt16, Table) {
+  struct Case {
+    const char* text;
+    std::optional<int16_t> value;
+  } const cases[] = {
+      {"0", 0},          {"12", 12},        {" 12\t", 12},     {"+7", 7},       {"-32768", -32768},
+      {"32767", 32767},  {"32768", {}},     {"-32769", {}},    {"", {}},        {" ", {}},
+      {"1.5", {}},       {"12a", {}},       {"a12", {}},       {"1 2", {}},     {"+-1", {}},
+      {"0x10", {}},      {"99999999999", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseInt16(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(ParseModuleList, RecordsInFileOrder) {
+  const std::string list =
+      "Algebra\r\n1\r\n2\r\n3\r\n4\r\n"
+      "Geometry\n 5 \n-1\n2\nfive\n";
+  auto records = ParseModuleList(list, "info.txt");
+  ASSERT_TRUE(records.ok()) << records.error().Message();
+  ASSERT_EQ(records.value().size(), 2u);
+  const ModuleRecord& a = records.value()[0];
+  EXPECT_EQ(a.CourseName, "Algebra");
+  EXPECT_EQ(a.NewFirstPage, 1);
+  EXPECT_EQ(a.ProceedingModuleNum, 2);
+  EXPECT_EQ(a.NewPageCount, 3);
+  EXPECT_EQ(a.TotalMods, "4");
+  EXPECT_EQ(a.FirstLine, 1);
+  const ModuleRecord& b = records.value()[1];
+  EXPECT_EQ(b.CourseName, "Geometry");
+  EXPECT_EQ(b.NewFirstPage, 5);
+  EXPECT_EQ(b.ProceedingModuleNum, -1);
+  EXPECT_EQ(b.TotalMods, "five");
+  EXPECT_EQ(b.FirstLine, 6);
+}
+
+TEST(ParseModuleList, ShapesThatAreAccepted) {
+  struct Case {
+    const char* name;
+    std::string list;
+    size_t records;
+    const char* total_mods;  // of the last record
+  } const cases[] = {
+      {"empty file", "", 0, nullptr},
+      {"only empty lines", "\r\n\r\n", 0, nullptr},
+      {"no final line break", "A\r\n1\r\n2\r\n3\r\n4", 1, "4"},
+      {"empty lines after the last record", "A\n1\n2\n3\n4\n\n\n", 1, "4"},
+      {"ten lines", "A\n1\n2\n3\n4\nB\n1\n2\n3\n5\n", 2, "5"},
+      {"byte order mark", "\xEF\xBB\xBF" "A\n1\n2\n3\n4\n", 1, "4"},
+      {"text kept as it is", "A\n1\n2\n3\n 4 \n", 1, " 4 "},
+      {"empty last field", "A\n1\n2\n3\n\n", 1, ""},
+  };
+  for (const auto& c : cases) {
+    auto records = ParseModuleList(c.list, "info.txt");
+    ASSERT_TRUE(records.ok()) << c.name << ": " << records.error().Message();
+    ASSERT_EQ(records.value().size(), c.records) << c.name;
+    if (c.total_mods) {
+      EXPECT_EQ(records.value().back().TotalMods, c.total_mods) << c.name;
+    }
+  }
+  EXPECT_EQ(ParseModuleList("\xEF\xBB\xBF" "A\n1\n2\n3\n4\n", "i").value()[0].CourseName, "A");
+}
+
+TEST(ParseModuleList, ErrorsNameTheLineAndWhatItHolds) {
+  struct Case {
+    const char* name;
+    std::string list;
+    const char* expected;  // in the message
+  } const cases[] = {
+      {"record cut short", "A\n1\n2\n3\n4\nB\n1\n2\n", "the record that starts on line 6 is cut short: it has 3 of its 5 lines"},
+      {"one stray line", "A\n1\n2\n3\n4\nx\n", "starts on line 6 is cut short"},
+      {"not a number", "A\nx1\n2\n3\n4\n", "line 2 (the page number of the module's first page in the package) should hold a whole number from -32768 to 32767, but it holds \"x1\""},
+      {"out of range", "A\n1\n40000\n3\n4\n", "line 3 (the number of the module after which the new module goes) should hold a whole number from -32768 to 32767, but it holds \"40000\""},
+      {"fraction", "A\n1\n2\n3.5\n4\n", "line 4 (the number of pages of the module)"},
+      {"empty number", "A\n1\n\n3\n4\n", "line 3 (the number of the module after which the new module goes) should hold a whole number from -32768 to 32767, but it holds an empty line"},
+      {"second record", "A\n1\n2\n3\n4\nB\n1\n2\nthree\n4\n", "line 9 (the number of pages"},
+      {"no pages", "A\n1\n2\n0\n4\n", "line 4 (the number of pages of the module) holds 0, but a module has at least 1 page"},
+      {"negative pages", "A\n1\n2\n-3\n4\n", "holds -3, but a module has at least 1 page"},
+  };
+  for (const auto& c : cases) {
+    auto records = ParseModuleList(c.list, "/pkg/info.txt");
+    ASSERT_FALSE(records.ok()) << c.name;
+    const std::string message = records.error().Message();
+    EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
+    EXPECT_EQ(message.rfind("Could not use the module list \"/pkg/info.txt\": ", 0), 0u) << message;
+  }
+}
+
+TEST(ParseModuleList, Windows1252CourseNames) {
+  auto records = ParseModuleList("G\xE9om\xE9trie\r\n1\r\n2\r\n3\r\n4\r\n", "info.txt");
+  ASSERT_TRUE(records.ok());
+  EXPECT_EQ(records.value()[0].CourseName, "G\xC3\xA9om\xC3\xA9trie");
+}
+
+}  // namespace
+}  // namespace mi

@@ -1,0 +1,25 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+namespace mi {
+namespace {
+
+TEST(ModuleListLineToText, Utf8StaysAndWindows1252IsConverted) {
+  EXPECT_EQ(ModuleListLineToText("Algebra"), "Algebra");
+  EXPECT_EQ(ModuleListLineToText("G\xC3\xA9om\xC3\xA9trie"), "G\xC3\xA9om\xC3\xA9trie");  // UTF-8 Géométrie
+  EXPECT_EQ(ModuleListLineToText("G\xE9om\xE9trie"), "G\xC3\xA9om\xC3\xA9trie");          // Windows-1252
+  EXPECT_EQ(ModuleListLineToText("\x80 5"), "\xE2\x82\xAC 5");                              // euro sign
+}
+
+TEST(IsValidUtf8, RejectsMalformedSequences) {
+  EXPECT_TRUE(IsValidUtf8("plain"));
+  EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));
+  EXPECT_FALSE(IsValidUtf8("\xC3"));          // cut short
+  EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));      // overlong
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // surrogate
+  EXPECT_FALSE(IsValidUtf8("\xE9t\xE9"));
+}
+
+}  // namespace
+}  // namespace mi
