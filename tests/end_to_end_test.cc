@@ -103,6 +103,16 @@ class EndToEnd : public ::testing::Test {
   void List(const std::string& text) { Spit(package_ / "info.txt", text); }
   std::string Registry() { return Slurp(RegistryFile()); }
 
+  // The shell's folder, the package (but the executable) and the registry file, to compare.
+  std::map<std::string, std::string> World() {
+    auto world = SnapshotTree(shell_.string());
+    for (auto& [name, data] : SnapshotTree(package_.string())) {
+      if (name != "module-installer") world["package\\" + name] = data;
+    }
+    world["registry"] = Registry();
+    return world;
+  }
+
   PosixFileSystem disk_;
   fs::path root_, package_, shell_;
 };
@@ -212,18 +222,12 @@ TEST_F(EndToEnd, NothingToInstall) {
   for (const char* list : {static_cast<const char*>(nullptr), "", "\r\n\r\n"}) {
     fs::remove(package_ / "info.txt");
     if (list) List(list);
-    const auto before = SnapshotTree(root_.string());
+    const auto before = World();
     const RunResult run = Run();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Copying files\n");
     EXPECT_EQ(run.err, "");
-    auto after = SnapshotTree(root_.string());
-    after.erase("stdout");
-    after.erase("stderr");
-    auto expected = before;
-    expected.erase("stdout");
-    expected.erase("stderr");
-    EXPECT_EQ(after, expected);
+    EXPECT_EQ(World(), before);
   }
 }
 
@@ -302,7 +306,8 @@ TEST_F(EndToEnd, AFailureIsReportedWithTheSystemsReason) {
   List("Algebra\n1\n2\n1\n2\n");
   RunResult run = Run();
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Could not create the folder \"" + (shell_ / "Algebra").string() + "/Repository\": File exists.\n");
+  EXPECT_EQ(run.err, "Nothing was installed: the record on line 1 of the module list (course \"Algebra\") cannot be "
+                     "installed. Could not create the folder \"" + (shell_ / "Algebra").string() + "/Repository\": it exists already.\n");
   EXPECT_EQ(Registry().find("TotalMods"), std::string::npos);
 
 }

@@ -18,6 +18,12 @@ constexpr char kShellRegistry[] =
     "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n"
     "\"path\"=\"C:\\\\Shell\\\\\"\n";
 
+ExitStatus RunInstaller(FileSystem& fs, Registry& registry, UserInterface& ui) {
+  NoLock lock;
+  Form1 form(Environment{fs, registry, ui, lock, kPackage, "C:\\State"});
+  return form.Run();
+}
+
 class Form1Test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,8 +33,7 @@ class Form1Test : public ::testing::Test {
   }
   void List(const std::string& text) { fs_.AddFile(std::string(kPackage) + "\\info.txt", text); }
   ExitStatus Run() {
-    Form1 form(fs_, registry_, ui_, kPackage);
-    return form.Run();
+    return RunInstaller(fs_, registry_, ui_);
   }
   Strings Course(const std::string& name) { return PageLayout(fs_.Snapshot("C:\\Shell\\" + name + "\\Content")); }
   std::string TotalMods(const std::string& course) {
@@ -47,8 +52,7 @@ TEST_F(Form1Test, NoModuleListOrAnEmptyOneChangesNothing) {
     fs.AddFolder("C:\\Shell");
     if (list) fs.AddFile("D:\\Package\\info.txt", list);
     RecordingUi ui;
-    Form1 form(fs, registry_, ui, kPackage);
-    EXPECT_EQ(form.Run(), kExitOk);
+    EXPECT_EQ(RunInstaller(fs, registry_, ui), kExitOk);
     EXPECT_TRUE(fs.changes().empty());
     EXPECT_EQ(ui.repaints, (std::vector<std::pair<std::string, std::string>>{{"Copying files", ""}}));
     EXPECT_TRUE(ui.messages.empty());
@@ -102,8 +106,7 @@ TEST_F(Form1Test, MissingShellStopsWithItsMessage) {
     }
   } registry;
   registry.set_text(kShellRegistry);
-  Form1 form(fs_, registry, ui_, kPackage);
-  EXPECT_EQ(form.Run(), kExitNoShell);
+  EXPECT_EQ(RunInstaller(fs_, registry, ui_), kExitNoShell);
   EXPECT_EQ(ui_.messages, Strings{kNoShellMessage});
   EXPECT_EQ(Course("Algebra"), Strings{"1/3:package1"});
   EXPECT_EQ(fs_.Stat("C:\\Shell\\Geometry").value(), EntryKind::kNone);
@@ -137,8 +140,7 @@ TEST_F(Form1Test, ListProblemsInstallNothing) {
     fs.AddFile("D:\\Package\\info.txt", c.list);
     const auto before = fs.Snapshot();
     RecordingUi ui;
-    Form1 form(fs, registry_, ui, kPackage);
-    EXPECT_EQ(form.Run(), kExitFailed) << c.name;
+    EXPECT_EQ(RunInstaller(fs, registry_, ui), kExitFailed) << c.name;
     EXPECT_EQ(fs.Snapshot(), before) << c.name;
     ASSERT_EQ(ui.messages.size(), 1u) << c.name;
     EXPECT_NE(ui.messages[0].find(c.expected), std::string::npos) << c.name << ": " << ui.messages[0];

@@ -65,7 +65,7 @@ TEST(RegFile, StartsAnEmptyFileWithTheHeader) {
   file.SetString(kShell, "path", "/s/");
   EXPECT_EQ(file.Text(),
             "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n"
-            "\"path\"=\"/s/\"\n\n");
+            "\"path\"=\"/s/\"\n");
 }
 
 TEST(RegFile, KeepsWindowsLineBreaksAndHonoursDeletions) {
@@ -76,6 +76,38 @@ TEST(RegFile, KeepsWindowsLineBreaksAndHonoursDeletions) {
   file.SetString("Software\\X", "b", "2");
   EXPECT_EQ(file.Text().find("\n\"b\"=\"2\"\r\n") != std::string::npos, true) << file.Text();
   EXPECT_EQ(file.Text().find("\n\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mi
+
+namespace mi {
+namespace {
+
+TEST(RegFile, RestoreAfterCaptureGivesBackTheSameText) {
+  const std::string key = std::string(kShell) + "\\Algebra";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string key;
+  } const cases[] = {
+      {"new key", kExport, std::string(kShell) + "\\Geometry"},
+      {"new value in an existing key", kExport, kShell},
+      {"changed value", kExport, key},
+      {"no final line break", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n\"a\"=\"1\"", "Software\\X\\Y"},
+      {"value of another type", "[HKEY_CURRENT_USER\\Software\\X]\n\"TotalMods\"=dword:00000003\n", "Software\\X"},
+  };
+  for (const auto& c : cases) {
+    RegFile file = RegFile::Parse(c.text);
+    const std::string capture = file.Capture(c.key, "TotalMods");
+    file.SetString(c.key, "TotalMods", "9");
+    ASSERT_EQ(RegFile::Parse(file.Text()).Get(c.key, "TotalMods")->text, "9") << c.name;
+    RegFile reread = RegFile::Parse(file.Text());
+    reread.Restore(c.key, "TotalMods", capture);
+    EXPECT_EQ(reread.Text(), c.text) << c.name;
+    reread.Restore(c.key, "TotalMods", capture);  // a second time changes nothing
+    EXPECT_EQ(reread.Text(), c.text) << c.name;
+  }
 }
 
 }  // namespace

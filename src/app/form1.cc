@@ -1,49 +1,134 @@
 #include "app/form1.h"
 
+#include <map>
+#include <utility>
+
+#include "app/transaction.h"
 #include "course/course_folder.h"
 #include "pages/insertion_point.h"
+#include "pages/page_names.h"
 #include "pages/renumber.h"
 #include "pages/supporting_files.h"
 #include "platform/file_ops.h"
+#include "platform/names.h"
+#include "platform/staged_registry.h"
 
 namespace mi {
+namespace {
 
-Form1::Form1(FileSystem& fs, Registry& registry, UserInterface& ui, std::string package_folder)
-    : fs_(fs), registry_(registry), ui_(ui), package_folder_(std::move(package_folder)) {}
+// Keeps what the labels showed at each repaint, to be shown again while the changes are made.
+class ProgressRecorder : public UserInterface {
+ public:
+  void SetHeading(const std::string& text) override { heading_ = text; }
+  void SetDetail(const std::string& text) override { detail_ = text; }
+  void Repaint() override { frames.emplace_back(heading_, detail_); }
+  void ShowMessage(const std::string&) override {}
 
-ExitStatus Form1::Run() {
-  ui_.SetHeading("Copying files");
-  ui_.Repaint();
-  auto opened = OpenInfoFile();
-  if (!opened.ok()) return Fail(opened.error());
-  if (!opened.value()) return kExitOk;
-  while (NewModuleExist()) {
-    auto outcome = InsertModule();
-    if (!outcome.ok()) return Fail(outcome.error());
-    if (outcome.value() == Outcome::kNoShell) {
-      ui_.ShowMessage(kNoShellMessage);
-      return kExitNoShell;
-    }
-  }
-  CloseInfoFile();
-  return kExitOk;
-}
+  std::vector<std::pair<std::string, std::string>> frames;
 
-ExitStatus Form1::Fail(const Error& error) {
-  ui_.ShowMessage(error.Message());
+ private:
+  std::string heading_, detail_;
+};
+
+}  // namespace
+
+Form1::Form1(const Environment& env) : env_(env) {}
+
+ExitStatus Form1::Fail(const std::string& message) {
+  env_.ui.ShowMessage(message);
   return kExitFailed;
 }
 
+ExitStatus Form1::Run() {
+  UserInterface& ui = env_.ui;
+  ui.SetHeading("Copying files");
+  ui.Repaint();
+
+  auto locked = env_.lock.TryAcquire();
+  if (!locked.ok()) return Fail(locked.error().Message());
+  if (!locked.value()) return Fail(kBusyMessage);
+
+  Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
+  if (transaction.Interrupted()) {
+    ui.SetHeading("Undoing an interrupted installation");
+    ui.SetDetail("");
+    ui.Repaint();
+    Status recovered = transaction.Recover();
+    if (!recovered.ok()) {
+      return Fail("An installation that was interrupted could not be undone, so nothing was installed. " +
+                  recovered.error().Message());
+    }
+    ui.SetDetail("Its changes were put back");
+    ui.Repaint();
+    ui.SetHeading("Copying files");
+    ui.SetDetail("");
+    ui.Repaint();
+  }
+
+  auto opened = OpenInfoFile();
+  if (!opened.ok()) return Fail(opened.error().Message());
+  if (!opened.value()) return kExitOk;
+
+  // Work every record out first, against the courses as they will stand when its turn comes.
+  StagedFileSystem staged(env_.fs);
+  StagedRegistry staged_registry(env_.registry);
+  ProgressRecorder recorder;
+  fs_ = &staged;
+  staged_ = &staged;
+  registry_ = &staged_registry;
+  ui_ = &recorder;
+  bool no_shell = false;
+  while (NewModuleExist()) {
+    auto outcome = InsertModule();
+    if (!outcome.ok()) {
+      return Fail("Nothing was installed: the record on line " + std::to_string(record_.FirstLine) +
+                  " of the module list (course \"" + record_.CourseName + "\") cannot be installed. " +
+                  outcome.error().Message());
+    }
+    if (outcome.value() == Outcome::kNoShell) {
+      no_shell = true;
+      break;
+    }
+  }
+  if (!no_shell) CloseInfoFile();
+
+  InstallPlan plan;
+  auto effect = staged.GetNetEffect();
+  if (!effect.ok()) return Fail("Nothing was installed. " + effect.error().Message());
+  plan.files = std::move(effect.value());
+  plan.registry = staged_registry.writes();
+
+  // Then make the changes, showing the progress worked out along with them.
+  size_t shown = 0;
+  auto show_until = [&](size_t end) {
+    for (; shown < end && shown < recorder.frames.size(); ++shown) {
+      ui.SetHeading(recorder.frames[shown].first);
+      ui.SetDetail(recorder.frames[shown].second);
+      ui.Repaint();
+    }
+  };
+  Status done = transaction.Execute(
+      plan, [&](size_t step, size_t total) { show_until(recorder.frames.size() * step / total); });
+  if (!done.ok()) return Fail("Nothing was installed, and every change was put back. " + done.error().Message());
+  show_until(recorder.frames.size());
+
+  if (no_shell) {
+    ui.ShowMessage(kNoShellMessage);
+    return kExitNoShell;
+  }
+  return kExitOk;
+}
+
 Result<bool> Form1::OpenInfoFile() {
-  const std::string path = package_folder_ + "\\info.txt";
-  if (!FileExists(fs_, path)) return false;
-  MI_ASSIGN_OR_RETURN(std::string bytes, fs_.ReadFile(path));
-  MI_ASSIGN_OR_RETURN(records_, ParseModuleList(bytes, fs_.DisplayPath(path)));
+  const std::string path = env_.package_folder + "\\info.txt";
+  if (!FileExists(env_.fs, path)) return false;
+  MI_ASSIGN_OR_RETURN(std::string bytes, env_.fs.ReadFile(path));
+  MI_ASSIGN_OR_RETURN(records_, ParseModuleList(bytes, env_.fs.DisplayPath(path)));
   for (const auto& record : records_) {
     Status checked = CheckCourseName(record.CourseName);
     if (!checked.ok()) {
       Error error = checked.error();
-      error.reason += " (line " + std::to_string(record.FirstLine) + " of the module list " + fs_.DisplayPath(path) + ")";
+      error.reason += " (line " + std::to_string(record.FirstLine) + " of the module list " + env_.fs.DisplayPath(path) + ")";
       return error;
     }
   }
@@ -63,19 +148,59 @@ void Form1::CloseInfoFile() {
 }
 
 Result<Form1::Outcome> Form1::InsertModule() {
-  MI_ASSIGN_OR_RETURN(destination_folder_, GetDestinationFolder(registry_, record_.CourseName));
+  FileSystem& fs = *fs_;
+  MI_ASSIGN_OR_RETURN(destination_folder_, GetDestinationFolder(*registry_, record_.CourseName));
   if (destination_folder_.empty()) return Outcome::kNoShell;
-  MI_RETURN_IF_ERROR(CreateDestFolders(fs_, destination_folder_));
+  const std::string temp = destination_folder_ + "\\Temp";
+  if (FolderExists(fs, temp)) {
+    // Left by something that was interrupted: it may hold the only copy of some pages.
+    return MakeError(ErrorKind::kAlreadyExists, "use the course folder", fs.DisplayPath(destination_folder_),
+                     "it holds a Temp folder left by an installation that did not finish, which may hold the "
+                     "only copy of some pages. It was left as it is: move its pages back into Content, or remove "
+                     "it, and start the installation again");
+  }
+  MI_RETURN_IF_ERROR(CreateDestFolders(fs, destination_folder_));
+  staged_->AllowReplacingIn(destination_folder_ + "\\Content\\Questions");
+  staged_->AllowReplacingIn(destination_folder_ + "\\Content\\Images");
   MI_ASSIGN_OR_RETURN(const int16_t module_num,
-                      FindInsertionPoint(fs_, destination_folder_, record_.ProceedingModuleNum));
-  MI_ASSIGN_OR_RETURN(const std::string last_page, GetLastPageOfProceedingModule(fs_, destination_folder_, module_num));
+                      FindInsertionPoint(fs, destination_folder_, record_.ProceedingModuleNum));
+  MI_ASSIGN_OR_RETURN(const std::string last_page, GetLastPageOfProceedingModule(fs, destination_folder_, module_num));
   const auto last_page_num = static_cast<int16_t>(std::stoi(last_page));
-  MI_RETURN_IF_ERROR(RenumberCurrentPages(fs_, ui_, destination_folder_, record_.NewPageCount, last_page_num));
-  MI_RETURN_IF_ERROR(RenumberNewPage(fs_, ui_, destination_folder_, package_folder_, record_.NewFirstPage,
+  MI_RETURN_IF_ERROR(RenumberCurrentPages(fs, *ui_, destination_folder_, record_.NewPageCount, last_page_num));
+  MI_RETURN_IF_ERROR(RenumberNewPage(fs, *ui_, destination_folder_, env_.package_folder, record_.NewFirstPage,
                                      record_.NewPageCount, last_page_num));
-  MI_RETURN_IF_ERROR(MoveFileToCourseFolder(fs_, package_folder_, destination_folder_));
-  MI_RETURN_IF_ERROR(WriteTotalMods(registry_, record_.CourseName, record_.TotalMods));
+  MI_RETURN_IF_ERROR(CheckPageNumbers(*staged_));
+  MI_RETURN_IF_ERROR(MoveFileToCourseFolder(fs, env_.package_folder, destination_folder_));
+  MI_RETURN_IF_ERROR(WriteTotalMods(*registry_, record_.CourseName, record_.TotalMods));
   return Outcome::kInstalled;
+}
+
+Status Form1::CheckPageNumbers(StagedFileSystem& staged) {
+  const std::string content = destination_folder_ + "\\Content";
+  const std::string content_on_disk = staged.RealPath(content);
+  MI_ASSIGN_OR_RETURN(const auto names, staged.ListFiles(content));
+  std::map<int, std::vector<std::string>> bodies;
+  for (const auto& name : names) {
+    if (name.size() < 4 || !EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".rtf")) continue;
+    if (auto page = FourDigitField(name, 0)) bodies[*page].push_back(name);
+  }
+  for (const auto& [page, group] : bodies) {
+    if (group.size() < 2) continue;
+    // Bodies that shared their page number before may keep sharing it; any other pair is new.
+    std::optional<int> shared;
+    bool before = true;
+    for (const auto& name : group) {
+      const SplitPath source = SplitLast(staged.SourceOf(JoinPath(content, name)));
+      const auto number = FourDigitField(source.name, 0);
+      if (source.folder != content_on_disk || !number || (shared && *shared != *number)) before = false;
+      shared = number;
+    }
+    if (!before) {
+      return MakeError(ErrorKind::kInvalidInput, "number the pages in", staged.DisplayPath(content),
+                       group[0] + " and " + group[1] + " would both be page " + Get4DigitNum(page));
+    }
+  }
+  return Status::Ok();
 }
 
 }  // namespace mi

@@ -1,6 +1,10 @@
 // The installer's run: reads the package's module list and installs every record into its
 // course, showing progress in the window. Form1 owns the run's state; each step is done by the
 // subsystem that knows it, through the file system, registry and user interface it is given.
+//
+// A run first works every record out against a staged view of the courses, so that nothing
+// changes unless the whole package can be installed; then it carries the changes out as one
+// transaction, and shows the progress that was worked out as the changes are made.
 #pragma once
 
 #include <string>
@@ -8,7 +12,9 @@
 
 #include "modulelist/module_list.h"
 #include "platform/file_system.h"
+#include "platform/install_lock.h"
 #include "platform/registry.h"
+#include "platform/staged_file_system.h"
 #include "platform/user_interface.h"
 
 namespace mi {
@@ -22,10 +28,22 @@ enum ExitStatus : int {
 
 inline constexpr char kNoShellMessage[] =
     "Shell not detected.  Please download and install the shell before installing any course content.";
+inline constexpr char kBusyMessage[] =
+    "Another installation of course modules is in progress. Start this one again when it has finished.";
+
+// What the run works with.
+struct Environment {
+  FileSystem& fs;
+  Registry& registry;
+  UserInterface& ui;
+  InstallLock& lock;
+  std::string package_folder;  // the folder of the executable
+  std::string state_folder;    // the user's folder for the journal
+};
 
 class Form1 {
  public:
-  Form1(FileSystem& fs, Registry& registry, UserInterface& ui, std::string package_folder);
+  explicit Form1(const Environment& env);
 
   // The whole run, from the first repaint to the last record; returns the exit status.
   ExitStatus Run();
@@ -38,15 +56,18 @@ class Form1 {
   // Takes the next record into the run state; false at the end of the list.
   bool NewModuleExist();
   void CloseInfoFile();
-  // Installs the current record into its course.
+  // Installs the current record into its course, on the staged file system and registry.
   Result<Outcome> InsertModule();
+  // Refuses a record that would leave two page bodies with one page number.
+  Status CheckPageNumbers(StagedFileSystem& staged);
 
-  ExitStatus Fail(const Error& error);
+  ExitStatus Fail(const std::string& message);
 
-  FileSystem& fs_;
-  Registry& registry_;
-  UserInterface& ui_;
-  const std::string package_folder_;
+  Environment env_;
+  FileSystem* fs_ = nullptr;  // where InsertModule works: the staged file system
+  Registry* registry_ = nullptr;
+  UserInterface* ui_ = nullptr;
+  StagedFileSystem* staged_ = nullptr;
 
   // Run state.
   ModuleRecord record_;

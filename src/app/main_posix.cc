@@ -3,6 +3,7 @@
 
 #include "app/form1.h"
 #include "platform/console_ui.h"
+#include "platform/install_lock.h"
 #include "platform/file_registry.h"
 #include "platform/posix_file_system.h"
 #include "platform/process.h"
@@ -11,6 +12,8 @@ int main() {
   mi::PosixFileSystem fs;
   mi::FileRegistry registry(mi::FileRegistry::DefaultPath());
   mi::ConsoleUi ui(std::cout, std::cerr);
-  mi::Form1 form(fs, registry, ui, mi::ExecutableFolder());
+  const std::string state_folder = mi::StateFolder();
+  auto lock = mi::MakeInstallLock(state_folder);
+  mi::Form1 form(mi::Environment{fs, registry, ui, *lock, mi::ExecutableFolder(), state_folder});
   return form.Run();
 }

@@ -70,13 +70,30 @@ Status RenumberNewPage(FileSystem& fs, UserInterface& ui, const std::string& des
   }
   MI_RETURN_IF_ERROR(fs.CreateFolder(temp));
   // Exactly the module's own pages: a package may hold further modules after them.
-  for (int copied = 0; !probe.empty() && copied < new_page_count; ++copied) {
+  const std::string module = probe.size() >= 8 ? probe.substr(4, 4) : "";
+  int copied = 0;
+  for (; !probe.empty() && copied < new_page_count; ++copied) {
     MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, package_content, temp, read, write, ".rtf", false));
     MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, package_content, temp, read, write, ".txt", false));
     ++write;
     ++read;
+    probe.clear();
     if (read > kHighestPage) break;
     MI_ASSIGN_OR_RETURN(probe, FindFile(fs, PagePattern(package_content, read, ".rtf")));
+  }
+  const std::string shown = fs.DisplayPath(package_content);
+  if (copied < new_page_count) {
+    return MakeError(ErrorKind::kInvalidInput, "copy the module's pages from", shown,
+                     "it holds " + std::to_string(copied) + " pages in a row from page " + Get4DigitNum(new_first_page) +
+                         " on, but the module list gives " + std::to_string(new_page_count));
+  }
+  if (read <= kHighestPage && !module.empty()) {
+    MI_ASSIGN_OR_RETURN(const std::string next, FindFile(fs, package_content + "\\" + Get4DigitNum(read) + module + "*.rtf"));
+    if (!next.empty()) {
+      return MakeError(ErrorKind::kInvalidInput, "copy the module's pages from", shown,
+                       "after the " + std::to_string(new_page_count) + " pages that the module list gives, it holds " +
+                           next + " of the same module; the module list gives too few pages");
+    }
   }
   ui.SetHeading("Coping new files");
   ui.SetDetail("");

@@ -18,7 +18,8 @@ Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string
                             int16_t new_page_count, int16_t last_page_num);
 
 // Copies the package's `new_page_count` pages from `new_first_page` on into the course as pages
-// last_page_num + 1 onwards. Fails when the package has no page `new_first_page`.
+// last_page_num + 1 onwards. Fails when the package does not hold that many pages in a row from
+// `new_first_page`, or holds a further page of the same module after them.
 Status RenumberNewPage(FileSystem& fs, UserInterface& ui, const std::string& destination_folder,
                        const std::string& package_folder, int16_t new_first_page, int16_t new_page_count,
                        int16_t last_page_num);

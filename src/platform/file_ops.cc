@@ -32,16 +32,25 @@ Result<std::vector<std::string>> Matches(FileSystem& fs, const SplitPath& split)
 
 }  // namespace
 
+std::string PartialCopyPath(const std::string& destination) {
+  const SplitPath split = SplitLast(destination);
+  return JoinPath(split.folder, "." + split.name + ".mi-partial");
+}
+
 Result<std::string> FindFile(FileSystem& fs, const std::string& pattern) {
   const SplitPath split = SplitLast(pattern);
-  auto names = fs.ListFiles(split.folder);
+  return fs.FindFirst(split.folder, split.name);
+}
+
+Result<std::string> FileSystem::FindFirst(const std::string& folder, const std::string& pattern) {
+  auto names = ListFiles(folder);
   if (!names.ok()) {
     if (names.error().kind == ErrorKind::kNotFound) return std::string();
     return names.error();
   }
   const std::string* first = nullptr;
   for (const auto& name : names.value()) {
-    if (MatchesWildcard(split.name, name) && (first == nullptr || ListsBefore(name, *first))) first = &name;
+    if (MatchesWildcard(pattern, name) && (first == nullptr || ListsBefore(name, *first))) first = &name;
   }
   return first ? *first : std::string();
 }

@@ -18,8 +18,14 @@ class FileRegistry : public Registry {
 
   Result<std::optional<RegistryValue>> Read(const std::string& key, const std::string& name) override;
   Status WriteString(const std::string& key, const std::string& name, const std::string& text) override;
+  Result<std::string> Capture(const std::string& key, const std::string& name) override;
+  Status Restore(const std::string& key, const std::string& name, const std::string& capture) override;
 
  private:
+  // Reads, changes and replaces the file, under the lock.
+  template <typename Change>
+  Status Update(Change change);
+
   std::string path_;
 };
 

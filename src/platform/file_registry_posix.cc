@@ -79,7 +79,21 @@ Result<std::optional<RegistryValue>> FileRegistry::Read(const std::string& key, 
   return RegFile::Parse(text).Get(key, name);
 }
 
+Result<std::string> FileRegistry::Capture(const std::string& key, const std::string& name) {
+  MI_ASSIGN_OR_RETURN(std::string text, ReadAll(path_));
+  return RegFile::Parse(text).Capture(key, name);
+}
+
 Status FileRegistry::WriteString(const std::string& key, const std::string& name, const std::string& text) {
+  return Update([&](RegFile& file) { file.SetString(key, name, text); });
+}
+
+Status FileRegistry::Restore(const std::string& key, const std::string& name, const std::string& capture) {
+  return Update([&](RegFile& file) { file.Restore(key, name, capture); });
+}
+
+template <typename Change>
+Status FileRegistry::Update(Change change) {
   if (int err = MakeFolders(Folder(path_)); err != 0) return SystemError(err, kWhat, path_);
   // Writers take turns through a lock file beside the registry file; the file itself is
   // replaced by a rename, so readers always see a whole file.
@@ -95,8 +109,9 @@ Status FileRegistry::WriteString(const std::string& key, const std::string& name
   }
   MI_ASSIGN_OR_RETURN(std::string current, ReadAll(path_));
   RegFile file = RegFile::Parse(current);
-  file.SetString(key, name, text);
+  change(file);
   const std::string data = file.Text();
+  if (data == current) return Status::Ok();
 
   const std::string temp = path_ + ".new";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -33,7 +33,9 @@ class FileSystem {
   // Creates or replaces a file with `data`.
   virtual Status WriteFile(const std::string& path, const std::string& data) = 0;
 
-  // Copies one file to a file path, replacing a file already there (not a read-only one).
+  // Copies one file to a file path, replacing a file already there (not a read-only one). The
+  // copy is written to PartialCopyPath(destination) first and then renamed into place, so
+  // that the destination is always whole: the old file or the new one.
   virtual Status CopyOneFile(const std::string& source, const std::string& destination) = 0;
 
   // Creates one folder whose parent exists; a trailing backslash is accepted. Fails when
@@ -47,8 +49,31 @@ class FileSystem {
   // file.
   virtual Status DeleteFolder(const std::string& path) = 0;
 
+  // Renames a file within its volume; fails when `to` exists already.
+  virtual Status Rename(const std::string& from, const std::string& to) = 0;
+
+  // Removes a folder only when it is empty.
+  virtual Status RemoveEmptyFolder(const std::string& path) = 0;
+
+  // Something that tells this file apart from every other file, kept when it is renamed and
+  // new when a file is written or copied; empty text when there is no file.
+  virtual Result<std::string> FileId(const std::string& path) = 0;
+
+  // Makes everything written so far to the volume that holds `path` durable: after it
+  // returns, a machine that stops keeps it.
+  virtual Status Flush(const std::string& path) = 0;
+
+  // The first name, in listing order, of an ordinary, non-hidden file directly in `folder`
+  // that matches the wildcard `pattern`; empty when none does or the folder does not exist.
+  // The default reads the folder; a file system with an index may look it up instead.
+  virtual Result<std::string> FindFirst(const std::string& folder, const std::string& pattern);
+
   // The path as the user sees it in a message.
   virtual std::string DisplayPath(const std::string& path) const = 0;
 };
+
+// Where a copy to `destination` is written before it is renamed into place: a hidden file
+// beside it, which a run that was stopped may leave behind.
+std::string PartialCopyPath(const std::string& destination);
 
 }  // namespace mi

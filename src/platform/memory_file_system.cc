@@ -8,6 +8,7 @@ struct MemoryFileSystem::Node {
   bool folder = true;
   bool read_only = false;
   bool hidden = false;
+  long id = 0;
   std::string data;
   std::map<std::string, std::unique_ptr<Node>> children;  // keyed by the name as created
 
@@ -119,6 +120,7 @@ Status MemoryFileSystem::WriteFile(const std::string& path, const std::string& d
   auto& slot = parent.value()->children[parent.value()->ChildKey(name)];
   if (!slot) slot = std::make_unique<Node>();
   slot->folder = false;
+  slot->id = ++next_id_;
   slot->data = data;
   changes_.push_back("write " + path);
   return Status::Ok();
@@ -139,6 +141,7 @@ Status MemoryFileSystem::CopyOneFile(const std::string& source, const std::strin
   auto& slot = parent.value()->children[parent.value()->ChildKey(name)];
   if (!slot) slot = std::make_unique<Node>();
   slot->folder = false;
+  slot->id = ++next_id_;
   slot->data = std::move(data);
   changes_.push_back("copy " + source + " -> " + destination);
   return Status::Ok();
@@ -178,6 +181,45 @@ Status MemoryFileSystem::DeleteFolder(const std::string& path) {
   return Status::Ok();
 }
 
+Status MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+  std::string from_name, to_name;
+  auto from_parent = Parent(from, "rename the file", &from_name);
+  if (!from_parent.ok()) return from_parent.error();
+  auto to_parent = Parent(to, "rename the file", &to_name);
+  if (!to_parent.ok()) return to_parent.error();
+  Node* node = from_parent.value()->Child(from_name);
+  if (node == nullptr || node->folder) return MakeError(ErrorKind::kNotFound, "rename the file", from, "the file does not exist");
+  if (to_parent.value()->Child(to_name)) return MakeError(ErrorKind::kAlreadyExists, "rename the file", from, to + " exists already");
+  auto owned = std::move(from_parent.value()->children[from_parent.value()->ChildKey(from_name)]);
+  from_parent.value()->children.erase(from_parent.value()->ChildKey(from_name));
+  to_parent.value()->children[to_name] = std::move(owned);
+  changes_.push_back("rename " + from + " -> " + to);
+  return Status::Ok();
+}
+
+Status MemoryFileSystem::RemoveEmptyFolder(const std::string& path) {
+  std::string name;
+  auto parent = Parent(path, "remove the folder", &name);
+  if (!parent.ok()) return parent.error();
+  Node* node = parent.value()->Child(name);
+  if (node == nullptr || !node->folder) return MakeError(ErrorKind::kNotFound, "remove the folder", path, "the folder does not exist");
+  if (!node->children.empty()) return MakeError(ErrorKind::kAlreadyExists, "remove the folder", path, "the folder is not empty");
+  parent.value()->children.erase(parent.value()->ChildKey(name));
+  changes_.push_back("rmdir " + path);
+  return Status::Ok();
+}
+
+Result<std::string> MemoryFileSystem::FileId(const std::string& path) {
+  Node* node = Find(path);
+  if (node == nullptr || node->folder) return std::string();
+  return std::to_string(node->id);
+}
+
+Status MemoryFileSystem::Flush(const std::string&) {
+  ++flushes_;
+  return Status::Ok();
+}
+
 void MemoryFileSystem::AddFolder(const std::string& path) {
   Node* node = root_.get();
   for (const auto& part : Components(path)) {
@@ -198,6 +240,7 @@ void MemoryFileSystem::AddFile(const std::string& path, const std::string& data)
   auto& slot = parent->children[parent->ChildKey(split.name)];
   slot = std::make_unique<Node>();
   slot->folder = false;
+  slot->id = ++next_id_;
   slot->data = data;
 }
 

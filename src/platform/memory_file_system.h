@@ -24,7 +24,13 @@ class MemoryFileSystem : public FileSystem {
   Status CreateFolder(const std::string& path) override;
   Status DeleteFile(const std::string& path) override;
   Status DeleteFolder(const std::string& path) override;
+  Status Rename(const std::string& from, const std::string& to) override;
+  Status RemoveEmptyFolder(const std::string& path) override;
+  Status Flush(const std::string& path) override;
+  Result<std::string> FileId(const std::string& path) override;
   std::string DisplayPath(const std::string& path) const override { return path; }
+
+  int flushes() const { return flushes_; }
 
   // Test set-up: creates the folders along the way.
   void AddFile(const std::string& path, const std::string& data = "");
@@ -47,6 +53,8 @@ class MemoryFileSystem : public FileSystem {
 
   std::unique_ptr<Node> root_;
   std::vector<std::string> changes_;
+  int flushes_ = 0;
+  long next_id_ = 0;
 };
 
 }  // namespace mi

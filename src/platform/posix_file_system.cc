@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/file_ops.h"
 #include "platform/names.h"
 
 namespace mi {
@@ -94,9 +95,8 @@ Status ReplaceFile(const std::string& target, const std::string& operation, cons
     if (S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kIsAFolder, operation, shown, "a folder has that name");
     if (IsReadOnlyFile(st)) return MakeError(ErrorKind::kReadOnly, operation, shown, "the file is read-only");
   }
-  const size_t cut = target.find_last_of('/');
-  std::string temp = (cut == std::string::npos ? std::string() : target.substr(0, cut + 1)) + ".mi-write-XXXXXX";
-  Fd out(::mkstemp(temp.data()));
+  const std::string temp = ToSlashes(PartialCopyPath(target));
+  Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (out.get() < 0) return SystemError(errno, operation, shown);
   int err = fill(out.get());
   if (err == 0 && ::fchmod(out.get(), mode) != 0) err = errno;
@@ -237,6 +237,37 @@ Status PosixFileSystem::DeleteFile(const std::string& path) {
   if (S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kIsAFolder, "delete the file", ToSlashes(path), "it is a folder");
   if (IsReadOnlyFile(st)) return MakeError(ErrorKind::kReadOnly, "delete the file", ToSlashes(path), "the file is read-only");
   if (::unlink(native.c_str()) != 0) return SystemError(errno, "delete the file", path);
+  return Status::Ok();
+}
+
+Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  const std::string source = Resolve(from), target = Resolve(to);
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return Status::Ok();
+  if (errno != EINVAL && errno != ENOSYS) return SystemError(errno, "rename the file", from);
+  // A file system without RENAME_NOREPLACE: look first.
+  if (Exists(target)) return MakeError(ErrorKind::kAlreadyExists, "rename the file", ToSlashes(from), ToSlashes(to) + " exists already");
+  if (::rename(source.c_str(), target.c_str()) != 0) return SystemError(errno, "rename the file", from);
+  return Status::Ok();
+}
+
+Status PosixFileSystem::RemoveEmptyFolder(const std::string& path) {
+  if (::rmdir(Resolve(path).c_str()) != 0) return SystemError(errno, "remove the folder", path);
+  return Status::Ok();
+}
+
+Result<std::string> PosixFileSystem::FileId(const std::string& path) {
+  struct stat st;
+  if (::stat(Resolve(path).c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::string();
+    return SystemError(errno, "look at", path);
+  }
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+Status PosixFileSystem::Flush(const std::string& path) {
+  Fd fd(::open(Resolve(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return SystemError(errno, "flush to disk", path);
+  if (::syncfs(fd.get()) != 0) return SystemError(errno, "flush to disk", path);
   return Status::Ok();
 }
 

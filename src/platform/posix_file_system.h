@@ -17,6 +17,10 @@ class PosixFileSystem : public FileSystem {
   Status CreateFolder(const std::string& path) override;
   Status DeleteFile(const std::string& path) override;
   Status DeleteFolder(const std::string& path) override;
+  Status Rename(const std::string& from, const std::string& to) override;
+  Status RemoveEmptyFolder(const std::string& path) override;
+  Status Flush(const std::string& path) override;
+  Result<std::string> FileId(const std::string& path) override;
   std::string DisplayPath(const std::string& path) const override;
 
   // The POSIX path that `path` names: slashes, and each component in the letter case it has on

@@ -9,4 +9,8 @@ namespace mi {
 // root folder).
 std::string ExecutableFolder();
 
+// The user's own folder for the installer's state (its journal and lock):
+// $XDG_STATE_HOME/velquin, or ~/.local/state/velquin, on POSIX.
+std::string StateFolder();
+
 }  // namespace mi

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/process.h"
@@ -20,6 +21,13 @@ std::string ExecutableFolder() {
   const size_t cut = path.find_last_of('/');
   if (cut == std::string::npos) return ".";
   return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+std::string StateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && *state != '\0') return std::string(state) + "/velquin";
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.local/state/velquin";
 }
 
 }  // namespace mi

@@ -78,6 +78,7 @@ RegFile RegFile::Parse(const std::string& input) {
   std::string text = input;
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   if (text.find("\r\n") != std::string::npos) file.eol_ = "\r\n";
+  file.final_eol_ = text.empty() || text.back() == '\n';
   std::vector<std::string> physical;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -129,38 +130,94 @@ std::optional<RegistryValue> RegFile::Get(const std::string& key, const std::str
   return found;
 }
 
-void RegFile::SetString(const std::string& key, const std::string& name, const std::string& text) {
-  Line value = Classify(Quote(name) + "=" + Quote(text));
-  // The last section of the key: replace the value there, or add it after the section's last
-  // value.
+size_t RegFile::FindSection(const std::string& key) const {
   size_t section = lines_.size();
   for (size_t i = 0; i < lines_.size(); ++i) {
     if (lines_[i].kind == LineKind::kKey && !lines_[i].key.empty() && EqualsNoCase(lines_[i].key, key)) section = i;
   }
+  return section;
+}
+
+size_t RegFile::FindValue(size_t section, const std::string& name) const {
+  for (size_t i = section + 1; i < lines_.size() && lines_[i].kind != LineKind::kKey; ++i) {
+    if (lines_[i].kind == LineKind::kValue && EqualsNoCase(lines_[i].name, name)) return i;
+  }
+  return lines_.size();
+}
+
+void RegFile::SetString(const std::string& key, const std::string& name, const std::string& text) {
+  const size_t section = FindSection(key);
   if (section == lines_.size()) {
+    // A new key goes at the end, after one empty line.
     if (lines_.empty()) lines_.push_back(Classify(kHeader));
-    if (!TrimLeft(lines_.back().raw).empty()) lines_.push_back(Classify(""));
-    lines_.push_back(Classify("[" + std::string(kRoot) + key + "]"));
-    lines_.push_back(std::move(value));
     lines_.push_back(Classify(""));
+    lines_.push_back(Classify("[" + std::string(kRoot) + key + "]"));
+    lines_.push_back(Classify(Quote(name) + "=" + Quote(text)));
     return;
   }
+  const size_t at = FindValue(section, name);
+  if (at != lines_.size()) {
+    lines_[at] = Classify(Quote(lines_[at].name) + "=" + Quote(text));  // the name keeps its spelling
+    return;
+  }
+  // After the section's last value.
   size_t insert_at = section + 1;
   for (size_t i = section + 1; i < lines_.size() && lines_[i].kind != LineKind::kKey; ++i) {
-    if (lines_[i].kind == LineKind::kValue) {
-      if (EqualsNoCase(lines_[i].name, name)) {
-        lines_[i] = Classify(Quote(lines_[i].name) + "=" + Quote(text));  // the name keeps its spelling
-        return;
-      }
-      insert_at = i + 1;
-    }
+    if (lines_[i].kind == LineKind::kValue) insert_at = i + 1;
   }
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at), std::move(value));
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at), Classify(Quote(name) + "=" + Quote(text)));
+}
+
+std::string RegFile::Capture(const std::string& key, const std::string& name) const {
+  const size_t section = FindSection(key);
+  if (section == lines_.size()) return "0";
+  const size_t at = FindValue(section, name);
+  if (at == lines_.size()) return "1";
+  return "2" + lines_[at].raw;
+}
+
+void RegFile::Restore(const std::string& key, const std::string& name, const std::string& capture) {
+  const size_t section = FindSection(key);
+  if (capture.empty()) return;
+  if (capture[0] == '2') {
+    if (section == lines_.size()) {
+      SetString(key, name, "");
+      Restore(key, name, capture);
+      return;
+    }
+    const size_t at = FindValue(section, name);
+    Line line = Classify(capture.substr(1));
+    if (at == lines_.size()) {
+      lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(section + 1), std::move(line));
+    } else {
+      lines_[at] = std::move(line);
+    }
+    return;
+  }
+  if (section == lines_.size()) return;
+  const size_t at = FindValue(section, name);
+  if (at != lines_.size()) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
+  if (capture[0] != '0') return;
+  // The key did not exist: remove it when nothing else is in it, with the empty line that
+  // SetString put before it.
+  size_t end = section + 1;
+  while (end < lines_.size() && lines_[end].kind != LineKind::kKey) {
+    if (lines_[end].kind == LineKind::kValue) return;
+    ++end;
+  }
+  size_t begin = section;
+  if (begin > 0 && TrimLeft(lines_[begin - 1].raw).empty()) --begin;
+  if (end == section + 1) {
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin), lines_.begin() + static_cast<std::ptrdiff_t>(end));
+  }
 }
 
 std::string RegFile::Text() const {
   std::string out;
-  for (const auto& line : lines_) out += line.raw + eol_;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    out += lines_[i].raw;
+    if (i + 1 < lines_.size() || final_eol_) out += eol_;
+  }
   return out;
 }
 

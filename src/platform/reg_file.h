@@ -19,6 +19,11 @@ class RegFile {
   std::optional<RegistryValue> Get(const std::string& key, const std::string& name) const;
   void SetString(const std::string& key, const std::string& name, const std::string& text);
 
+  // See Registry::Capture and Registry::Restore. A key that SetString added and Restore
+  // removes again leaves the text exactly as it was.
+  std::string Capture(const std::string& key, const std::string& name) const;
+  void Restore(const std::string& key, const std::string& name, const std::string& capture);
+
   std::string Text() const;
 
  private:
@@ -31,9 +36,14 @@ class RegFile {
   };
 
   static Line Classify(std::string raw);
+  // The index of the last header line of `key`, or lines_.size().
+  size_t FindSection(const std::string& key) const;
+  // The index of the value line `name` in the section starting at `section`, or lines_.size().
+  size_t FindValue(size_t section, const std::string& name) const;
 
   std::vector<Line> lines_;
   std::string eol_ = "\n";
+  bool final_eol_ = true;  // whether the text ends with a line break
 };
 
 }  // namespace mi

@@ -26,6 +26,12 @@ class Registry {
 
   // Creates the key where needed and sets `name` to the string `text`.
   virtual Status WriteString(const std::string& key, const std::string& name, const std::string& text) = 0;
+
+  // A record, as text, of the value's present state: absent, or its exact type and data, and
+  // whether its key exists. Restore puts that state back, removing a key that did not exist
+  // when it holds nothing else.
+  virtual Result<std::string> Capture(const std::string& key, const std::string& name) = 0;
+  virtual Status Restore(const std::string& key, const std::string& name, const std::string& capture) = 0;
 };
 
 }  // namespace mi

@@ -1,0 +1,36 @@
+// Forwards every call to another file system, so that a test double overrides only the calls
+// it is about.
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace mi {
+
+class FileSystemWrapper : public FileSystem {
+ public:
+  explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
+
+  Result<EntryKind> Stat(const std::string& path) override { return target_.Stat(path); }
+  Result<std::vector<std::string>> ListFiles(const std::string& folder) override { return target_.ListFiles(folder); }
+  Result<std::string> ReadFile(const std::string& path) override { return target_.ReadFile(path); }
+  Status WriteFile(const std::string& path, const std::string& data) override { return target_.WriteFile(path, data); }
+  Status CopyOneFile(const std::string& source, const std::string& destination) override {
+    return target_.CopyOneFile(source, destination);
+  }
+  Status CreateFolder(const std::string& path) override { return target_.CreateFolder(path); }
+  Status DeleteFile(const std::string& path) override { return target_.DeleteFile(path); }
+  Status DeleteFolder(const std::string& path) override { return target_.DeleteFolder(path); }
+  Status Rename(const std::string& from, const std::string& to) override { return target_.Rename(from, to); }
+  Status RemoveEmptyFolder(const std::string& path) override { return target_.RemoveEmptyFolder(path); }
+  Result<std::string> FileId(const std::string& path) override { return target_.FileId(path); }
+  Status Flush(const std::string& path) override { return target_.Flush(path); }
+  Result<std::string> FindFirst(const std::string& folder, const std::string& pattern) override {
+    return target_.FindFirst(folder, pattern);
+  }
+  std::string DisplayPath(const std::string& path) const override { return target_.DisplayPath(path); }
+
+ protected:
+  FileSystem& target_;
+};
+
+}  // namespace mi

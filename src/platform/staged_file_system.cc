@@ -1,0 +1,326 @@
+#include "platform/staged_file_system.h"
+
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+
+#include "platform/file_ops.h"
+#include "platform/names.h"
+
+namespace mi {
+namespace {
+
+struct NameOrder {
+  bool operator()(const std::string& a, const std::string& b) const { return ListsBefore(a, b); }
+};
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  bool first = true;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty() || first) parts.push_back(part);  // a leading separator: the root ""
+      part.clear();
+      first = false;
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+}  // namespace
+
+struct StagedFileSystem::Node {
+  std::string name;  // spelling on disk where it came from disk
+  Node* parent = nullptr;
+  EntryKind kind = EntryKind::kNone;
+  EntryKind base_kind = EntryKind::kNone;  // what the real file system has here
+  bool loaded = false;                     // a folder whose files are all known
+  bool replace_ok = false;                 // copies may replace files in this folder
+  int created = -1;                        // a folder created here: its order
+  std::string source;                      // a file: the real path of its content
+  std::map<std::string, std::unique_ptr<Node>, NameOrder> children;
+
+  std::string Path() const {
+    if (parent == nullptr) return "";
+    if (parent->parent == nullptr) return name.empty() ? "\\" : name;
+    const std::string above = parent->Path();
+    return above.back() == '\\' ? above + name : above + "\\" + name;
+  }
+};
+
+StagedFileSystem::StagedFileSystem(FileSystem& base) : base_(base), root_(std::make_unique<Node>()) {
+  root_->kind = EntryKind::kFolder;
+  root_->loaded = true;
+}
+
+StagedFileSystem::~StagedFileSystem() = default;
+
+Error StagedFileSystem::Refuse(ErrorKind kind, const char* operation, const std::string& path,
+                               const std::string& why) const {
+  return MakeError(kind, operation, base_.DisplayPath(path), why);
+}
+
+StagedFileSystem::Node* StagedFileSystem::ChildOf(Node* folder, const std::string& name) const {
+  auto exact = folder->children.find(name);
+  if (exact != folder->children.end()) return exact->second.get();
+  for (auto it = folder->children.lower_bound(UpperCase(name)); it != folder->children.end(); ++it) {
+    if (!EqualsNoCase(it->first, name)) break;
+    return it->second.get();
+  }
+  return nullptr;
+}
+
+StagedFileSystem::Node* StagedFileSystem::AddChild(Node* folder, const std::string& name) {
+  auto node = std::make_unique<Node>();
+  node->name = name;
+  node->parent = folder;
+  Node* raw = node.get();
+  folder->children.emplace(name, std::move(node));
+  return raw;
+}
+
+// Reads a folder's files once; every look-up into a folder loads it first, so its children
+// are exactly what the real file system has, plus what was staged since.
+Status StagedFileSystem::Load(Node* folder) {
+  if (folder->loaded) return Status::Ok();
+  folder->loaded = true;
+  auto names = base_.ListFiles(folder->Path());
+  if (!names.ok()) {
+    if (names.error().kind == ErrorKind::kNotFound) return Status::Ok();
+    return names.error();
+  }
+  for (const auto& name : names.value()) {
+    Node* node = AddChild(folder, name);
+    node->kind = node->base_kind = EntryKind::kFile;
+    node->source = node->Path();
+  }
+  return Status::Ok();
+}
+
+Result<StagedFileSystem::Node*> StagedFileSystem::Lookup(const std::string& path) {
+  Node* node = root_.get();
+  const auto parts = Components(path);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (node->kind != EntryKind::kFolder) return static_cast<Node*>(nullptr);
+    Node* child = nullptr;
+    if (node == root_.get()) {
+      // A root ("" for "/", "C:") or the first folder of a relative path: taken to exist.
+      child = ChildOf(node, part);
+      if (child == nullptr) {
+        child = AddChild(node, part);
+        child->kind = child->base_kind = EntryKind::kFolder;
+      }
+    } else {
+      MI_RETURN_IF_ERROR(Load(node));
+      child = ChildOf(node, part);
+      if (child == nullptr) {
+        child = AddChild(node, part);
+        if (node->created < 0 && node->base_kind == EntryKind::kFolder) {
+          // Not among the folder's files: a folder, a hidden file, or nothing.
+          MI_ASSIGN_OR_RETURN(const EntryKind kind, base_.Stat(child->Path()));
+          child->kind = child->base_kind = kind;
+          if (kind == EntryKind::kFile) child->source = child->Path();
+        }
+      }
+    }
+    node = child;
+  }
+  return node;
+}
+
+Result<EntryKind> StagedFileSystem::Stat(const std::string& path) {
+  MI_ASSIGN_OR_RETURN(Node* node, Lookup(path));
+  return node ? node->kind : EntryKind::kNone;
+}
+
+Result<std::vector<std::string>> StagedFileSystem::ListFiles(const std::string& folder) {
+  MI_ASSIGN_OR_RETURN(Node* node, Lookup(folder));
+  if (node == nullptr || node->kind != EntryKind::kFolder) {
+    return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
+  }
+  MI_RETURN_IF_ERROR(Load(node));
+  std::vector<std::string> names;
+  for (const auto& [name, child] : node->children) {
+    if (child->kind == EntryKind::kFile && !name.empty() && name[0] != '.') names.push_back(name);
+  }
+  return names;
+}
+
+Result<std::string> StagedFileSystem::FindFirst(const std::string& folder, const std::string& pattern) {
+  MI_ASSIGN_OR_RETURN(Node* node, Lookup(folder));
+  if (node == nullptr || node->kind != EntryKind::kFolder) return std::string();
+  MI_RETURN_IF_ERROR(Load(node));
+  // Names that share the pattern's literal beginning lie together in listing order.
+  const std::string prefix = UpperCase(pattern.substr(0, pattern.find_first_of("*?")));
+  for (auto it = node->children.lower_bound(prefix); it != node->children.end(); ++it) {
+    const std::string& name = it->first;
+    if (name.size() < prefix.size() || !EqualsNoCase(std::string_view(name).substr(0, prefix.size()), prefix)) break;
+    if (it->second->kind == EntryKind::kFile && name[0] != '.' && MatchesWildcard(pattern, name)) return name;
+  }
+  return std::string();
+}
+
+Result<std::string> StagedFileSystem::ReadFile(const std::string& path) {
+  MI_ASSIGN_OR_RETURN(Node* node, Lookup(path));
+  if (node == nullptr || node->kind != EntryKind::kFile) {
+    return Refuse(ErrorKind::kNotFound, "read the file", path, "the file does not exist");
+  }
+  return base_.ReadFile(node->source);
+}
+
+Status StagedFileSystem::CopyOneFile(const std::string& source, const std::string& destination) {
+  MI_ASSIGN_OR_RETURN(Node* from, Lookup(source));
+  if (from == nullptr || from->kind != EntryKind::kFile) {
+    return Refuse(ErrorKind::kNotFound, "copy the file", source, "the file does not exist");
+  }
+  const SplitPath split = SplitLast(destination);
+  MI_ASSIGN_OR_RETURN(Node* folder, Lookup(split.folder));
+  if (folder == nullptr || folder->kind != EntryKind::kFolder) {
+    return Refuse(ErrorKind::kNotFound, "copy to", destination, "the folder does not exist");
+  }
+  MI_ASSIGN_OR_RETURN(Node* to, Lookup(destination));
+  if (to == from) return Status::Ok();
+  if (to->kind == EntryKind::kFolder) return Refuse(ErrorKind::kIsAFolder, "copy to", destination, "a folder has that name");
+  if (to->kind == EntryKind::kFile && !folder->replace_ok) {
+    return Refuse(ErrorKind::kAlreadyExists, "copy to", destination,
+                  "a file of that name is already there, and it would be lost");
+  }
+  to->kind = EntryKind::kFile;
+  to->source = from->source;
+  return Status::Ok();
+}
+
+Status StagedFileSystem::CreateFolder(const std::string& path) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
+  const SplitPath split = SplitLast(trimmed);
+  MI_ASSIGN_OR_RETURN(Node* parent, Lookup(split.folder));
+  if (parent == nullptr || parent->kind != EntryKind::kFolder) {
+    return Refuse(ErrorKind::kNotFound, "create the folder", path, "the folder above it does not exist");
+  }
+  MI_ASSIGN_OR_RETURN(Node* node, Lookup(trimmed));
+  if (node->kind != EntryKind::kNone) return Refuse(ErrorKind::kAlreadyExists, "create the folder", path, "it exists already");
+  node->kind = EntryKind::kFolder;
+  node->loaded = true;
+  node->created = created_++;
+  node->children.clear();
+  return Status::Ok();
+}
+
+Status StagedFileSystem::DeleteFile(const std::string& path) {
+  MI_ASSIGN_OR_RETURN(Node* node, Lookup(path));
+  if (node == nullptr || node->kind != EntryKind::kFile) {
+    return Refuse(ErrorKind::kNotFound, "delete the file", path, "the file does not exist");
+  }
+  node->kind = EntryKind::kNone;
+  node->source.clear();
+  return Status::Ok();
+}
+
+Status StagedFileSystem::DeleteFolder(const std::string& path) {
+  MI_ASSIGN_OR_RETURN(Node* node, Lookup(path));
+  if (node == nullptr || node->kind != EntryKind::kFolder) {
+    return Refuse(ErrorKind::kNotFound, "delete the folder", path, "the folder does not exist");
+  }
+  if (node->created < 0) return Refuse(ErrorKind::kAccessDenied, "delete the folder", path, "it was there before");
+  std::function<void(Node*)> remove = [&](Node* n) {
+    for (auto& entry : n->children) remove(entry.second.get());
+    n->kind = EntryKind::kNone;
+    n->source.clear();
+  };
+  remove(node);
+  node->created = -1;
+  return Status::Ok();
+}
+
+Status StagedFileSystem::WriteFile(const std::string& path, const std::string&) {
+  return Refuse(ErrorKind::kInvalidInput, "write the file", path, "not while an installation is worked out");
+}
+Status StagedFileSystem::Rename(const std::string& from, const std::string&) {
+  return Refuse(ErrorKind::kInvalidInput, "rename the file", from, "not while an installation is worked out");
+}
+Status StagedFileSystem::RemoveEmptyFolder(const std::string& path) {
+  return Refuse(ErrorKind::kInvalidInput, "remove the folder", path, "not while an installation is worked out");
+}
+Status StagedFileSystem::Flush(const std::string&) { return Status::Ok(); }
+Result<std::string> StagedFileSystem::FileId(const std::string& path) {
+  return Refuse(ErrorKind::kInvalidInput, "look at", path, "not while an installation is worked out");
+}
+
+void StagedFileSystem::AllowReplacingIn(const std::string& folder) {
+  auto node = Lookup(folder);
+  if (node.ok() && node.value() != nullptr) node.value()->replace_ok = true;
+}
+
+std::string StagedFileSystem::SourceOf(const std::string& path) {
+  auto node = Lookup(path);
+  if (!node.ok() || node.value() == nullptr || node.value()->kind != EntryKind::kFile) return "";
+  return node.value()->source;
+}
+
+std::string StagedFileSystem::RealPath(const std::string& path) {
+  auto node = Lookup(path);
+  return node.ok() && node.value() != nullptr ? node.value()->Path() : path;
+}
+
+Result<NetEffect> StagedFileSystem::GetNetEffect() const {
+  NetEffect effect;
+  std::vector<const Node*> created;
+  std::vector<const Node*> files;
+  std::function<void(const Node*)> walk = [&](const Node* node) {
+    if (node->created >= 0 && node->kind == EntryKind::kFolder) created.push_back(node);
+    if (node->kind == EntryKind::kFile || node->base_kind == EntryKind::kFile) files.push_back(node);
+    for (const auto& entry : node->children) walk(entry.second.get());
+  };
+  walk(root_.get());
+  std::sort(created.begin(), created.end(), [](const Node* a, const Node* b) { return a->created < b->created; });
+  for (const Node* node : created) effect.folders_to_create.push_back(node->Path());
+
+  // Original files whose content no longer stands where it stood.
+  std::unordered_map<std::string, const Node*> vacated;
+  for (const Node* node : files) {
+    if (node->base_kind != EntryKind::kFile) continue;
+    const std::string path = node->Path();
+    if (node->kind != EntryKind::kFile || node->source != path) vacated.emplace(path, node);
+  }
+  std::unordered_map<std::string, std::string> moved_to;  // original path -> where it was renamed
+  std::vector<const Node*> needs_copy;
+  for (const Node* node : files) {
+    if (node->kind != EntryKind::kFile) continue;
+    const std::string path = node->Path();
+    if (node->source == path) continue;
+    if (vacated.count(node->source) && !moved_to.count(node->source)) {
+      moved_to[node->source] = path;
+      effect.renames.push_back({node->source, path});
+    } else {
+      needs_copy.push_back(node);
+    }
+  }
+  for (const Node* node : needs_copy) {
+    auto moved = moved_to.find(node->source);
+    effect.copies.push_back({moved == moved_to.end() ? node->source : moved->second, node->Path()});
+  }
+  for (const auto& [path, node] : vacated) {
+    if (moved_to.count(path)) continue;
+    if (node->kind != EntryKind::kFile) {
+      return Refuse(ErrorKind::kInvalidInput, "delete the file", path, "it would be lost");
+    }
+    effect.replaced.push_back(path);
+  }
+  std::sort(effect.replaced.begin(), effect.replaced.end());
+  return effect;
+}
+
+}  // namespace mi

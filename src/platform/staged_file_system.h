@@ -1,0 +1,77 @@
+// A file system that works out what a run would do without doing it. Reads come from the real
+// file system, each folder listed once and then kept in an index in step with the staged
+// changes, so that a search is a look-up; changes are held in memory together with where each
+// file's content comes from. At the end, NetEffect() says what has to happen on disk: folders
+// to create, files to rename, files to copy, and existing files that copies replace.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace mi {
+
+struct FileTransfer {
+  std::string from, to;  // paths on the real file system
+};
+
+struct NetEffect {
+  std::vector<std::string> folders_to_create;  // parents first
+  std::vector<FileTransfer> renames;          // each moves an existing file to a free name
+  std::vector<FileTransfer> copies;           // after the renames; `from` is where the content is then
+  std::vector<std::string> replaced;          // existing files that copies overwrite
+  bool empty() const { return folders_to_create.empty() && renames.empty() && copies.empty(); }
+};
+
+class StagedFileSystem : public FileSystem {
+ public:
+  explicit StagedFileSystem(FileSystem& base);
+  ~StagedFileSystem() override;
+
+  Result<EntryKind> Stat(const std::string& path) override;
+  Result<std::vector<std::string>> ListFiles(const std::string& folder) override;
+  Result<std::string> FindFirst(const std::string& folder, const std::string& pattern) override;
+  Result<std::string> ReadFile(const std::string& path) override;
+  Status WriteFile(const std::string& path, const std::string& data) override;
+  Status CopyOneFile(const std::string& source, const std::string& destination) override;
+  Status CreateFolder(const std::string& path) override;
+  Status DeleteFile(const std::string& path) override;
+  Status DeleteFolder(const std::string& path) override;
+  Status Rename(const std::string& from, const std::string& to) override;
+  Status RemoveEmptyFolder(const std::string& path) override;
+  Status Flush(const std::string& path) override;
+  Result<std::string> FileId(const std::string& path) override;
+  std::string DisplayPath(const std::string& path) const override { return base_.DisplayPath(path); }
+
+  // Copies into this folder may replace files already there; anywhere else, replacing a file
+  // is refused, since the file would be lost.
+  void AllowReplacingIn(const std::string& folder);
+
+  // The real path of the file whose original content the file at `path` now holds; empty
+  // when there is no file there.
+  std::string SourceOf(const std::string& path);
+
+  // The path as the real file system spells it, as SourceOf gives paths.
+  std::string RealPath(const std::string& path);
+
+  // What the staged changes, taken together, do to the real file system.
+  Result<NetEffect> GetNetEffect() const;
+
+ private:
+  struct Node;
+  Result<Node*> Lookup(const std::string& path);
+  Status Load(Node* folder);
+  Node* ChildOf(Node* folder, const std::string& name) const;
+  Node* AddChild(Node* folder, const std::string& name);
+  Error Refuse(ErrorKind kind, const char* operation, const std::string& path, const std::string& why) const;
+
+  FileSystem& base_;
+  std::unique_ptr<Node> root_;
+  int created_ = 0;
+};
+
+}  // namespace mi
