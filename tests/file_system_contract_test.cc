@@ -132,10 +132,10 @@ TEST_P(FileSystemContract, HiddenFilesAndFoldersAreNeverFound) {
 TEST_P(FileSystemContract, PathsResolveInAnyLetterCase) {
   ASSERT_TRUE(fs().CreateFolder(At("Content")).ok());
   Write("Content\\Page.txt", "one");
-  EXPECT_TRUE(FolderExists(fs(), At("CONTENT")));
-  EXPECT_TRUE(FileExists(fs(), At("content\\PAGE.TXT")));
-  EXPECT_FALSE(FileExists(fs(), At("content")));
-  EXPECT_FALSE(FolderExists(fs(), At("content\\page.txt")));
+  EXPECT_TRUE(FolderExists(fs(), At("CONTENT")).value());
+  EXPECT_TRUE(FileExists(fs(), At("content\\PAGE.TXT")).value());
+  EXPECT_FALSE(FileExists(fs(), At("content")).value());
+  EXPECT_FALSE(FolderExists(fs(), At("content\\page.txt")).value());
   EXPECT_EQ(Read("content\\page.txt"), "one");
   // Writing through another spelling replaces the existing file rather than adding a second.
   Write("CONTENT\\PAGE.txt", "two");
@@ -159,7 +159,7 @@ TEST_P(FileSystemContract, CopyFileWithAndWithoutWildcards) {
   ASSERT_TRUE(CopyFile(fs(), At("From\\*.rtf"), At("To\\")).ok());
   EXPECT_EQ(Read("To\\a.rtf"), "A");
   EXPECT_EQ(Read("To\\b.rtf"), "B");
-  EXPECT_FALSE(FileExists(fs(), At("To\\c.txt")));
+  EXPECT_FALSE(FileExists(fs(), At("To\\c.txt")).value());
   // ... and without one.
   ASSERT_TRUE(CopyFile(fs(), At("From\\*.*"), At("To2")).ok());
   EXPECT_EQ(Read("To2\\c.txt"), "C");
@@ -201,7 +201,7 @@ TEST_P(FileSystemContract, CopyFileFailures) {
 
 TEST_P(FileSystemContract, CreateFolder) {
   ASSERT_TRUE(fs().CreateFolder(At("Temp\\")).ok());  // a trailing backslash is accepted
-  EXPECT_TRUE(FolderExists(fs(), At("Temp")));
+  EXPECT_TRUE(FolderExists(fs(), At("Temp")).value());
   auto again = fs().CreateFolder(At("Temp"));
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error().kind, ErrorKind::kAlreadyExists);
@@ -223,7 +223,7 @@ TEST_P(FileSystemContract, DeleteFileAndFolder) {
   auto read_only = fs().DeleteFile(At("Temp\\ro.txt"));
   ASSERT_FALSE(read_only.ok());
   EXPECT_EQ(read_only.error().kind, ErrorKind::kReadOnly);
-  EXPECT_TRUE(FileExists(fs(), At("Temp\\ro.txt")));
+  EXPECT_TRUE(FileExists(fs(), At("Temp\\ro.txt")).value());
 
   // A folder holding a read-only file is refused as a whole: nothing in it goes.
   auto folder = fs().DeleteFolder(At("Temp"));
@@ -233,13 +233,13 @@ TEST_P(FileSystemContract, DeleteFileAndFolder) {
   EXPECT_EQ(Read("Temp\\Inner\\b.rtf"), "B");
 
   ASSERT_TRUE(fs().DeleteFile(At("TEMP\\A.RTF")).ok());
-  EXPECT_FALSE(FileExists(fs(), At("Temp\\a.rtf")));
+  EXPECT_FALSE(FileExists(fs(), At("Temp\\a.rtf")).value());
   auto gone = fs().DeleteFile(At("Temp\\a.rtf"));
   ASSERT_FALSE(gone.ok());
   EXPECT_EQ(gone.error().kind, ErrorKind::kNotFound);
 
   ASSERT_TRUE(fs().DeleteFolder(At("Temp\\Inner")).ok());
-  EXPECT_FALSE(FolderExists(fs(), At("Temp\\Inner")));
+  EXPECT_FALSE(FolderExists(fs(), At("Temp\\Inner")).value());
   EXPECT_FALSE(fs().DeleteFolder(At("Temp\\Inner")).ok());
 }
 

@@ -49,7 +49,9 @@ ExitStatus Form1::Run() {
   if (!locked.value()) return Fail(kBusyMessage);
 
   Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
-  if (transaction.Interrupted()) {
+  auto interrupted = transaction.Interrupted();
+  if (!interrupted.ok()) return Fail(interrupted.error().Message());
+  if (interrupted.value()) {
     ui.SetHeading("Undoing an interrupted installation");
     ui.SetDetail("");
     ui.Repaint();
@@ -121,7 +123,8 @@ ExitStatus Form1::Run() {
 
 Result<bool> Form1::OpenInfoFile() {
   const std::string path = env_.package_folder + "\\info.txt";
-  if (!FileExists(env_.fs, path)) return false;
+  MI_ASSIGN_OR_RETURN(const bool exists, FileExists(env_.fs, path));
+  if (!exists) return false;
   MI_ASSIGN_OR_RETURN(std::string bytes, env_.fs.ReadFile(path));
   MI_ASSIGN_OR_RETURN(records_, ParseModuleList(bytes, env_.fs.DisplayPath(path)));
   for (const auto& record : records_) {
@@ -152,7 +155,8 @@ Result<Form1::Outcome> Form1::InsertModule() {
   MI_ASSIGN_OR_RETURN(destination_folder_, GetDestinationFolder(*registry_, record_.CourseName));
   if (destination_folder_.empty()) return Outcome::kNoShell;
   const std::string temp = destination_folder_ + "\\Temp";
-  if (FolderExists(fs, temp)) {
+  MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(fs, temp));
+  if (leftover) {
     // Left by something that was interrupted: it may hold the only copy of some pages.
     return MakeError(ErrorKind::kAlreadyExists, "use the course folder", fs.DisplayPath(destination_folder_),
                      "it holds a Temp folder left by an installation that did not finish, which may hold the "

@@ -139,11 +139,13 @@ Transaction::Transaction(FileSystem& fs, Registry& registry, std::string journal
 
 std::string Transaction::PlanPath() const { return JoinPath(folder_, "plan"); }
 
-bool Transaction::Interrupted() { return FileExists(fs_, PlanPath()); }
+Result<bool> Transaction::Interrupted() { return FileExists(fs_, PlanPath()); }
 
 Status Transaction::RemoveJournal() {
-  if (FileExists(fs_, PlanPath())) MI_RETURN_IF_ERROR(fs_.DeleteFile(PlanPath()));
-  if (FolderExists(fs_, folder_)) MI_RETURN_IF_ERROR(fs_.DeleteFolder(folder_));
+  MI_ASSIGN_OR_RETURN(const bool plan, FileExists(fs_, PlanPath()));
+  if (plan) MI_RETURN_IF_ERROR(fs_.DeleteFile(PlanPath()));  // from here on, nothing is undone
+  MI_ASSIGN_OR_RETURN(const bool folder, FolderExists(fs_, folder_));
+  if (folder) MI_RETURN_IF_ERROR(fs_.DeleteFolder(folder_));
   return Status::Ok();
 }
 
@@ -198,12 +200,14 @@ Status Transaction::Undo(const Journal& journal) {
   std::set<std::string> touched;
   for (auto it = journal.copies.rbegin(); it != journal.copies.rend(); ++it) {
     touched.insert(SplitLast(it->to).folder);
-    const std::string partial = PartialCopyPath(it->to);
-    if (FileExists(fs_, partial)) attempt(fs_.DeleteFile(partial));
+    auto partial = fs_.FileId(PartialCopyPath(it->to));
+    if (attempt(partial.status()) && !partial.value().empty()) attempt(fs_.DeleteFile(PartialCopyPath(it->to)));
     auto id = fs_.FileId(it->to);
     if (!attempt(id.status())) continue;
     if (!id.value().empty() && id.value() != it->keep_id && !attempt(fs_.DeleteFile(it->to))) continue;
-    if (!it->backup.empty() && !FileExists(fs_, it->to)) attempt(fs_.CopyOneFile(it->backup, it->to));
+    if (it->backup.empty()) continue;
+    auto now = fs_.FileId(it->to);
+    if (attempt(now.status()) && now.value().empty()) attempt(fs_.CopyOneFile(it->backup, it->to));
   }
   for (auto it = journal.renames.rbegin(); it != journal.renames.rend(); ++it) {
     touched.insert(SplitLast(it->from).folder);
@@ -213,13 +217,15 @@ Status Transaction::Undo(const Journal& journal) {
     if (attempt(at_to.status()) && at_to.value() == it->id) attempt(fs_.Rename(it->to, it->from));
   }
   for (auto it = journal.folders.rbegin(); it != journal.folders.rend(); ++it) {
-    if (!FolderExists(fs_, *it)) continue;
+    auto exists = FolderExists(fs_, *it);
+    if (!attempt(exists.status()) || !exists.value()) continue;
     Status removed = fs_.RemoveEmptyFolder(*it);
     if (removed.ok() || removed.error().kind == ErrorKind::kAlreadyExists) continue;  // not empty: not ours alone
     attempt(removed);
   }
   for (const auto& folder : touched) {
-    if (FolderExists(fs_, folder)) attempt(fs_.Flush(folder));
+    auto exists = FolderExists(fs_, folder);
+    if (attempt(exists.status()) && exists.value()) attempt(fs_.Flush(folder));
   }
   return first;
 }
@@ -239,9 +245,15 @@ Status Transaction::Prepare(const InstallPlan& plan, Journal* out) {
   Journal& journal = *out;
   MI_ASSIGN_OR_RETURN(const std::vector<FileTransfer> renames, OrderRenames(plan.files.renames));
 
-  // Left over from a run that stopped before its journal was complete: nothing of it was
-  // changed yet.
-  if (FolderExists(fs_, folder_)) MI_RETURN_IF_ERROR(fs_.DeleteFolder(folder_));
+  // A journal folder without a plan is left over from a run that stopped before its journal
+  // was complete: nothing of it was changed yet.
+  MI_ASSIGN_OR_RETURN(const bool pending, Interrupted());
+  if (pending) {
+    return MakeError(ErrorKind::kBusy, "start the installation", fs_.DisplayPath(PlanPath()),
+                     "an interrupted installation has not been undone yet");
+  }
+  MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(fs_, folder_));
+  if (leftover) MI_RETURN_IF_ERROR(fs_.DeleteFolder(folder_));
   MI_RETURN_IF_ERROR(EnsureFolder(fs_, folder_));
 
   journal.folders = plan.files.folders_to_create;
@@ -298,7 +310,12 @@ Status Transaction::Apply(const InstallPlan& plan, const Journal& journal,
   for (const auto& folder : TouchedFolders(plan)) {
     if (status.ok()) status = fs_.Flush(folder);
   }
-  if (status.ok()) return RemoveJournal();
+  // Removing the plan is the moment the installation is complete.
+  if (status.ok()) status = fs_.DeleteFile(PlanPath());
+  if (status.ok()) {
+    (void)fs_.DeleteFolder(folder_);  // copies kept for undoing; what stays is removed next time
+    return Status::Ok();
+  }
 
   Status undone = Undo(journal);
   if (undone.ok()) undone = RemoveJournal();

@@ -32,7 +32,7 @@ class Transaction {
   Transaction(FileSystem& fs, Registry& registry, std::string journal_folder);
 
   // Whether a run that was stopped left its journal.
-  bool Interrupted();
+  Result<bool> Interrupted();
 
   // Puts back what the stopped run changed, then removes its journal.
   Status Recover();

@@ -44,7 +44,8 @@ Status CreateDestFolders(FileSystem& fs, const std::string& folder_name) {
   const std::string folders[] = {folder_name, folder_name + "\\Content", folder_name + "\\Content\\Images",
                                  folder_name + "\\Repository", folder_name + "\\Content\\Questions"};
   for (const auto& folder : folders) {
-    if (!FolderExists(fs, folder)) MI_RETURN_IF_ERROR(fs.CreateFolder(folder));
+    MI_ASSIGN_OR_RETURN(const bool exists, FolderExists(fs, folder));
+    if (!exists) MI_RETURN_IF_ERROR(fs.CreateFolder(folder));
   }
   return Status::Ok();
 }

@@ -8,7 +8,8 @@ Status MoveFileToCourseFolder(FileSystem& fs, const std::string& package_folder,
                               const std::string& destination_folder) {
   for (const char* folder : {"\\Questions", "\\Images"}) {
     const std::string source = package_folder + folder;
-    if (!FolderExists(fs, source)) continue;
+    MI_ASSIGN_OR_RETURN(const bool exists, FolderExists(fs, source));
+    if (!exists) continue;
     MI_ASSIGN_OR_RETURN(auto files, fs.ListFiles(source));
     if (files.empty()) continue;
     MI_RETURN_IF_ERROR(CopyFile(fs, source + "\\*.*", destination_folder + "\\Content" + folder));

@@ -6,14 +6,14 @@
 
 namespace mi {
 
-bool FileExists(FileSystem& fs, const std::string& path) {
-  auto kind = fs.Stat(path);
-  return kind.ok() && kind.value() == EntryKind::kFile;
+Result<bool> FileExists(FileSystem& fs, const std::string& path) {
+  MI_ASSIGN_OR_RETURN(const EntryKind kind, fs.Stat(path));
+  return kind == EntryKind::kFile;
 }
 
-bool FolderExists(FileSystem& fs, const std::string& path) {
-  auto kind = fs.Stat(path);
-  return kind.ok() && kind.value() == EntryKind::kFolder;
+Result<bool> FolderExists(FileSystem& fs, const std::string& path) {
+  MI_ASSIGN_OR_RETURN(const EntryKind kind, fs.Stat(path));
+  return kind == EntryKind::kFolder;
 }
 
 namespace {

@@ -8,8 +8,9 @@
 
 namespace mi {
 
-bool FileExists(FileSystem& fs, const std::string& path);
-bool FolderExists(FileSystem& fs, const std::string& path);
+// Whether a file (or folder) of that path exists; fails when that cannot be told.
+Result<bool> FileExists(FileSystem& fs, const std::string& path);
+Result<bool> FolderExists(FileSystem& fs, const std::string& path);
 
 // The name, without its folder, of the first ordinary, non-hidden file that matches the
 // wildcard pattern in the last component of `pattern`, in listing order (ascending, letter

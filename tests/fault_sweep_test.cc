@@ -1,0 +1,228 @@
+// Every failure point, one at a time: a package either installs whole or leaves every course,
+// the registry and the package exactly as they were, whichever file or registry operation fails
+// and whether the installer reports the failure or is stopped dead there.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/form1.h"
+#include "fault_injection.h"
+#include "platform/memory_registry.h"
+#include "test_util.h"
+
+namespace mi {
+namespace {
+
+using testing::AddPages;
+using testing::Faults;
+using testing::FaultyFileSystem;
+using testing::FaultyRegistry;
+using testing::RecordingUi;
+using testing::SimulatedCrash;
+
+constexpr char kPackage[] = "D:\\Package";
+constexpr char kNoPackage[] = "E:\\Elsewhere";  // a package folder without a module list
+
+struct World {
+  MemoryFileSystem fs;
+  MemoryRegistry registry;
+
+  World() {
+    registry.set_text(
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n"
+        "\"path\"=\"C:\\\\Shell\\\\\"\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package\\Algebra]\n"
+        "\"TotalMods\"=\"3\"\n");
+    fs.AddFolder("C:\\State");
+    fs.AddFolder(kNoPackage);
+  }
+  // Everything a run may touch, in one comparable value.
+  std::map<std::string, std::string> Everything() const {
+    auto all = fs.Snapshot("C:\\Shell");
+    for (const auto& [name, data] : fs.Snapshot(kPackage)) all["package\\" + name] = data;
+    all["registry"] = registry.text();
+    return all;
+  }
+};
+
+// The worked example, with a question file that replaces one already in the course.
+std::unique_ptr<World> WorkedExample() {
+  auto world = std::make_unique<World>();
+  AddPages(world->fs, "C:\\Shell\\Algebra\\Content", 1, 4, 1, "course");
+  AddPages(world->fs, "C:\\Shell\\Algebra\\Content", 5, 9, 2, "course");
+  AddPages(world->fs, "C:\\Shell\\Algebra\\Content", 10, 12, 3, "course");
+  world->fs.AddFile("C:\\Shell\\Algebra\\Content\\Questions\\q.xml", "old question");
+  AddPages(world->fs, "D:\\Package\\Content", 1, 3, 4, "package");
+  world->fs.AddFile("D:\\Package\\Questions\\q.xml", "new question");
+  world->fs.AddFile("D:\\Package\\info.txt", "Algebra\r\n1\r\n2\r\n3\r\n4\r\n");
+  return world;
+}
+
+// Two courses, one of them new, and two modules of one package into the first.
+std::unique_ptr<World> TwoCourses() {
+  auto world = std::make_unique<World>();
+  AddPages(world->fs, "C:\\Shell\\Algebra\\Content", 1, 2, 1, "course");
+  AddPages(world->fs, "C:\\Shell\\Algebra\\Content", 3, 4, 2, "course");
+  AddPages(world->fs, "D:\\Package\\Content", 1, 2, 3, "package");
+  AddPages(world->fs, "D:\\Package\\Content", 3, 3, 4, "package");
+  world->fs.AddFile("D:\\Package\\Images\\fig.png", "png");
+  world->fs.AddFile("D:\\Package\\info.txt", "Algebra\n1\n1\n2\n4\nGeometry\n3\n2\n1\n1\nAlgebra\n3\n3\n1\n5\n");
+  return world;
+}
+
+ExitStatus RunInstaller(FileSystem& fs, Registry& registry, const std::string& package, UserInterface& ui) {
+  NoLock lock;
+  Form1 form(Environment{fs, registry, ui, lock, package, "C:\\State"});
+  return form.Run();
+}
+
+ExitStatus RunInstaller(FileSystem& fs, Registry& registry, const std::string& package) {
+  RecordingUi ui;
+  return RunInstaller(fs, registry, package, ui);
+}
+
+// Runs the sweep for one kind of fault; returns the number of failure points it covered.
+int Sweep(const std::function<std::unique_ptr<World>()>& make, Faults::Mode mode) {
+  auto clean = make();
+  const auto before = clean->Everything();
+  EXPECT_EQ(RunInstaller(clean->fs, clean->registry, kPackage), kExitOk);
+  const auto installed = clean->Everything();
+  EXPECT_NE(installed, before);
+
+  for (int n = 1;; ++n) {
+    auto world = make();
+    Faults faults{mode, n};
+    FaultyFileSystem fs(world->fs, faults);
+    FaultyRegistry registry(world->registry, faults);
+    RecordingUi ui;
+    ExitStatus status = kExitOk;
+    bool stopped = false;
+    try {
+      status = RunInstaller(fs, registry, kPackage, ui);
+    } catch (const SimulatedCrash&) {
+      stopped = true;
+    }
+    if (!faults.reached()) {
+      EXPECT_EQ(status, kExitOk);
+      EXPECT_EQ(world->Everything(), installed);
+      return n - 1;
+    }
+    if (!stopped && status == kExitOk) {
+      // The failure came after the installation was complete (tidying up the journal).
+      EXPECT_EQ(world->Everything(), installed) << "failure point " << n;
+      EXPECT_TRUE(ui.messages.empty()) << "failure point " << n;
+      continue;
+    }
+    if (!stopped) {
+      EXPECT_EQ(status, kExitFailed) << "failure point " << n;
+      EXPECT_EQ(ui.messages.size(), 1u) << "failure point " << n;
+    }
+    if (mode == Faults::Mode::kOnce && !stopped) {
+      // A single failure is undone by the run itself.
+      EXPECT_EQ(world->Everything(), before) << "failure point " << n << ": " << ui.messages[0];
+    }
+    // The next start, with no faults, puts back whatever is left to put back; a run stopped
+    // after it was complete stays installed.
+    EXPECT_EQ(RunInstaller(world->fs, world->registry, kNoPackage), kExitOk) << "failure point " << n;
+    const auto after = world->Everything();
+    if (stopped && after == installed) continue;
+    EXPECT_EQ(after, before) << "failure point " << n;
+    // And the package then installs, exactly once.
+    EXPECT_EQ(RunInstaller(world->fs, world->registry, kPackage), kExitOk) << "failure point " << n;
+    EXPECT_EQ(world->Everything(), installed) << "failure point " << n;
+    if (::testing::Test::HasFailure()) return n;
+  }
+}
+
+struct SweepCase {
+  const char* name;
+  std::function<std::unique_ptr<World>()> make;
+};
+
+class FaultSweep : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(FaultSweep, OneFailureAtEveryPoint) {
+  const int points = Sweep(GetParam().make, Faults::Mode::kOnce);
+  EXPECT_GT(points, 20);
+  std::cout << GetParam().name << ": " << points << " failure points, one failure each\n";
+}
+
+TEST_P(FaultSweep, EverythingFailsFromEveryPointOn) {
+  const int points = Sweep(GetParam().make, Faults::Mode::kFromThen);
+  std::cout << GetParam().name << ": " << points << " failure points, everything failing from there on\n";
+}
+
+TEST_P(FaultSweep, StoppedAtEveryPoint) {
+  const int points = Sweep(GetParam().make, Faults::Mode::kCrash);
+  std::cout << GetParam().name << ": " << points << " points where the run was stopped\n";
+}
+
+// The run is stopped at every point; then the next start is stopped at every point of its
+// undoing; a third start still puts everything back.
+TEST_P(FaultSweep, StoppedAgainWhileUndoing) {
+  const auto before = GetParam().make()->Everything();
+  auto clean = GetParam().make();
+  EXPECT_EQ(RunInstaller(clean->fs, clean->registry, kPackage), kExitOk);
+  const auto installed = clean->Everything();
+  int pairs = 0;
+  for (int n = 1;; ++n) {
+    auto first = GetParam().make();
+    Faults install{Faults::Mode::kCrash, n};
+    FaultyFileSystem install_fs(first->fs, install);
+    FaultyRegistry install_registry(first->registry, install);
+    try {
+      RunInstaller(install_fs, install_registry, kPackage);
+    } catch (const SimulatedCrash&) {
+    }
+    if (!install.reached()) break;
+    for (int m = 1;; ++m) {
+      // Replay the first run's stop on a fresh world, then stop its undoing at m.
+      auto world = GetParam().make();
+      Faults again{Faults::Mode::kCrash, n};
+      FaultyFileSystem fs(world->fs, again);
+      FaultyRegistry registry(world->registry, again);
+      try {
+        RunInstaller(fs, registry, kPackage);
+      } catch (const SimulatedCrash&) {
+      }
+      Faults undo{Faults::Mode::kCrash, m};
+      FaultyFileSystem undo_fs(world->fs, undo);
+      FaultyRegistry undo_registry(world->registry, undo);
+      try {
+        RunInstaller(undo_fs, undo_registry, kNoPackage);
+      } catch (const SimulatedCrash&) {
+      }
+      const bool reached = undo.reached();
+      EXPECT_EQ(RunInstaller(world->fs, world->registry, kNoPackage), kExitOk);
+      const auto after = world->Everything();
+      if (after != installed) EXPECT_EQ(after, before) << "stopped at " << n << ", then at " << m;
+      if (::testing::Test::HasFailure()) return;
+      ++pairs;
+      if (!reached) break;
+    }
+  }
+  std::cout << GetParam().name << ": " << pairs << " pairs of stops\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, FaultSweep,
+                         ::testing::Values(SweepCase{"WorkedExample", WorkedExample}, SweepCase{"TwoCourses", TwoCourses}),
+                         [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+
+TEST(FaultSweepWorlds, InstallAsExpected) {
+  auto world = WorkedExample();
+  RecordingUi ui;
+  ASSERT_EQ(RunInstaller(world->fs, world->registry, kPackage, ui), kExitOk);
+  EXPECT_EQ(testing::PageLayout(world->fs.Snapshot("C:\\Shell\\Algebra\\Content")).size(), 15u);
+  EXPECT_EQ(world->fs.ReadFile("C:\\Shell\\Algebra\\Content\\Questions\\q.xml").value(), "new question");
+  auto two = TwoCourses();
+  ASSERT_EQ(RunInstaller(two->fs, two->registry, kPackage), kExitOk);
+  EXPECT_EQ(testing::PageLayout(two->fs.Snapshot("C:\\Shell\\Algebra\\Content")),
+            (std::vector<std::string>{"1/3:package1", "2/3:package2", "3/4:package3", "4/1:course1", "5/1:course2",
+                                      "6/2:course3", "7/2:course4"}));
+  EXPECT_EQ(testing::PageLayout(two->fs.Snapshot("C:\\Shell\\Geometry\\Content")),
+            (std::vector<std::string>{"1/4:package3"}));
+  EXPECT_EQ(two->fs.ReadFile("C:\\Shell\\Geometry\\Content\\Images\\fig.png").value(), "png");
+}
+
+}  // namespace
+}  // namespace mi
