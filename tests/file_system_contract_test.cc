@@ -243,6 +243,38 @@ TEST_P(FileSystemContract, DeleteFileAndFolder) {
   EXPECT_FALSE(fs().DeleteFolder(At("Temp\\Inner")).ok());
 }
 
+TEST_P(FileSystemContract, RenameKeepsTheFileAndNeverReplaces) {
+  ASSERT_TRUE(fs().CreateFolder(At("Content")).ok());
+  Write("Content\\a.rtf", "A");
+  Write("Content\\b.rtf", "B");
+  const std::string id = fs().FileId(At("Content\\a.rtf")).value();
+  EXPECT_FALSE(id.empty());
+  EXPECT_NE(id, fs().FileId(At("Content\\b.rtf")).value());
+  ASSERT_TRUE(fs().Rename(At("Content\\a.rtf"), At("Content\\c.rtf")).ok());
+  EXPECT_EQ(fs().FileId(At("Content\\c.rtf")).value(), id);  // the same file under its new name
+  EXPECT_EQ(fs().FileId(At("Content\\a.rtf")).value(), "");
+  EXPECT_EQ(Read("Content\\c.rtf"), "A");
+  auto taken = fs().Rename(At("Content\\c.rtf"), At("Content\\B.RTF"));
+  ASSERT_FALSE(taken.ok());
+  EXPECT_EQ(taken.error().kind, ErrorKind::kAlreadyExists);
+  EXPECT_EQ(Read("Content\\b.rtf"), "B");
+  // A copy, even over an existing file, is a new file.
+  ASSERT_TRUE(CopyFile(fs(), At("Content\\c.rtf"), At("Content\\b.rtf")).ok());
+  EXPECT_NE(fs().FileId(At("Content\\b.rtf")).value(), id);
+}
+
+TEST_P(FileSystemContract, RemoveEmptyFolderOnlyWhenEmpty) {
+  ASSERT_TRUE(fs().CreateFolder(At("Images")).ok());
+  Write("Images\\x.png", "x");
+  auto full = fs().RemoveEmptyFolder(At("Images"));
+  ASSERT_FALSE(full.ok());
+  EXPECT_EQ(Read("Images\\x.png"), "x");
+  ASSERT_TRUE(fs().DeleteFile(At("Images\\x.png")).ok());
+  ASSERT_TRUE(fs().RemoveEmptyFolder(At("Images")).ok());
+  EXPECT_FALSE(FolderExists(fs(), At("Images")).value());
+  EXPECT_TRUE(fs().Flush(root_).ok());
+}
+
 TEST_P(FileSystemContract, ErrorsNameTheOperationAndPath) {
   auto missing = fs().ReadFile(At("nothing.txt"));
   ASSERT_FALSE(missing.ok());

@@ -1,0 +1,129 @@
+// Packages that are refused before anything changes, each with a small course that shows why.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/form1.h"
+#include "platform/memory_registry.h"
+#include "test_util.h"
+
+namespace mi {
+namespace {
+
+using testing::AddPages;
+using testing::RecordingUi;
+
+constexpr char kContent[] = "C:\\Shell\\Algebra\\Content";
+constexpr char kPackageContent[] = "D:\\Package\\Content";
+
+struct Case {
+  const char* name;
+  std::function<void(MemoryFileSystem&)> setup;  // the course and the package
+  const char* list;
+  const char* expected;  // in the message, after the record
+};
+
+TEST(Refusals, NothingChangesAndTheMessageSaysWhichRecordAndWhy) {
+  const Case cases[] = {
+      {"a page number above 9999",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kContent, 9997, 9999, 2, "course");
+         AddPages(fs, kPackageContent, 1, 1, 3, "package");
+       },
+       "Algebra\n1\n2\n1\n3\n", "its new page number, 10000, would be above 9999"},
+      {"a page without its companion",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kContent, 1, 2, 2, "course");
+         fs.AddFile(std::string(kContent) + "\\00030003.rtf", "no companion");
+         AddPages(fs, kPackageContent, 1, 1, 4, "package");
+       },
+       "Algebra\n1\n2\n1\n3\n", "Could not find the companion text file of page 0003"},
+      {"a package page without its companion",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kContent, 1, 2, 2, "course");
+         fs.AddFile(std::string(kPackageContent) + "\\00010004.rtf", "no companion");
+       },
+       "Algebra\n1\n2\n1\n3\n", "Could not find the companion text file of page 0001 in \"D:\\Package\\Content\""},
+      {"no first page in the package",
+       [](MemoryFileSystem& fs) { AddPages(fs, kPackageContent, 2, 3, 4, "package"); },
+       "Algebra\n1\n2\n2\n3\n", "Could not find page 0001 of the module in \"D:\\Package\\Content\""},
+      {"fewer pages than the count",
+       [](MemoryFileSystem& fs) { AddPages(fs, kPackageContent, 1, 2, 4, "package"); },
+       "Algebra\n1\n2\n3\n3\n", "it holds 2 pages in a row from page 0001 on, but the module list gives 3"},
+      {"more pages of the module than the count",
+       [](MemoryFileSystem& fs) { AddPages(fs, kPackageContent, 1, 3, 4, "package"); },
+       "Algebra\n1\n2\n2\n3\n", "it holds 00030004.rtf of the same module; the module list gives too few pages"},
+      {"a moved page would replace a page beyond a gap",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kContent, 1, 2, 2, "course");
+         AddPages(fs, kContent, 3, 4, 3, "course");
+         AddPages(fs, kContent, 6, 6, 3, "course");
+         AddPages(fs, kPackageContent, 1, 2, 4, "package");
+       },
+       "Algebra\n1\n2\n2\n3\n", "Could not copy to \"C:\\Shell\\Algebra\\Content\\00060003.rtf\": a file of that name is already there, and it would be lost"},
+      {"two bodies would share a page number",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kContent, 1, 2, 2, "course");
+         AddPages(fs, kContent, 4, 4, 7, "course");
+         AddPages(fs, kPackageContent, 1, 2, 5, "package");
+       },
+       "Algebra\n1\n2\n2\n3\n", "00040005.rtf and 00040007.rtf would both be page 0004"},
+      {"a Temp folder left in the course",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kContent, 1, 2, 2, "course");
+         fs.AddFile("C:\\Shell\\Algebra\\Temp\\00050002.rtf", "maybe the only copy");
+         AddPages(fs, kPackageContent, 1, 1, 4, "package");
+       },
+       "Algebra\n1\n2\n1\n3\n", "it holds a Temp folder left by an installation that did not finish"},
+      {"the second record of a package is refused",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kContent, 1, 2, 2, "course");
+         AddPages(fs, kPackageContent, 1, 1, 4, "package");
+       },
+       "Algebra\n1\n2\n1\n3\nAlgebra\n7\n2\n1\n4\n", "Could not find page 0007 of the module"},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    fs.AddFolder(kContent);
+    fs.AddFolder(kPackageContent);
+    c.setup(fs);
+    fs.AddFile("D:\\Package\\info.txt", c.list);
+    MemoryRegistry registry;
+    registry.set_text("[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n\"path\"=\"C:\\\\Shell\\\\\"\n");
+    const auto before = fs.Snapshot();
+    fs.ClearChanges();
+    RecordingUi ui;
+    NoLock lock;
+    Form1 form(Environment{fs, registry, ui, lock, "D:\\Package", "C:\\State"});
+    EXPECT_EQ(form.Run(), kExitFailed) << c.name;
+    EXPECT_TRUE(fs.changes().empty()) << c.name;
+    EXPECT_EQ(fs.Snapshot(), before) << c.name;
+    EXPECT_EQ(registry.text(), "[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n\"path\"=\"C:\\\\Shell\\\\\"\n");
+    ASSERT_EQ(ui.messages.size(), 1u) << c.name;
+    const std::string& message = ui.messages[0];
+    const std::string line = std::string(c.name) == "the second record of a package is refused" ? "6" : "1";
+    EXPECT_EQ(message.rfind("Nothing was installed: the record on line " + line +
+                                " of the module list (course \"Algebra\") cannot be installed. ", 0),
+              0u)
+        << c.name << ": " << message;
+    EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
+  }
+}
+
+TEST(Refusals, BodiesThatSharedAPageNumberBeforeMayGoOnSharingIt) {
+  MemoryFileSystem fs;
+  AddPages(fs, kContent, 1, 2, 2, "course");
+  fs.AddFile(std::string(kContent) + "\\00020009.rtf", "{\\rtf1 page 2 of module 9 (course)}");
+  AddPages(fs, kPackageContent, 1, 1, 4, "package");
+  fs.AddFile("D:\\Package\\info.txt", "Algebra\n1\n2\n1\n3\n");
+  MemoryRegistry registry;
+  registry.set_text("[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n\"path\"=\"C:\\\\Shell\\\\\"\n");
+  RecordingUi ui;
+  NoLock lock;
+  Form1 form(Environment{fs, registry, ui, lock, "D:\\Package", "C:\\State"});
+  EXPECT_EQ(form.Run(), kExitOk) << (ui.messages.empty() ? "" : ui.messages[0]);
+  EXPECT_EQ(fs.ReadFile(std::string(kContent) + "\\00030004.txt").value(), testing::PageCompanion(1, 4, "package"));
+}
+
+}  // namespace
+}  // namespace mi
