@@ -1,14 +1,20 @@
 // The built installer as a user runs it: copied into a package folder and started there with no
 // arguments, with its registry file in a temporary home.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "platform/posix_file_system.h"
@@ -54,7 +60,10 @@ class EndToEnd : public ::testing::Test {
     fs::copy_file(MI_INSTALLER_PATH, package_ / "module-installer");
     SetShellPath(shell_.string() + "/");
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override {
+    if (mounted_) ::umount2(shell_.c_str(), MNT_DETACH);
+    fs::remove_all(root_);
+  }
 
   fs::path RegistryFile() const { return root_ / "config" / "velquin" / "registry.reg"; }
 
@@ -69,10 +78,9 @@ class EndToEnd : public ::testing::Test {
   }
 
   // Starts the installer in its package folder, from another working folder, with no
-  // arguments and no display.
-  RunResult Run() {
-    RunResult result;
-    const fs::path out = root_ / "stdout", err = root_ / "stderr";
+  // arguments and no display; its output goes to files named after `tag`.
+  pid_t Start(const std::string& tag = "run") {
+    const fs::path out = root_ / (tag + ".out"), err = root_ / (tag + ".err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -89,13 +97,20 @@ class EndToEnd : public ::testing::Test {
     const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(rc, 0);
+    return pid;
+  }
+
+  RunResult Wait(pid_t pid, const std::string& tag = "run") {
+    RunResult result;
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = Slurp(out);
-    result.err = Slurp(err);
+    result.out = Slurp(root_ / (tag + ".out"));
+    result.err = Slurp(root_ / (tag + ".err"));
     return result;
   }
+
+  RunResult Run() { return Wait(Start()); }
 
   std::string Content(const std::string& course) { return (shell_ / course / "Content").string(); }
   Strings Course(const std::string& course) { return PageLayout(SnapshotTree(Content(course))); }
@@ -113,8 +128,37 @@ class EndToEnd : public ::testing::Test {
     return world;
   }
 
+  // A course of `modules` modules of `per_module` pages each, and a package of module
+  // `modules + 1` with `new_pages` pages to go after module 2.
+  void LargeCourse(int modules, int per_module, int new_pages) {
+    fs::remove_all(shell_ / "Algebra");
+    for (int module = 1; module <= modules; ++module) {
+      AddPages(disk_, Content("Algebra"), (module - 1) * per_module + 1, module * per_module, module, "course");
+    }
+    fs::remove_all(package_ / "Content");
+    AddPages(disk_, PackageContent(), 1, new_pages, modules + 1, "package");
+    List("Algebra\r\n1\r\n2\r\n" + std::to_string(new_pages) + "\r\n" + std::to_string(modules + 1) + "\r\n");
+  }
+  Strings LargeCourseInstalled(int modules, int per_module, int new_pages, int times) {
+    Strings layout;
+    int page = 1;
+    for (int p = 1; p <= 2 * per_module; ++p) {
+      layout.push_back(std::to_string(page++) + "/" + std::to_string((p - 1) / per_module + 1) + ":course" + std::to_string(p));
+    }
+    for (int t = 0; t < times; ++t) {
+      for (int p = 1; p <= new_pages; ++p) {
+        layout.push_back(std::to_string(page++) + "/" + std::to_string(modules + 1) + ":package" + std::to_string(p));
+      }
+    }
+    for (int p = 2 * per_module + 1; p <= modules * per_module; ++p) {
+      layout.push_back(std::to_string(page++) + "/" + std::to_string((p - 1) / per_module + 1) + ":course" + std::to_string(p));
+    }
+    return layout;
+  }
+
   PosixFileSystem disk_;
   fs::path root_, package_, shell_;
+  bool mounted_ = false;
 };
 
 const Strings kWorkedExampleResult = {
@@ -310,6 +354,99 @@ TEST_F(EndToEnd, AFailureIsReportedWithTheSystemsReason) {
                      "installed. Could not create the folder \"" + (shell_ / "Algebra").string() + "/Repository\": it exists already.\n");
   EXPECT_EQ(Registry().find("TotalMods"), std::string::npos);
 
+}
+
+TEST_F(EndToEnd, AnotherInstallationInProgress) {
+  AddPages(disk_, Content("Algebra"), 1, 2, 2, "course");
+  AddPages(disk_, PackageContent(), 1, 1, 3, "package");
+  List("Algebra\n1\n2\n1\n3\n");
+  fs::create_directories(root_ / "state" / "velquin");
+  const int lock = ::open((root_ / "state" / "velquin" / "lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  const auto before = World();
+  const RunResult busy = Run();
+  EXPECT_EQ(busy.status, 1);
+  EXPECT_EQ(busy.err,
+            "Another installation of course modules is in progress. Start this one again when it has finished.\n");
+  EXPECT_EQ(World(), before);
+  ::close(lock);
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Course("Algebra"), (Strings{"1/2:course1", "2/2:course2", "3/3:package1"}));
+}
+
+TEST_F(EndToEnd, TwoInstallersStartedTogetherNeverInterleave) {
+  LargeCourse(20, 50, 50);
+  for (int round = 0; round < 3; ++round) {
+    LargeCourse(20, 50, 50);
+    const pid_t a = Start("a");
+    const pid_t b = Start("b");
+    const RunResult first = Wait(a, "a"), second = Wait(b, "b");
+    int installed = 0;
+    for (const RunResult* run : {&first, &second}) {
+      if (run->status == 0) {
+        ++installed;
+      } else {
+        EXPECT_EQ(run->status, 1);
+        EXPECT_EQ(run->err,
+                  "Another installation of course modules is in progress. Start this one again when it has finished.\n");
+      }
+    }
+    ASSERT_GE(installed, 1);
+    EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(20, 50, 50, installed)) << "round " << round;
+  }
+}
+
+TEST_F(EndToEnd, KilledAtAnyPointThenStartedAgainInstallsExactlyOnce) {
+  const int kModules = 40, kPerModule = 50, kNew = 100;
+  // How long a whole run takes here, to stop the others along the way.
+  LargeCourse(kModules, kPerModule, kNew);
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(Run().status, 0);
+  const auto whole = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, 1));
+  int interrupted = 0;
+  for (int tenth = 0; tenth <= 10; ++tenth) {
+    LargeCourse(kModules, kPerModule, kNew);
+    const pid_t pid = Start();
+    std::this_thread::sleep_for(whole * tenth / 10);
+    ::kill(pid, SIGKILL);
+    Wait(pid);
+    const bool journal = fs::exists(root_ / "state" / "velquin" / "journal" / "plan");
+    if (journal) ++interrupted;
+    // Unless it had finished, the next start undoes what it did and installs the package.
+    if (journal || Course("Algebra") != LargeCourseInstalled(kModules, kPerModule, kNew, 1)) {
+      const RunResult again = Run();
+      EXPECT_EQ(again.status, 0) << again.err;
+    }
+    EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, 1)) << "stopped at " << tenth << "/10";
+    EXPECT_FALSE(fs::exists(root_ / "state" / "velquin" / "journal" / "plan"));
+    EXPECT_FALSE(fs::exists(shell_ / "Algebra" / "Temp"));
+  }
+  std::cout << "stopped in the middle of its changes " << interrupted << " times of 11\n";
+}
+
+TEST_F(EndToEnd, ADiskThatFillsUpLeavesTheCourseAsItWas) {
+  if (::mount("tmpfs", shell_.c_str(), "tmpfs", 0, "size=1m") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+  }
+  mounted_ = true;
+  AddPages(disk_, Content("Algebra"), 1, 2, 1, "course");
+  AddPages(disk_, Content("Algebra"), 3, 4, 2, "course");
+  AddPages(disk_, Content("Algebra"), 5, 6, 3, "course");
+  for (int page = 1; page <= 3; ++page) {
+    const std::string stem = PackageContent() + "/000" + std::to_string(page) + "0004";
+    Spit(stem + ".rtf", std::string(400 * 1024, 'x'));
+    Spit(stem + ".txt", "notes");
+  }
+  List("Algebra\n1\n2\n3\n4\n");
+  const auto before = World();
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Nothing was installed, and every change was put back. Could not copy to"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+  EXPECT_EQ(World(), before);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ class PosixFixture : public Fixture {
     ASSERT_TRUE(fs_.WriteFile(folder + "\\" + *name, "hidden").ok());
   }
   void MakeReadOnly(const std::string& path) override {
-    ASSERT_EQ(::chmod(PosixFileSystem::Resolve(path).c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(fs_.Resolve(path).c_str(), 0444), 0);
   }
 
  private:

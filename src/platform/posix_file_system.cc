@@ -111,38 +111,86 @@ Status ReplaceFile(const std::string& target, const std::string& operation, cons
 
 }  // namespace
 
+namespace {
+
+std::string Folded(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) c = FoldCase(c);
+  return out;
+}
+
+std::string ParentOf(const std::string& native) {
+  const size_t cut = native.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : native.substr(0, cut);
+}
+
+}  // namespace
+
+std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::string& name) {
+  const std::string dir = folder.empty() ? "." : folder;
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+  Names& names = names_[dir];
+  if (names.inode != st.st_ino || names.mtime.tv_sec != st.st_mtim.tv_sec ||
+      names.mtime.tv_nsec != st.st_mtim.tv_nsec) {
+    names = Names{st.st_mtim, st.st_ino, false, {}};
+    DirHandle handle(::opendir(dir.c_str()));
+    while (handle) {
+      const dirent* entry = ::readdir(handle.get());
+      if (entry == nullptr) break;
+      const std::string real = entry->d_name;
+      auto [it, fresh] = names.by_folded.try_emplace(Folded(real), real);
+      if (!fresh) {
+        names.case_twins = true;
+        if (ListsBefore(real, it->second)) it->second = real;
+      }
+    }
+  }
+  auto found = names.by_folded.find(Folded(name));
+  return found == names.by_folded.end() ? "" : found->second;
+}
+
+void PosixFileSystem::Noted(const std::string& native, bool added) {
+  const std::string dir = ParentOf(native);
+  auto it = names_.find(dir);
+  if (it == names_.end()) return;
+  Names& names = it->second;
+  const std::string name = native.substr(native.find_last_of('/') + 1);
+  if (added) {
+    names.by_folded.try_emplace(Folded(name), name);
+  } else if (names.case_twins) {
+    names_.erase(it);  // another spelling may stand behind it: read the folder again
+    return;
+  } else {
+    names.by_folded.erase(Folded(name));
+  }
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) {
+    names.mtime = st.st_mtim;
+    names.inode = st.st_ino;
+  } else {
+    names_.erase(it);
+  }
+}
+
 std::string PosixFileSystem::Resolve(const std::string& path) {
   std::string native = ToSlashes(path);
   if (native.empty() || Exists(native)) return native;
-  std::string out = native[0] == '/' ? "/" : "";
-  size_t pos = 0;
-  while (pos < native.size()) {
-    size_t end = native.find('/', pos);
-    if (end == std::string::npos) end = native.size();
-    const std::string part = native.substr(pos, end - pos);
-    pos = end + 1;
-    if (part.empty()) continue;
-    if (!out.empty() && out.back() != '/') out += '/';
-    std::string candidate = out + part;
-    if (!Exists(candidate) && part != "." && part != "..") {
-      DirHandle dir(::opendir(out.empty() ? "." : out.c_str()));
-      std::string best;
-      while (dir) {
-        const dirent* entry = ::readdir(dir.get());
-        if (entry == nullptr) break;
-        const std::string name = entry->d_name;
-        if (EqualsNoCase(name, part) && (best.empty() || ListsBefore(name, best))) best = name;
-      }
-      if (best.empty()) {
-        // Nothing of that name: the rest of the path is taken as written.
-        return candidate + (end < native.size() ? native.substr(end) : "");
-      }
-      candidate = out + best;
-    }
-    out = candidate;
+  const bool trailing = native.size() > 1 && native.back() == '/';
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  const size_t cut = native.find_last_of('/');
+  std::string parent = cut == std::string::npos ? "" : (cut == 0 ? "/" : native.substr(0, cut));
+  const std::string leaf = cut == std::string::npos ? native : native.substr(cut + 1);
+  if (!parent.empty() && parent != "/") parent = Resolve(parent);
+  std::string out = parent.empty() ? "" : (parent.back() == '/' ? parent : parent + "/");
+  if (leaf == "." || leaf == ".." || Exists(out + leaf)) {
+    out += leaf;
+  } else {
+    const std::string real = FindNoCase(parent, leaf);
+    out += real.empty() ? leaf : real;
   }
-  if (native.back() == '/' && (out.empty() || out.back() != '/')) out += '/';
-  return out;
+  return trailing ? out + "/" : out;
 }
 
 std::string PosixFileSystem::DisplayPath(const std::string& path) const { return ToSlashes(path); }
@@ -193,8 +241,11 @@ Result<std::string> PosixFileSystem::ReadFile(const std::string& path) {
 }
 
 Status PosixFileSystem::WriteFile(const std::string& path, const std::string& data) {
-  return ReplaceFile(Resolve(path), "write the file", ToSlashes(path), 0644,
-                     [&](int fd) { return WriteAll(fd, data.data(), data.size()) ? 0 : errno; });
+  const std::string target = Resolve(path);
+  Status status = ReplaceFile(target, "write the file", ToSlashes(path), 0644,
+                              [&](int fd) { return WriteAll(fd, data.data(), data.size()) ? 0 : errno; });
+  Noted(target, true);
+  return status;
 }
 
 Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string& destination) {
@@ -205,6 +256,11 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
   if (S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kIsAFolder, "copy the file", ToSlashes(source), "it is a folder");
   const std::string target = Resolve(destination);
   if (target == Resolve(source)) return Status::Ok();
+  struct Note {
+    PosixFileSystem* fs;
+    const std::string& target;
+    ~Note() { fs->Noted(target, true); }
+  } note{this, target};
   return ReplaceFile(target, "copy to", ToSlashes(destination), st.st_mode & 07777, [&](int fd) {
     char buffer[1 << 16];
     for (;;) {
@@ -227,6 +283,7 @@ Status PosixFileSystem::CreateFolder(const std::string& path) {
   std::string native = Resolve(path);
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   if (::mkdir(native.c_str(), 0777) != 0) return SystemError(errno, "create the folder", path);
+  Noted(native, true);
   return Status::Ok();
 }
 
@@ -237,21 +294,31 @@ Status PosixFileSystem::DeleteFile(const std::string& path) {
   if (S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kIsAFolder, "delete the file", ToSlashes(path), "it is a folder");
   if (IsReadOnlyFile(st)) return MakeError(ErrorKind::kReadOnly, "delete the file", ToSlashes(path), "the file is read-only");
   if (::unlink(native.c_str()) != 0) return SystemError(errno, "delete the file", path);
+  Noted(native, false);
   return Status::Ok();
 }
 
 Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   const std::string source = Resolve(from), target = Resolve(to);
-  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return Status::Ok();
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    Noted(source, false);
+    Noted(target, true);
+    return Status::Ok();
+  }
   if (errno != EINVAL && errno != ENOSYS) return SystemError(errno, "rename the file", from);
   // A file system without RENAME_NOREPLACE: look first.
   if (Exists(target)) return MakeError(ErrorKind::kAlreadyExists, "rename the file", ToSlashes(from), ToSlashes(to) + " exists already");
   if (::rename(source.c_str(), target.c_str()) != 0) return SystemError(errno, "rename the file", from);
+  Noted(source, false);
+  Noted(target, true);
   return Status::Ok();
 }
 
 Status PosixFileSystem::RemoveEmptyFolder(const std::string& path) {
-  if (::rmdir(Resolve(path).c_str()) != 0) return SystemError(errno, "remove the folder", path);
+  const std::string native = Resolve(path);
+  if (::rmdir(native.c_str()) != 0) return SystemError(errno, "remove the folder", path);
+  names_.erase(native);
+  Noted(native, false);
   return Status::Ok();
 }
 
@@ -293,6 +360,7 @@ Status PosixFileSystem::DeleteFolder(const std::string& path) {
     return MakeError(ErrorKind::kReadOnly, "delete the folder", ToSlashes(path), "it holds a read-only file");
   }
   const int err = ::nftw(native.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  names_.clear();  // the folder and everything below it
   if (err != 0) return SystemError(err > 0 ? err : errno, "delete the folder", path);
   return Status::Ok();
 }

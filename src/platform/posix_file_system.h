@@ -3,6 +3,12 @@
 // hidden, and a file without its owner's write permission is read-only.
 #pragma once
 
+#include <sys/types.h>
+
+#include <ctime>
+#include <string>
+#include <unordered_map>
+
 #include "platform/file_system.h"
 
 namespace mi {
@@ -25,7 +31,24 @@ class PosixFileSystem : public FileSystem {
 
   // The POSIX path that `path` names: slashes, and each component in the letter case it has on
   // disk where the exact spelling does not exist.
-  static std::string Resolve(const std::string& path);
+  std::string Resolve(const std::string& path);
+
+ private:
+  // The names of a folder by their letters in one case, read once and kept in step with this
+  // file system's own changes, so that looking for a name in another letter case does not read
+  // the folder again; a change made by anyone else shows in the folder's time and is read anew.
+  struct Names {
+    struct timespec mtime {};
+    ino_t inode = 0;
+    bool case_twins = false;  // names that differ only in letter case
+    std::unordered_map<std::string, std::string> by_folded;
+  };
+  std::string FindNoCase(const std::string& folder, const std::string& name);
+  // Keeps the names of the folder of `native` in step after this file system added or
+  // removed it.
+  void Noted(const std::string& native, bool added);
+
+  std::unordered_map<std::string, Names> names_;
 };
 
 }  // namespace mi
