@@ -10,7 +10,7 @@ namespace mi {
 
 struct Transaction::Journal {
   struct Move {
-    std::string from, to, id;  // id: the file at `from` before the run
+    std::string from, to;
   };
   struct Put {
     std::string from, to;
@@ -168,8 +168,8 @@ Status Transaction::Recover() {
     const auto f = Fields(line);
     if (f[0] == "folder" && f.size() == 2) {
       journal.folders.push_back(f[1]);
-    } else if (f[0] == "rename" && f.size() == 4) {
-      journal.renames.push_back({f[1], f[2], f[3]});
+    } else if (f[0] == "rename" && f.size() == 3) {
+      journal.renames.push_back({f[1], f[2]});
     } else if (f[0] == "copy" && f.size() == 5) {
       journal.copies.push_back({f[1], f[2], f[3], f[4]});
     } else if (f[0] == "registry" && f.size() == 5) {
@@ -211,10 +211,12 @@ Status Transaction::Undo(const Journal& journal) {
   }
   for (auto it = journal.renames.rbegin(); it != journal.renames.rend(); ++it) {
     touched.insert(SplitLast(it->from).folder);
-    auto at_from = fs_.FileId(it->from);
-    if (!attempt(at_from.status()) || !at_from.value().empty()) continue;
-    auto at_to = fs_.FileId(it->to);
-    if (attempt(at_to.status()) && at_to.value() == it->id) attempt(fs_.Rename(it->to, it->from));
+    // Renames are undone last to first: one that was made has left its old name free (a later
+    // one that took it is undone already), one that was not made still finds its file there.
+    auto at_from = fs_.Stat(it->from);
+    if (!attempt(at_from.status()) || at_from.value() != EntryKind::kNone) continue;
+    auto at_to = fs_.Stat(it->to);
+    if (attempt(at_to.status()) && at_to.value() == EntryKind::kFile) attempt(fs_.Rename(it->to, it->from));
   }
   for (auto it = journal.folders.rbegin(); it != journal.folders.rend(); ++it) {
     auto exists = FolderExists(fs_, *it);
@@ -257,10 +259,7 @@ Status Transaction::Prepare(const InstallPlan& plan, Journal* out) {
   MI_RETURN_IF_ERROR(EnsureFolder(fs_, folder_));
 
   journal.folders = plan.files.folders_to_create;
-  for (const auto& rename : renames) {
-    MI_ASSIGN_OR_RETURN(std::string id, fs_.FileId(rename.from));
-    journal.renames.push_back({rename.from, rename.to, std::move(id)});
-  }
+  for (const auto& rename : renames) journal.renames.push_back({rename.from, rename.to});
   const std::set<std::string> replaced(plan.files.replaced.begin(), plan.files.replaced.end());
   for (const auto& copy : plan.files.copies) {
     MI_ASSIGN_OR_RETURN(std::string keep, fs_.FileId(copy.to));
@@ -278,7 +277,7 @@ Status Transaction::Prepare(const InstallPlan& plan, Journal* out) {
 
   std::string text = std::string(kMagic) + "\n";
   for (const auto& folder : journal.folders) text += Line({"folder", folder});
-  for (const auto& move : journal.renames) text += Line({"rename", move.from, move.to, move.id});
+  for (const auto& move : journal.renames) text += Line({"rename", move.from, move.to});
   for (const auto& put : journal.copies) text += Line({"copy", put.from, put.to, put.keep_id, put.backup});
   for (const auto& value : journal.registry) text += Line({"registry", value.key, value.name, value.capture, value.text});
   text += "end\n";

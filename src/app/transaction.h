@@ -1,6 +1,6 @@
 // Carries out a run's changes whole or not at all, even across a crash. Before the first
-// change, the changes and what it takes to undo them (the identity of every file that stands
-// in the way, copies of files that will be replaced, the registry values as they were) are
+// change, the changes and what it takes to undo them (the identity of each file that a copy
+// takes the place of, copies of files that will be replaced, the registry values as they were) are
 // written to a journal in the user's state folder and flushed to disk, once. A failure undoes
 // everything at once; a run that was stopped is undone from its journal by the next start.
 // Undoing looks at what is on disk, so it can itself be stopped and started again.

@@ -8,10 +8,15 @@ void ConsoleUi::Repaint() {
   shown_heading_ = heading_;
   shown_detail_ = detail_;
   painted_ = true;
-  out_.flush();
+  const auto now = std::chrono::steady_clock::now();
+  if (now - flushed_ >= std::chrono::milliseconds(30)) {
+    out_.flush();
+    flushed_ = now;
+  }
 }
 
 void ConsoleUi::ShowMessage(const std::string& text) {
+  out_.flush();
   std::string line = text;
   for (char& c : line) {
     if (c == '\n' || c == '\r') c = ' ';

@@ -3,6 +3,7 @@
 // not empty, indented by two spaces. Messages go to the error stream, one per line.
 #pragma once
 
+#include <chrono>
 #include <ostream>
 #include <string>
 
@@ -13,6 +14,7 @@ namespace mi {
 class ConsoleUi : public UserInterface {
  public:
   ConsoleUi(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+  ~ConsoleUi() override { out_.flush(); }
 
   void SetHeading(const std::string& text) override { heading_ = text; }
   void SetDetail(const std::string& text) override { detail_ = text; }
@@ -25,6 +27,8 @@ class ConsoleUi : public UserInterface {
   std::string heading_, detail_;
   std::string shown_heading_, shown_detail_;
   bool painted_ = false;
+  // Lines reach the terminal at least this often, not one write per line.
+  std::chrono::steady_clock::time_point flushed_{};
 };
 
 }  // namespace mi

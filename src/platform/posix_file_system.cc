@@ -88,10 +88,10 @@ bool WriteAll(int fd, const char* data, size_t size) {
 // so that a failure (a full disk) never leaves a half-written file in place of a whole one.
 // `fill` writes the content into the open descriptor and returns 0 or an errno value.
 template <typename Fill>
-Status ReplaceFile(const std::string& target, const std::string& operation, const std::string& shown, mode_t mode,
-                   Fill fill) {
+Status ReplaceFile(const std::string& target, bool exists, const std::string& operation, const std::string& shown,
+                   mode_t mode, Fill fill) {
   struct stat st;
-  if (::stat(target.c_str(), &st) == 0) {
+  if (exists && ::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kIsAFolder, operation, shown, "a folder has that name");
     if (IsReadOnlyFile(st)) return MakeError(ErrorKind::kReadOnly, operation, shown, "the file is read-only");
   }
@@ -127,14 +127,17 @@ std::string ParentOf(const std::string& native) {
 
 }  // namespace
 
-std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::string& name) {
+std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::string& name, const struct stat& st) {
   const std::string dir = folder.empty() ? "." : folder;
-  struct stat st;
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
   Names& names = names_[dir];
+  if (names.ours) {
+    // The folder's time changed through our own last change in it.
+    names.mtime = st.st_mtim;
+    names.ours = false;
+  }
   if (names.inode != st.st_ino || names.mtime.tv_sec != st.st_mtim.tv_sec ||
       names.mtime.tv_nsec != st.st_mtim.tv_nsec) {
-    names = Names{st.st_mtim, st.st_ino, false, {}};
+    names = Names{st.st_mtim, st.st_ino, false, false, {}};
     DirHandle handle(::opendir(dir.c_str()));
     while (handle) {
       const dirent* entry = ::readdir(handle.get());
@@ -152,8 +155,7 @@ std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::st
 }
 
 void PosixFileSystem::Noted(const std::string& native, bool added) {
-  const std::string dir = ParentOf(native);
-  auto it = names_.find(dir);
+  auto it = names_.find(ParentOf(native));
   if (it == names_.end()) return;
   Names& names = it->second;
   const std::string name = native.substr(native.find_last_of('/') + 1);
@@ -165,39 +167,66 @@ void PosixFileSystem::Noted(const std::string& native, bool added) {
   } else {
     names.by_folded.erase(Folded(name));
   }
-  struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) {
-    names.mtime = st.st_mtim;
-    names.inode = st.st_ino;
-  } else {
-    names_.erase(it);
-  }
+  names.ours = true;
 }
 
-std::string PosixFileSystem::Resolve(const std::string& path) {
+std::string PosixFileSystem::Resolve(const std::string& path, bool* exists) {
   std::string native = ToSlashes(path);
-  if (native.empty() || Exists(native)) return native;
+  bool found = false;
+  std::string out = ResolveNative(native, &found);
+  if (exists != nullptr) *exists = found;
+  return out;
+}
+
+// Looks the last component up in its folder's names (kept per folder), so that neither a name
+// in another letter case nor a name that does not exist costs a search of the folder on disk.
+std::string PosixFileSystem::ResolveNative(std::string native, bool* exists) {
+  *exists = false;
   const bool trailing = native.size() > 1 && native.back() == '/';
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   const size_t cut = native.find_last_of('/');
   std::string parent = cut == std::string::npos ? "" : (cut == 0 ? "/" : native.substr(0, cut));
   const std::string leaf = cut == std::string::npos ? native : native.substr(cut + 1);
-  if (!parent.empty() && parent != "/") parent = Resolve(parent);
-  std::string out = parent.empty() ? "" : (parent.back() == '/' ? parent : parent + "/");
-  if (leaf == "." || leaf == ".." || Exists(out + leaf)) {
-    out += leaf;
-  } else {
-    const std::string real = FindNoCase(parent, leaf);
-    out += real.empty() ? leaf : real;
+  struct stat st;
+  if (leaf.empty() || leaf == "." || leaf == "..") {
+    *exists = ::stat(native.c_str(), &st) == 0;
+    return native;
   }
+  if (::stat(parent.empty() ? "." : parent.c_str(), &st) != 0) {
+    if (errno != ENOENT || parent.empty() || parent == "/") return native;
+    bool parent_exists = false;
+    parent = ResolveNative(parent, &parent_exists);
+    if (!parent_exists || ::stat(parent.c_str(), &st) != 0) return parent + "/" + leaf;
+  }
+  std::string out = parent.empty() ? "" : (parent.back() == '/' ? parent : parent + "/");
+  if (!S_ISDIR(st.st_mode)) return out + leaf;
+  const std::string real = FindNoCase(parent, leaf, st);
+  *exists = !real.empty();
+  out += real.empty() ? leaf : real;
   return trailing ? out + "/" : out;
+}
+
+int PosixFileSystem::StatResolved(const std::string& path, struct stat* st) {
+  bool exists = false;
+  const std::string native = Resolve(path, &exists);
+  if (!exists) {
+    errno = ENOENT;
+    return -1;
+  }
+  return ::stat(native.c_str(), st);
+}
+
+int PosixFileSystem::OpenResolved(const std::string& path, int flags) {
+  const int fd = ::open(ToSlashes(path).c_str(), flags | O_CLOEXEC);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  return ::open(Resolve(path).c_str(), flags | O_CLOEXEC);
 }
 
 std::string PosixFileSystem::DisplayPath(const std::string& path) const { return ToSlashes(path); }
 
 Result<EntryKind> PosixFileSystem::Stat(const std::string& path) {
   struct stat st;
-  if (::stat(Resolve(path).c_str(), &st) != 0) {
+  if (StatResolved(path, &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return EntryKind::kNone;
     return SystemError(errno, "look at", path);
   }
@@ -224,7 +253,7 @@ Result<std::vector<std::string>> PosixFileSystem::ListFiles(const std::string& f
 }
 
 Result<std::string> PosixFileSystem::ReadFile(const std::string& path) {
-  Fd in(::open(Resolve(path).c_str(), O_RDONLY | O_CLOEXEC));
+  Fd in(OpenResolved(path, O_RDONLY));
   if (in.get() < 0) return SystemError(errno, "read the file", path);
   std::string data;
   char buffer[1 << 16];
@@ -241,27 +270,32 @@ Result<std::string> PosixFileSystem::ReadFile(const std::string& path) {
 }
 
 Status PosixFileSystem::WriteFile(const std::string& path, const std::string& data) {
-  const std::string target = Resolve(path);
-  Status status = ReplaceFile(target, "write the file", ToSlashes(path), 0644,
+  bool exists = false;
+  const std::string target = Resolve(path, &exists);
+  Status status = ReplaceFile(target, exists, "write the file", ToSlashes(path), 0644,
                               [&](int fd) { return WriteAll(fd, data.data(), data.size()) ? 0 : errno; });
   Noted(target, true);
   return status;
 }
 
 Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string& destination) {
-  Fd in(::open(Resolve(source).c_str(), O_RDONLY | O_CLOEXEC));
+  Fd in(OpenResolved(source, O_RDONLY));
   if (in.get() < 0) return SystemError(errno, "copy the file", source);
   struct stat st;
   if (::fstat(in.get(), &st) != 0) return SystemError(errno, "copy the file", source);
   if (S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kIsAFolder, "copy the file", ToSlashes(source), "it is a folder");
-  const std::string target = Resolve(destination);
-  if (target == Resolve(source)) return Status::Ok();
+  bool exists = false;
+  const std::string target = Resolve(destination, &exists);
+  struct stat target_st;
+  if (exists && ::stat(target.c_str(), &target_st) == 0 && target_st.st_ino == st.st_ino && target_st.st_dev == st.st_dev) {
+    return Status::Ok();  // a file copied onto itself
+  }
   struct Note {
     PosixFileSystem* fs;
     const std::string& target;
     ~Note() { fs->Noted(target, true); }
   } note{this, target};
-  return ReplaceFile(target, "copy to", ToSlashes(destination), st.st_mode & 07777, [&](int fd) {
+  return ReplaceFile(target, exists, "copy to", ToSlashes(destination), st.st_mode & 07777, [&](int fd) {
     char buffer[1 << 16];
     for (;;) {
       const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
@@ -299,16 +333,21 @@ Status PosixFileSystem::DeleteFile(const std::string& path) {
 }
 
 Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  const std::string source = Resolve(from), target = Resolve(to);
-  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-    Noted(source, false);
-    Noted(target, true);
-    return Status::Ok();
+  const std::string target = Resolve(to);
+  std::string source = ToSlashes(from);
+  int rc = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && errno == ENOENT) {
+    source = Resolve(from);  // the source in another letter case
+    rc = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
   }
-  if (errno != EINVAL && errno != ENOSYS) return SystemError(errno, "rename the file", from);
-  // A file system without RENAME_NOREPLACE: look first.
-  if (Exists(target)) return MakeError(ErrorKind::kAlreadyExists, "rename the file", ToSlashes(from), ToSlashes(to) + " exists already");
-  if (::rename(source.c_str(), target.c_str()) != 0) return SystemError(errno, "rename the file", from);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    // A file system without RENAME_NOREPLACE: look first.
+    if (Exists(target)) {
+      return MakeError(ErrorKind::kAlreadyExists, "rename the file", ToSlashes(from), ToSlashes(to) + " exists already");
+    }
+    rc = ::rename(source.c_str(), target.c_str());
+  }
+  if (rc != 0) return SystemError(errno, "rename the file", from);
   Noted(source, false);
   Noted(target, true);
   return Status::Ok();
@@ -324,7 +363,7 @@ Status PosixFileSystem::RemoveEmptyFolder(const std::string& path) {
 
 Result<std::string> PosixFileSystem::FileId(const std::string& path) {
   struct stat st;
-  if (::stat(Resolve(path).c_str(), &st) != 0) {
+  if (StatResolved(path, &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::string();
     return SystemError(errno, "look at", path);
   }

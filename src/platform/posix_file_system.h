@@ -3,6 +3,7 @@
 // hidden, and a file without its owner's write permission is read-only.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -31,7 +32,8 @@ class PosixFileSystem : public FileSystem {
 
   // The POSIX path that `path` names: slashes, and each component in the letter case it has on
   // disk where the exact spelling does not exist.
-  std::string Resolve(const std::string& path);
+  // `exists`, when given, tells whether something stands at the resolved path.
+  std::string Resolve(const std::string& path, bool* exists = nullptr);
 
  private:
   // The names of a folder by their letters in one case, read once and kept in step with this
@@ -41,9 +43,14 @@ class PosixFileSystem : public FileSystem {
     struct timespec mtime {};
     ino_t inode = 0;
     bool case_twins = false;  // names that differ only in letter case
+    bool ours = false;        // the folder's time changed since through our own change
     std::unordered_map<std::string, std::string> by_folded;
   };
-  std::string FindNoCase(const std::string& folder, const std::string& name);
+  std::string FindNoCase(const std::string& folder, const std::string& name, const struct stat& st);
+  std::string ResolveNative(std::string native, bool* exists);
+  // stat() and open() of a path, trying it as written first.
+  int StatResolved(const std::string& path, struct stat* st);
+  int OpenResolved(const std::string& path, int flags);
   // Keeps the names of the folder of `native` in step after this file system added or
   // removed it.
   void Noted(const std::string& native, bool added);
