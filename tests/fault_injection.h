@@ -38,6 +38,10 @@ class FaultyFileSystem : public FileSystemWrapper {
     MI_RETURN_IF_ERROR(faults_.Next("look at", path));
     return target_.Stat(path);
   }
+  Result<std::vector<DirEntry>> ListEntries(const std::string& folder) override {
+    MI_RETURN_IF_ERROR(faults_.Next("read the folder", folder));
+    return target_.ListEntries(folder);
+  }
   Result<std::vector<std::string>> ListFiles(const std::string& folder) override {
     MI_RETURN_IF_ERROR(faults_.Next("read the folder", folder));
     return target_.ListFiles(folder);

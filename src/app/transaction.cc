@@ -104,7 +104,9 @@ Result<std::vector<FileTransfer>> OrderRenames(const std::vector<FileTransfer>& 
   std::vector<int> state(renames.size(), 0);  // 0 waiting, 1 waiting for the one it follows, 2 placed
   std::vector<FileTransfer> ordered;
   ordered.reserve(renames.size());
-  for (size_t start = 0; start < renames.size(); ++start) {
+  // From the last to the first, as a gap is opened: each page then moves into a name that
+  // is free already.
+  for (size_t start = renames.size(); start-- > 0;) {
     std::vector<size_t> stack{start};
     while (!stack.empty()) {
       const size_t top = stack.back();

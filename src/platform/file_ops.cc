@@ -42,6 +42,15 @@ Result<std::string> FindFile(FileSystem& fs, const std::string& pattern) {
   return fs.FindFirst(split.folder, split.name);
 }
 
+Result<std::vector<std::string>> FileSystem::ListFiles(const std::string& folder) {
+  MI_ASSIGN_OR_RETURN(const auto entries, ListEntries(folder));
+  std::vector<std::string> names;
+  for (const auto& entry : entries) {
+    if (entry.kind == EntryKind::kFile && !entry.hidden) names.push_back(entry.name);
+  }
+  return names;
+}
+
 Result<std::string> FileSystem::FindFirst(const std::string& folder, const std::string& pattern) {
   auto names = ListFiles(folder);
   if (!names.ok()) {

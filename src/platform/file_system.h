@@ -16,6 +16,12 @@ namespace mi {
 
 enum class EntryKind { kNone, kFile, kFolder };
 
+struct DirEntry {
+  std::string name;
+  EntryKind kind = EntryKind::kFile;
+  bool hidden = false;  // never listed to the installer's searches
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -23,9 +29,12 @@ class FileSystem {
   // What is at `path`: nothing, a file or a folder. Fails only when it cannot be told.
   virtual Result<EntryKind> Stat(const std::string& path) = 0;
 
-  // The names of the ordinary, non-hidden files directly in `folder`, in no particular order.
+  // Everything directly in `folder`, files and folders, hidden or not, in no particular order.
   // A missing folder fails with kNotFound.
-  virtual Result<std::vector<std::string>> ListFiles(const std::string& folder) = 0;
+  virtual Result<std::vector<DirEntry>> ListEntries(const std::string& folder) = 0;
+
+  // The names of the ordinary, non-hidden files directly in `folder`, in no particular order.
+  virtual Result<std::vector<std::string>> ListFiles(const std::string& folder);
 
   // The whole content of a file.
   virtual Result<std::string> ReadFile(const std::string& path) = 0;

@@ -11,6 +11,7 @@ class FileSystemWrapper : public FileSystem {
   explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
 
   Result<EntryKind> Stat(const std::string& path) override { return target_.Stat(path); }
+  Result<std::vector<DirEntry>> ListEntries(const std::string& folder) override { return target_.ListEntries(folder); }
   Result<std::vector<std::string>> ListFiles(const std::string& folder) override { return target_.ListFiles(folder); }
   Result<std::string> ReadFile(const std::string& path) override { return target_.ReadFile(path); }
   Status WriteFile(const std::string& path, const std::string& data) override { return target_.WriteFile(path, data); }

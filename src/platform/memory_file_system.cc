@@ -92,15 +92,15 @@ Result<EntryKind> MemoryFileSystem::Stat(const std::string& path) {
   return node->folder ? EntryKind::kFolder : EntryKind::kFile;
 }
 
-Result<std::vector<std::string>> MemoryFileSystem::ListFiles(const std::string& folder) {
+Result<std::vector<DirEntry>> MemoryFileSystem::ListEntries(const std::string& folder) {
   Node* node = Find(folder);
   if (node == nullptr) return MakeError(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
   if (!node->folder) return MakeError(ErrorKind::kNotAFolder, "read the folder", folder, "it is a file");
-  std::vector<std::string> names;
+  std::vector<DirEntry> entries;
   for (const auto& [name, child] : node->children) {
-    if (!child->folder && !child->hidden && !IsHiddenName(name)) names.push_back(name);
+    entries.push_back({name, child->folder ? EntryKind::kFolder : EntryKind::kFile, child->hidden || IsHiddenName(name)});
   }
-  return names;
+  return entries;
 }
 
 Result<std::string> MemoryFileSystem::ReadFile(const std::string& path) {

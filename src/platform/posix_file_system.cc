@@ -234,22 +234,29 @@ Result<EntryKind> PosixFileSystem::Stat(const std::string& path) {
   return EntryKind::kFile;
 }
 
-Result<std::vector<std::string>> PosixFileSystem::ListFiles(const std::string& folder) {
+Result<std::vector<DirEntry>> PosixFileSystem::ListEntries(const std::string& folder) {
   const std::string native = Resolve(folder);
   DirHandle dir(::opendir(native.empty() ? "." : native.c_str()));
   if (!dir) return SystemError(errno, "read the folder", folder);
-  std::vector<std::string> names;
+  std::vector<DirEntry> entries;
   const int dir_fd = ::dirfd(dir.get());
   while (dirent* entry = ::readdir(dir.get())) {
-    if (entry->d_name[0] == '.') continue;
-    bool file = entry->d_type == DT_REG;
-    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    EntryKind kind = EntryKind::kNone;
+    if (entry->d_type == DT_REG) {
+      kind = EntryKind::kFile;
+    } else if (entry->d_type == DT_DIR) {
+      kind = EntryKind::kFolder;
+    } else if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
       struct stat st;
-      file = ::fstatat(dir_fd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+      if (::fstatat(dir_fd, entry->d_name, &st, 0) == 0) {
+        kind = S_ISDIR(st.st_mode) ? EntryKind::kFolder : S_ISREG(st.st_mode) ? EntryKind::kFile : EntryKind::kNone;
+      }
     }
-    if (file) names.emplace_back(entry->d_name);
+    if (kind != EntryKind::kNone) entries.push_back({name, kind, name[0] == '.'});
   }
-  return names;
+  return entries;
 }
 
 Result<std::string> PosixFileSystem::ReadFile(const std::string& path) {

@@ -17,7 +17,7 @@ namespace mi {
 class PosixFileSystem : public FileSystem {
  public:
   Result<EntryKind> Stat(const std::string& path) override;
-  Result<std::vector<std::string>> ListFiles(const std::string& folder) override;
+  Result<std::vector<DirEntry>> ListEntries(const std::string& folder) override;
   Result<std::string> ReadFile(const std::string& path) override;
   Status WriteFile(const std::string& path, const std::string& data) override;
   Status CopyOneFile(const std::string& source, const std::string& destination) override;

@@ -45,10 +45,11 @@ struct StagedFileSystem::Node {
   Node* parent = nullptr;
   EntryKind kind = EntryKind::kNone;
   EntryKind base_kind = EntryKind::kNone;  // what the real file system has here
-  bool loaded = false;                     // a folder whose files are all known
+  bool loaded = false;                     // a folder whose entries are all known
+  bool hidden = false;                     // never listed to searches
   bool replace_ok = false;                 // copies may replace files in this folder
   int created = -1;                        // a folder created here: its order
-  std::string source;                      // a file: the real path of its content
+  const Node* origin = nullptr;            // a file: the original file whose content it holds
   std::map<std::string, std::unique_ptr<Node>, NameOrder> children;
 
   std::string Path() const {
@@ -90,25 +91,49 @@ StagedFileSystem::Node* StagedFileSystem::AddChild(Node* folder, const std::stri
   return raw;
 }
 
-// Reads a folder's files once; every look-up into a folder loads it first, so its children
-// are exactly what the real file system has, plus what was staged since.
+// Reads a folder once; every look-up into a folder loads it first, so its children are
+// exactly what the real file system has, plus what was staged since.
 Status StagedFileSystem::Load(Node* folder) {
   if (folder->loaded) return Status::Ok();
   folder->loaded = true;
-  auto names = base_.ListFiles(folder->Path());
-  if (!names.ok()) {
-    if (names.error().kind == ErrorKind::kNotFound) return Status::Ok();
-    return names.error();
+  auto entries = base_.ListEntries(folder->Path());
+  if (!entries.ok()) {
+    if (entries.error().kind == ErrorKind::kNotFound) return Status::Ok();
+    return entries.error();
   }
-  for (const auto& name : names.value()) {
-    Node* node = AddChild(folder, name);
-    node->kind = node->base_kind = EntryKind::kFile;
-    node->source = node->Path();
+  for (const auto& entry : entries.value()) {
+    Node* node = AddChild(folder, entry.name);
+    node->kind = node->base_kind = entry.kind;
+    node->hidden = entry.hidden;
+    if (entry.kind == EntryKind::kFile) node->origin = node;
   }
   return Status::Ok();
 }
 
 Result<StagedFileSystem::Node*> StagedFileSystem::Lookup(const std::string& path) {
+  // The folder part is looked up once and then remembered: a run asks about the same few
+  // folders again and again.
+  const size_t cut = path.find_last_of("\\/");
+  if (cut != std::string::npos && cut + 1 < path.size()) {
+    const std::string folder_path = path.substr(0, cut);
+    Node* folder = nullptr;
+    auto cached = folders_.find(folder_path);
+    if (cached != folders_.end()) {
+      folder = cached->second;
+    } else {
+      MI_ASSIGN_OR_RETURN(folder, Walk(folder_path));
+      if (folder != nullptr && folder->kind == EntryKind::kFolder && folder != root_.get()) folders_[folder_path] = folder;
+    }
+    if (folder == nullptr || folder->kind != EntryKind::kFolder || folder == root_.get()) return Walk(path);
+    MI_RETURN_IF_ERROR(Load(folder));
+    const std::string leaf = path.substr(cut + 1);
+    Node* child = ChildOf(folder, leaf);
+    return child != nullptr ? child : AddChild(folder, leaf);
+  }
+  return Walk(path);
+}
+
+Result<StagedFileSystem::Node*> StagedFileSystem::Walk(const std::string& path) {
   Node* node = root_.get();
   const auto parts = Components(path);
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -125,15 +150,7 @@ Result<StagedFileSystem::Node*> StagedFileSystem::Lookup(const std::string& path
     } else {
       MI_RETURN_IF_ERROR(Load(node));
       child = ChildOf(node, part);
-      if (child == nullptr) {
-        child = AddChild(node, part);
-        if (node->created < 0 && node->base_kind == EntryKind::kFolder) {
-          // Not among the folder's files: a folder, a hidden file, or nothing.
-          MI_ASSIGN_OR_RETURN(const EntryKind kind, base_.Stat(child->Path()));
-          child->kind = child->base_kind = kind;
-          if (kind == EntryKind::kFile) child->source = child->Path();
-        }
-      }
+      if (child == nullptr) child = AddChild(node, part);  // nothing of that name
     }
     node = child;
   }
@@ -145,6 +162,19 @@ Result<EntryKind> StagedFileSystem::Stat(const std::string& path) {
   return node ? node->kind : EntryKind::kNone;
 }
 
+Result<std::vector<DirEntry>> StagedFileSystem::ListEntries(const std::string& folder) {
+  MI_ASSIGN_OR_RETURN(Node* node, Lookup(folder));
+  if (node == nullptr || node->kind != EntryKind::kFolder) {
+    return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
+  }
+  MI_RETURN_IF_ERROR(Load(node));
+  std::vector<DirEntry> entries;
+  for (const auto& [name, child] : node->children) {
+    if (child->kind != EntryKind::kNone) entries.push_back({name, child->kind, child->hidden});
+  }
+  return entries;
+}
+
 Result<std::vector<std::string>> StagedFileSystem::ListFiles(const std::string& folder) {
   MI_ASSIGN_OR_RETURN(Node* node, Lookup(folder));
   if (node == nullptr || node->kind != EntryKind::kFolder) {
@@ -153,7 +183,7 @@ Result<std::vector<std::string>> StagedFileSystem::ListFiles(const std::string& 
   MI_RETURN_IF_ERROR(Load(node));
   std::vector<std::string> names;
   for (const auto& [name, child] : node->children) {
-    if (child->kind == EntryKind::kFile && !name.empty() && name[0] != '.') names.push_back(name);
+    if (child->kind == EntryKind::kFile && !child->hidden) names.push_back(name);
   }
   return names;
 }
@@ -167,7 +197,7 @@ Result<std::string> StagedFileSystem::FindFirst(const std::string& folder, const
   for (auto it = node->children.lower_bound(prefix); it != node->children.end(); ++it) {
     const std::string& name = it->first;
     if (name.size() < prefix.size() || !EqualsNoCase(std::string_view(name).substr(0, prefix.size()), prefix)) break;
-    if (it->second->kind == EntryKind::kFile && name[0] != '.' && MatchesWildcard(pattern, name)) return name;
+    if (it->second->kind == EntryKind::kFile && !it->second->hidden && MatchesWildcard(pattern, name)) return name;
   }
   return std::string();
 }
@@ -177,7 +207,7 @@ Result<std::string> StagedFileSystem::ReadFile(const std::string& path) {
   if (node == nullptr || node->kind != EntryKind::kFile) {
     return Refuse(ErrorKind::kNotFound, "read the file", path, "the file does not exist");
   }
-  return base_.ReadFile(node->source);
+  return base_.ReadFile(node->origin->Path());
 }
 
 Status StagedFileSystem::CopyOneFile(const std::string& source, const std::string& destination) {
@@ -198,7 +228,8 @@ Status StagedFileSystem::CopyOneFile(const std::string& source, const std::strin
                   "a file of that name is already there, and it would be lost");
   }
   to->kind = EntryKind::kFile;
-  to->source = from->source;
+  to->hidden = false;
+  to->origin = from->origin;
   return Status::Ok();
 }
 
@@ -216,6 +247,7 @@ Status StagedFileSystem::CreateFolder(const std::string& path) {
   node->loaded = true;
   node->created = created_++;
   node->children.clear();
+  folders_.clear();
   return Status::Ok();
 }
 
@@ -225,7 +257,7 @@ Status StagedFileSystem::DeleteFile(const std::string& path) {
     return Refuse(ErrorKind::kNotFound, "delete the file", path, "the file does not exist");
   }
   node->kind = EntryKind::kNone;
-  node->source.clear();
+  node->origin = nullptr;
   return Status::Ok();
 }
 
@@ -238,10 +270,11 @@ Status StagedFileSystem::DeleteFolder(const std::string& path) {
   std::function<void(Node*)> remove = [&](Node* n) {
     for (auto& entry : n->children) remove(entry.second.get());
     n->kind = EntryKind::kNone;
-    n->source.clear();
+    n->origin = nullptr;
   };
   remove(node);
   node->created = -1;
+  folders_.clear();
   return Status::Ok();
 }
 
@@ -267,7 +300,7 @@ void StagedFileSystem::AllowReplacingIn(const std::string& folder) {
 std::string StagedFileSystem::SourceOf(const std::string& path) {
   auto node = Lookup(path);
   if (!node.ok() || node.value() == nullptr || node.value()->kind != EntryKind::kFile) return "";
-  return node.value()->source;
+  return node.value()->origin->Path();
 }
 
 std::string StagedFileSystem::RealPath(const std::string& path) {
@@ -289,35 +322,35 @@ Result<NetEffect> StagedFileSystem::GetNetEffect() const {
   for (const Node* node : created) effect.folders_to_create.push_back(node->Path());
 
   // Original files whose content no longer stands where it stood.
-  std::unordered_map<std::string, const Node*> vacated;
+  std::unordered_map<const Node*, bool> vacated;  // the original -> claimed by a rename
   for (const Node* node : files) {
-    if (node->base_kind != EntryKind::kFile) continue;
-    const std::string path = node->Path();
-    if (node->kind != EntryKind::kFile || node->source != path) vacated.emplace(path, node);
+    if (node->base_kind == EntryKind::kFile && (node->kind != EntryKind::kFile || node->origin != node)) {
+      vacated.emplace(node, false);
+    }
   }
-  std::unordered_map<std::string, std::string> moved_to;  // original path -> where it was renamed
+  std::unordered_map<const Node*, const Node*> moved_to;  // original -> where it was renamed
   std::vector<const Node*> needs_copy;
   for (const Node* node : files) {
-    if (node->kind != EntryKind::kFile) continue;
-    const std::string path = node->Path();
-    if (node->source == path) continue;
-    if (vacated.count(node->source) && !moved_to.count(node->source)) {
-      moved_to[node->source] = path;
-      effect.renames.push_back({node->source, path});
+    if (node->kind != EntryKind::kFile || node->origin == node) continue;
+    auto it = vacated.find(node->origin);
+    if (it != vacated.end() && !it->second) {
+      it->second = true;
+      moved_to[node->origin] = node;
+      effect.renames.push_back({node->origin->Path(), node->Path()});
     } else {
       needs_copy.push_back(node);
     }
   }
   for (const Node* node : needs_copy) {
-    auto moved = moved_to.find(node->source);
-    effect.copies.push_back({moved == moved_to.end() ? node->source : moved->second, node->Path()});
+    auto moved = moved_to.find(node->origin);
+    effect.copies.push_back({(moved == moved_to.end() ? node->origin : moved->second)->Path(), node->Path()});
   }
-  for (const auto& [path, node] : vacated) {
-    if (moved_to.count(path)) continue;
+  for (const auto& [node, claimed] : vacated) {
+    if (claimed) continue;
     if (node->kind != EntryKind::kFile) {
-      return Refuse(ErrorKind::kInvalidInput, "delete the file", path, "it would be lost");
+      return Refuse(ErrorKind::kInvalidInput, "delete the file", node->Path(), "it would be lost");
     }
-    effect.replaced.push_back(path);
+    effect.replaced.push_back(node->Path());
   }
   std::sort(effect.replaced.begin(), effect.replaced.end());
   return effect;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class StagedFileSystem : public FileSystem {
   ~StagedFileSystem() override;
 
   Result<EntryKind> Stat(const std::string& path) override;
+  Result<std::vector<DirEntry>> ListEntries(const std::string& folder) override;
   Result<std::vector<std::string>> ListFiles(const std::string& folder) override;
   Result<std::string> FindFirst(const std::string& folder, const std::string& pattern) override;
   Result<std::string> ReadFile(const std::string& path) override;
@@ -64,6 +66,7 @@ class StagedFileSystem : public FileSystem {
  private:
   struct Node;
   Result<Node*> Lookup(const std::string& path);
+  Result<Node*> Walk(const std::string& path);
   Status Load(Node* folder);
   Node* ChildOf(Node* folder, const std::string& name) const;
   Node* AddChild(Node* folder, const std::string& name);
@@ -72,6 +75,7 @@ class StagedFileSystem : public FileSystem {
   FileSystem& base_;
   std::unique_ptr<Node> root_;
   int created_ = 0;
+  std::unordered_map<std::string, Node*> folders_;  // folder paths as asked -> their nodes
 };
 
 }  // namespace mi
