@@ -1,5 +1,7 @@
 #include "app/form1.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <utility>
 
@@ -17,17 +19,35 @@ namespace mi {
 namespace {
 
 // Keeps what the labels showed at each repaint, to be shown again while the changes are made.
+// A large course makes tens of thousands of them, so the few headings are kept once each.
 class ProgressRecorder : public UserInterface {
  public:
-  void SetHeading(const std::string& text) override { heading_ = text; }
+  void SetHeading(const std::string& text) override {
+    auto it = std::find(headings_.begin(), headings_.end(), text);
+    heading_ = static_cast<uint16_t>(it - headings_.begin());
+    if (it == headings_.end()) headings_.push_back(text);
+  }
   void SetDetail(const std::string& text) override { detail_ = text; }
-  void Repaint() override { frames.emplace_back(heading_, detail_); }
+  void Repaint() override { frames_.push_back({heading_, detail_}); }
   void ShowMessage(const std::string&) override {}
 
-  std::vector<std::pair<std::string, std::string>> frames;
+  size_t size() const { return frames_.size(); }
+  // Shows frame `i` on `ui`.
+  void Replay(size_t i, UserInterface& ui) const {
+    ui.SetHeading(headings_[frames_[i].heading]);
+    ui.SetDetail(frames_[i].detail);
+    ui.Repaint();
+  }
 
  private:
-  std::string heading_, detail_;
+  struct Frame {
+    uint16_t heading;
+    std::string detail;
+  };
+  std::vector<std::string> headings_{""};
+  std::vector<Frame> frames_;
+  uint16_t heading_ = 0;
+  std::string detail_;
 };
 
 }  // namespace
@@ -71,54 +91,67 @@ ExitStatus Form1::Run() {
   if (!opened.ok()) return Fail(opened.error().Message());
   if (!opened.value()) return kExitOk;
 
-  // Work every record out first, against the courses as they will stand when its turn comes.
-  StagedFileSystem staged(env_.fs);
-  StagedRegistry staged_registry(env_.registry);
   ProgressRecorder recorder;
-  fs_ = &staged;
-  staged_ = &staged;
-  registry_ = &staged_registry;
-  ui_ = &recorder;
   bool no_shell = false;
-  while (NewModuleExist()) {
-    auto outcome = InsertModule();
-    if (!outcome.ok()) {
-      return Fail("Nothing was installed: the record on line " + std::to_string(record_.FirstLine) +
-                  " of the module list (course \"" + record_.CourseName + "\") cannot be installed. " +
-                  outcome.error().Message());
-    }
-    if (outcome.value() == Outcome::kNoShell) {
-      no_shell = true;
-      break;
-    }
-  }
-  if (!no_shell) CloseInfoFile();
-
   InstallPlan plan;
-  auto effect = staged.GetNetEffect();
-  if (!effect.ok()) return Fail("Nothing was installed. " + effect.error().Message());
-  plan.files = std::move(effect.value());
-  plan.registry = staged_registry.writes();
+  if (auto planned = PlanRecords(recorder, &no_shell); planned.ok()) {
+    plan = std::move(planned.value());
+  } else {
+    return Fail(planned.error().Message());
+  }
 
   // Then make the changes, showing the progress worked out along with them.
   size_t shown = 0;
   auto show_until = [&](size_t end) {
-    for (; shown < end && shown < recorder.frames.size(); ++shown) {
-      ui.SetHeading(recorder.frames[shown].first);
-      ui.SetDetail(recorder.frames[shown].second);
-      ui.Repaint();
-    }
+    for (; shown < end && shown < recorder.size(); ++shown) recorder.Replay(shown, ui);
   };
-  Status done = transaction.Execute(
-      plan, [&](size_t step, size_t total) { show_until(recorder.frames.size() * step / total); });
+  Status done = transaction.Execute(std::move(plan),
+                                    [&](size_t step, size_t total) { show_until(recorder.size() * step / total); });
   if (!done.ok()) return Fail("Nothing was installed, and every change was put back. " + done.error().Message());
-  show_until(recorder.frames.size());
+  show_until(recorder.size());
 
   if (no_shell) {
     ui.ShowMessage(kNoShellMessage);
     return kExitNoShell;
   }
   return kExitOk;
+}
+
+Result<InstallPlan> Form1::PlanRecords(UserInterface& recorder, bool* no_shell) {
+  // Every record is worked out first, against the courses as they will stand when its turn
+  // comes; what it takes is dropped before the changes are made.
+  StagedFileSystem staged(env_.fs);
+  StagedRegistry staged_registry(env_.registry);
+  fs_ = &staged;
+  staged_ = &staged;
+  registry_ = &staged_registry;
+  ui_ = &recorder;
+  while (NewModuleExist()) {
+    auto outcome = InsertModule();
+    if (!outcome.ok()) {
+      Error error = outcome.error();
+      return MakeError(error.kind, "", "",
+                       "Nothing was installed: the record on line " + std::to_string(record_.FirstLine) +
+                           " of the module list (course \"" + record_.CourseName + "\") cannot be installed. " +
+                           error.Message());
+    }
+    if (outcome.value() == Outcome::kNoShell) {
+      *no_shell = true;
+      break;
+    }
+  }
+  if (!*no_shell) CloseInfoFile();
+  fs_ = nullptr;
+  staged_ = nullptr;
+  registry_ = nullptr;
+  ui_ = nullptr;
+
+  InstallPlan plan;
+  auto effect = staged.GetNetEffect();
+  if (!effect.ok()) return MakeError(ErrorKind::kInvalidInput, "", "", "Nothing was installed. " + effect.error().Message());
+  plan.files = std::move(effect.value());
+  plan.registry = staged_registry.writes();
+  return plan;
 }
 
 Result<bool> Form1::OpenInfoFile() {

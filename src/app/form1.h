@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/transaction.h"
 #include "modulelist/module_list.h"
 #include "platform/file_system.h"
 #include "platform/install_lock.h"
@@ -56,6 +57,9 @@ class Form1 {
   // Takes the next record into the run state; false at the end of the list.
   bool NewModuleExist();
   void CloseInfoFile();
+  // Works every record out on a staged view of the courses and the registry, showing its
+  // progress to `recorder`; the changes it would make, or why the package is refused.
+  Result<InstallPlan> PlanRecords(UserInterface& recorder, bool* no_shell);
   // Installs the current record into its course, on the staged file system and registry.
   Result<Outcome> InsertModule();
   // Refuses a record that would leave two page bodies with one page number.

@@ -9,9 +9,7 @@
 namespace mi {
 
 struct Transaction::Journal {
-  struct Move {
-    std::string from, to;
-  };
+  using Move = FileTransfer;
   struct Put {
     std::string from, to;
     std::string keep_id;  // the file at `to` before the run, which is not ours to delete
@@ -89,16 +87,17 @@ Status EnsureFolder(FileSystem& fs, const std::string& path) {
 }
 
 // The folders whose volumes the changes touch, once each.
-std::vector<std::string> TouchedFolders(const InstallPlan& plan) {
+template <typename Journal>
+std::vector<std::string> TouchedFolders(const Journal& journal) {
   std::set<std::string> folders;
-  for (const auto& rename : plan.files.renames) folders.insert(SplitLast(rename.to).folder);
-  for (const auto& copy : plan.files.copies) folders.insert(SplitLast(copy.to).folder);
+  for (const auto& rename : journal.renames) folders.insert(SplitLast(rename.to).folder);
+  for (const auto& copy : journal.copies) folders.insert(SplitLast(copy.to).folder);
   return {folders.begin(), folders.end()};
 }
 
 }  // namespace
 
-Result<std::vector<FileTransfer>> OrderRenames(const std::vector<FileTransfer>& renames) {
+Result<std::vector<FileTransfer>> OrderRenames(std::vector<FileTransfer> renames) {
   std::map<std::string, size_t> by_source;
   for (size_t i = 0; i < renames.size(); ++i) by_source[renames[i].from] = i;
   std::vector<int> state(renames.size(), 0);  // 0 waiting, 1 waiting for the one it follows, 2 placed
@@ -129,7 +128,7 @@ Result<std::vector<FileTransfer>> OrderRenames(const std::vector<FileTransfer>& 
         }
       }
       state[top] = 2;
-      ordered.push_back(renames[top]);
+      ordered.push_back(std::move(renames[top]));
       stack.pop_back();
     }
   }
@@ -234,20 +233,20 @@ Status Transaction::Undo(const Journal& journal) {
   return first;
 }
 
-Status Transaction::Execute(const InstallPlan& plan, const std::function<void(size_t, size_t)>& progress) {
+Status Transaction::Execute(InstallPlan plan, const std::function<void(size_t, size_t)>& progress) {
   if (plan.empty()) return Status::Ok();
   Journal journal;
-  Status prepared = Prepare(plan, &journal);
+  Status prepared = Prepare(std::move(plan), &journal);
   if (!prepared.ok()) {
     (void)RemoveJournal();  // nothing was changed yet
     return prepared;
   }
-  return Apply(plan, journal, progress);
+  return Apply(journal, progress);
 }
 
-Status Transaction::Prepare(const InstallPlan& plan, Journal* out) {
+Status Transaction::Prepare(InstallPlan plan, Journal* out) {
   Journal& journal = *out;
-  MI_ASSIGN_OR_RETURN(const std::vector<FileTransfer> renames, OrderRenames(plan.files.renames));
+  MI_ASSIGN_OR_RETURN(journal.renames, OrderRenames(std::move(plan.files.renames)));
 
   // A journal folder without a plan is left over from a run that stopped before its journal
   // was complete: nothing of it was changed yet.
@@ -260,17 +259,16 @@ Status Transaction::Prepare(const InstallPlan& plan, Journal* out) {
   if (leftover) MI_RETURN_IF_ERROR(fs_.DeleteFolder(folder_));
   MI_RETURN_IF_ERROR(EnsureFolder(fs_, folder_));
 
-  journal.folders = plan.files.folders_to_create;
-  for (const auto& rename : renames) journal.renames.push_back({rename.from, rename.to});
+  journal.folders = std::move(plan.files.folders_to_create);
   const std::set<std::string> replaced(plan.files.replaced.begin(), plan.files.replaced.end());
-  for (const auto& copy : plan.files.copies) {
+  for (auto& copy : plan.files.copies) {
     MI_ASSIGN_OR_RETURN(std::string keep, fs_.FileId(copy.to));
     std::string backup;
     if (replaced.count(copy.to)) {
       backup = JoinPath(folder_, "backup-" + std::to_string(journal.copies.size()));
       MI_RETURN_IF_ERROR(fs_.CopyOneFile(copy.to, backup));
     }
-    journal.copies.push_back({copy.from, copy.to, std::move(keep), std::move(backup)});
+    journal.copies.push_back({std::move(copy.from), std::move(copy.to), std::move(keep), std::move(backup)});
   }
   for (const auto& write : plan.registry) {
     MI_ASSIGN_OR_RETURN(std::string capture, registry_.Capture(write.key, write.name));
@@ -287,8 +285,7 @@ Status Transaction::Prepare(const InstallPlan& plan, Journal* out) {
   return fs_.Flush(PlanPath());
 }
 
-Status Transaction::Apply(const InstallPlan& plan, const Journal& journal,
-                          const std::function<void(size_t, size_t)>& progress) {
+Status Transaction::Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress) {
   const size_t total = journal.folders.size() + journal.renames.size() + journal.copies.size() + journal.registry.size();
   size_t done = 0;
   auto step = [&](Status status) {
@@ -308,7 +305,7 @@ Status Transaction::Apply(const InstallPlan& plan, const Journal& journal,
     status = step(registry_.WriteString(value.key, value.name, value.text));
   }
   // The changes reach the disk before the journal that could undo them goes.
-  for (const auto& folder : TouchedFolders(plan)) {
+  for (const auto& folder : TouchedFolders(journal)) {
     if (status.ok()) status = fs_.Flush(folder);
   }
   // Removing the plan is the moment the installation is complete.

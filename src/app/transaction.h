@@ -25,7 +25,7 @@ struct InstallPlan {
 
 // The renames in an order in which each finds its new name free: a rename into a name that
 // another rename frees comes after it. Fails on a cycle.
-Result<std::vector<FileTransfer>> OrderRenames(const std::vector<FileTransfer>& renames);
+Result<std::vector<FileTransfer>> OrderRenames(std::vector<FileTransfer> renames);
 
 class Transaction {
  public:
@@ -39,14 +39,14 @@ class Transaction {
 
   // Makes the plan's changes; `progress(done, total)` follows each one. On failure every change
   // is undone, and the error says whether that worked.
-  Status Execute(const InstallPlan& plan, const std::function<void(size_t, size_t)>& progress);
+  Status Execute(InstallPlan plan, const std::function<void(size_t, size_t)>& progress);
 
  private:
   struct Journal;
   // Writes the journal, and copies of the files that will be replaced; changes nothing else.
-  Status Prepare(const InstallPlan& plan, Journal* journal);
+  Status Prepare(InstallPlan plan, Journal* journal);
   // Makes the changes; on failure undoes them.
-  Status Apply(const InstallPlan& plan, const Journal& journal, const std::function<void(size_t, size_t)>& progress);
+  Status Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress);
   Status Undo(const Journal& journal);
   Status RemoveJournal();
   std::string PlanPath() const;

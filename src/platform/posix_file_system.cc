@@ -127,8 +127,7 @@ std::string ParentOf(const std::string& native) {
 
 }  // namespace
 
-std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::string& name, const struct stat& st) {
-  const std::string dir = folder.empty() ? "." : folder;
+PosixFileSystem::Names& PosixFileSystem::NamesOf(const std::string& dir, const struct stat& st) {
   Names& names = names_[dir];
   if (names.ours) {
     // The folder's time changed through our own last change in it.
@@ -150,6 +149,11 @@ std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::st
       }
     }
   }
+  return names;
+}
+
+std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::string& name, const struct stat& st) {
+  Names& names = NamesOf(folder.empty() ? "." : folder, st);
   auto found = names.by_folded.find(Folded(name));
   return found == names.by_folded.end() ? "" : found->second;
 }
@@ -340,8 +344,23 @@ Status PosixFileSystem::DeleteFile(const std::string& path) {
 }
 
 Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  const std::string target = Resolve(to);
   std::string source = ToSlashes(from);
+  std::string target = ToSlashes(to);
+  // The common case, both in one folder that is there as written, is kept short: a renumbering
+  // renames thousands of pages in one folder.
+  const size_t cut = target.find_last_of('/');
+  const size_t source_cut = source.find_last_of('/');
+  Names* names = nullptr;
+  if (cut != std::string::npos && cut > 0 && source_cut == cut && source.compare(0, cut, target, 0, cut) == 0) {
+    const std::string dir = target.substr(0, cut);
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      names = &NamesOf(dir, st);
+      auto real = names->by_folded.find(Folded(target.substr(cut + 1)));
+      if (real != names->by_folded.end()) target = dir + "/" + real->second;
+    }
+  }
+  if (names == nullptr) target = Resolve(to);
   int rc = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
   if (rc != 0 && errno == ENOENT) {
     source = Resolve(from);  // the source in another letter case

@@ -46,6 +46,8 @@ class PosixFileSystem : public FileSystem {
     bool ours = false;        // the folder's time changed since through our own change
     std::unordered_map<std::string, std::string> by_folded;
   };
+  // The names of `dir`, read anew when the folder changed since (`st` is its stat()).
+  Names& NamesOf(const std::string& dir, const struct stat& st);
   std::string FindNoCase(const std::string& folder, const std::string& name, const struct stat& st);
   std::string ResolveNative(std::string native, bool* exists);
   // stat() and open() of a path, trying it as written first.

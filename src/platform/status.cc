@@ -7,6 +7,7 @@ Error MakeError(ErrorKind kind, std::string operation, std::string path, std::st
 }
 
 std::string Error::Message() const {
+  if (operation.empty()) return reason;  // a message written out in full
   std::string text = "Could not " + operation;
   if (!path.empty()) text += " \"" + path + "\"";
   if (!reason.empty()) {
