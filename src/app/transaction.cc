@@ -1,7 +1,8 @@
 #include "app/transaction.h"
 
-#include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/file_ops.h"
 #include "platform/names.h"
@@ -28,7 +29,8 @@ namespace {
 
 constexpr char kMagic[] = "module-installer journal 1";
 
-std::string Escape(const std::string& text) {
+std::string Escape(std::string_view text) {
+  if (text.find_first_of("%\t\n\r") == std::string_view::npos) return std::string(text);
   std::string out;
   for (char c : text) {
     if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
@@ -68,13 +70,12 @@ std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
-std::string Line(std::initializer_list<std::string> fields) {
-  std::string out;
-  for (const auto& field : fields) {
-    if (!out.empty()) out += '\t';
-    out += Escape(field);
-  }
-  return out + "\n";
+// Appends one journal line of tab-separated, escaped fields.
+template <typename... Fields>
+void AppendLine(std::string& out, const Fields&... fields) {
+  bool first = true;
+  ((out += first ? "" : "\t", out += Escape(fields), first = false), ...);
+  out += '\n';
 }
 
 // Creates a folder and whatever is missing above it.
@@ -98,11 +99,12 @@ std::vector<std::string> TouchedFolders(const Journal& journal) {
 }  // namespace
 
 Result<std::vector<FileTransfer>> OrderRenames(std::vector<FileTransfer> renames) {
-  std::map<std::string, size_t> by_source;
-  for (size_t i = 0; i < renames.size(); ++i) by_source[renames[i].from] = i;
+  std::unordered_map<std::string_view, size_t> by_source;
+  by_source.reserve(renames.size());
+  for (size_t i = 0; i < renames.size(); ++i) by_source.emplace(renames[i].from, i);
   std::vector<int> state(renames.size(), 0);  // 0 waiting, 1 waiting for the one it follows, 2 placed
-  std::vector<FileTransfer> ordered;
-  ordered.reserve(renames.size());
+  std::vector<size_t> order;
+  order.reserve(renames.size());
   // From the last to the first, as a gap is opened: each page then moves into a name that
   // is free already.
   for (size_t start = renames.size(); start-- > 0;) {
@@ -128,10 +130,14 @@ Result<std::vector<FileTransfer>> OrderRenames(std::vector<FileTransfer> renames
         }
       }
       state[top] = 2;
-      ordered.push_back(std::move(renames[top]));
+      order.push_back(top);
       stack.pop_back();
     }
   }
+  by_source.clear();
+  std::vector<FileTransfer> ordered;
+  ordered.reserve(renames.size());
+  for (size_t i : order) ordered.push_back(std::move(renames[i]));
   return ordered;
 }
 
@@ -276,10 +282,10 @@ Status Transaction::Prepare(InstallPlan plan, Journal* out) {
   }
 
   std::string text = std::string(kMagic) + "\n";
-  for (const auto& folder : journal.folders) text += Line({"folder", folder});
-  for (const auto& move : journal.renames) text += Line({"rename", move.from, move.to});
-  for (const auto& put : journal.copies) text += Line({"copy", put.from, put.to, put.keep_id, put.backup});
-  for (const auto& value : journal.registry) text += Line({"registry", value.key, value.name, value.capture, value.text});
+  for (const auto& folder : journal.folders) AppendLine(text, "folder", folder);
+  for (const auto& move : journal.renames) AppendLine(text, "rename", move.from, move.to);
+  for (const auto& put : journal.copies) AppendLine(text, "copy", put.from, put.to, put.keep_id, put.backup);
+  for (const auto& value : journal.registry) AppendLine(text, "registry", value.key, value.name, value.capture, value.text);
   text += "end\n";
   MI_RETURN_IF_ERROR(fs_.WriteFile(PlanPath(), text));
   return fs_.Flush(PlanPath());

@@ -374,8 +374,15 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
     rc = ::rename(source.c_str(), target.c_str());
   }
   if (rc != 0) return SystemError(errno, "rename the file", from);
-  Noted(source, false);
-  Noted(target, true);
+  if (names != nullptr && !names->case_twins && source.compare(0, cut + 1, target, 0, cut + 1) == 0) {
+    names->by_folded.erase(Folded(source.substr(cut + 1)));
+    const std::string leaf = target.substr(cut + 1);
+    names->by_folded.try_emplace(Folded(leaf), leaf);
+    names->ours = true;
+  } else {
+    Noted(source, false);
+    Noted(target, true);
+  }
   return Status::Ok();
 }
 

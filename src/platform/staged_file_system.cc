@@ -215,12 +215,11 @@ Status StagedFileSystem::CopyOneFile(const std::string& source, const std::strin
   if (from == nullptr || from->kind != EntryKind::kFile) {
     return Refuse(ErrorKind::kNotFound, "copy the file", source, "the file does not exist");
   }
-  const SplitPath split = SplitLast(destination);
-  MI_ASSIGN_OR_RETURN(Node* folder, Lookup(split.folder));
-  if (folder == nullptr || folder->kind != EntryKind::kFolder) {
+  MI_ASSIGN_OR_RETURN(Node* to, Lookup(destination));
+  Node* folder = to == nullptr ? nullptr : to->parent;
+  if (folder == nullptr || folder->kind != EntryKind::kFolder || folder == root_.get()) {
     return Refuse(ErrorKind::kNotFound, "copy to", destination, "the folder does not exist");
   }
-  MI_ASSIGN_OR_RETURN(Node* to, Lookup(destination));
   if (to == from) return Status::Ok();
   if (to->kind == EntryKind::kFolder) return Refuse(ErrorKind::kIsAFolder, "copy to", destination, "a folder has that name");
   if (to->kind == EntryKind::kFile && !folder->replace_ok) {
@@ -310,6 +309,15 @@ std::string StagedFileSystem::RealPath(const std::string& path) {
 
 Result<NetEffect> StagedFileSystem::GetNetEffect() const {
   NetEffect effect;
+  // Paths are built from their folder's, kept once per folder.
+  std::unordered_map<const Node*, std::string> folder_paths;
+  auto path_of = [&](const Node* node) {
+    auto [it, fresh] = folder_paths.try_emplace(node->parent);
+    if (fresh) it->second = node->parent->Path();
+    const std::string& above = it->second;
+    if (node->parent->parent == nullptr) return node->Path();
+    return above.back() == '\\' ? above + node->name : above + "\\" + node->name;
+  };
   std::vector<const Node*> created;
   std::vector<const Node*> files;
   std::function<void(const Node*)> walk = [&](const Node* node) {
@@ -336,14 +344,14 @@ Result<NetEffect> StagedFileSystem::GetNetEffect() const {
     if (it != vacated.end() && !it->second) {
       it->second = true;
       moved_to[node->origin] = node;
-      effect.renames.push_back({node->origin->Path(), node->Path()});
+      effect.renames.push_back({path_of(node->origin), path_of(node)});
     } else {
       needs_copy.push_back(node);
     }
   }
   for (const Node* node : needs_copy) {
     auto moved = moved_to.find(node->origin);
-    effect.copies.push_back({(moved == moved_to.end() ? node->origin : moved->second)->Path(), node->Path()});
+    effect.copies.push_back({path_of(moved == moved_to.end() ? node->origin : moved->second), path_of(node)});
   }
   for (const auto& [node, claimed] : vacated) {
     if (claimed) continue;
