@@ -12,16 +12,27 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 namespace {
-char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Upper case by table: listing order is asked for at every step of every search.
+struct UpperTable {
+  unsigned char map[256];
+  constexpr UpperTable() : map() {
+    for (int c = 0; c < 256; ++c) map[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+};
+constexpr UpperTable kUpper;
+
 }  // namespace
 
 bool ListsBefore(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
+  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
   for (size_t i = 0; i < n; ++i) {
     // Upper case, as NTFS orders its folders: "A" < "_" < "b".
-    const auto x = static_cast<unsigned char>(UpperCase(a[i]));
-    const auto y = static_cast<unsigned char>(UpperCase(b[i]));
-    if (x != y) return x < y;
+    if (x[i] == y[i]) continue;
+    const unsigned char ux = kUpper.map[x[i]], uy = kUpper.map[y[i]];
+    if (ux != uy) return ux < uy;
   }
   if (a.size() != b.size()) return a.size() < b.size();
   return a < b;
