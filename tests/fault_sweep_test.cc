@@ -195,7 +195,9 @@ TEST_P(FaultSweep, StoppedAgainWhileUndoing) {
       const bool reached = undo.reached();
       EXPECT_EQ(RunInstaller(world->fs, world->registry, kNoPackage), kExitOk);
       const auto after = world->Everything();
-      if (after != installed) EXPECT_EQ(after, before) << "stopped at " << n << ", then at " << m;
+      if (after != installed) {
+        EXPECT_EQ(after, before) << "stopped at " << n << ", then at " << m;
+      }
       if (::testing::Test::HasFailure()) return;
       ++pairs;
       if (!reached) break;

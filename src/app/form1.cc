@@ -105,9 +105,13 @@ ExitStatus Form1::Run() {
   auto show_until = [&](size_t end) {
     for (; shown < end && shown < recorder.size(); ++shown) recorder.Replay(shown, ui);
   };
-  Status done = transaction.Execute(std::move(plan),
-                                    [&](size_t step, size_t total) { show_until(recorder.size() * step / total); });
-  if (!done.ok()) return Fail("Nothing was installed, and every change was put back. " + done.error().Message());
+  bool undone = true;
+  Status done = transaction.Execute(
+      std::move(plan), [&](size_t step, size_t total) { show_until(recorder.size() * step / total); }, &undone);
+  if (!done.ok()) {
+    return Fail(std::string(undone ? "Nothing was installed, and every change was put back. " : "Nothing was installed. ") +
+                done.error().Message());
+  }
   show_until(recorder.size());
 
   if (no_shell) {

@@ -1,5 +1,7 @@
 // module-installer on Linux: installs the module package in the folder of this executable.
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 
 #include "app/form1.h"
 #include "platform/console_ui.h"
@@ -7,11 +9,18 @@
 #include "platform/file_registry.h"
 #include "platform/posix_file_system.h"
 #include "platform/process.h"
+#include "platform/window_ui.h"
 
 int main() {
   mi::PosixFileSystem fs;
   mi::FileRegistry registry(mi::FileRegistry::DefaultPath());
-  mi::ConsoleUi ui(std::cout, std::cerr);
+  // The window where there is a desktop to show it on; else the console.
+  std::unique_ptr<mi::UserInterface> window;
+  const char* x_display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x_display && *x_display) || (wayland && *wayland)) window = mi::MakeWindowUi();
+  mi::ConsoleUi console(std::cout, std::cerr);
+  mi::UserInterface& ui = window ? *window : console;
   const std::string state_folder = mi::StateFolder();
   auto lock = mi::MakeInstallLock(state_folder);
   mi::Form1 form(mi::Environment{fs, registry, ui, *lock, mi::ExecutableFolder(), state_folder});

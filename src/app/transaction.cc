@@ -239,7 +239,8 @@ Status Transaction::Undo(const Journal& journal) {
   return first;
 }
 
-Status Transaction::Execute(InstallPlan plan, const std::function<void(size_t, size_t)>& progress) {
+Status Transaction::Execute(InstallPlan plan, const std::function<void(size_t, size_t)>& progress, bool* undone) {
+  *undone = true;
   if (plan.empty()) return Status::Ok();
   Journal journal;
   Status prepared = Prepare(std::move(plan), &journal);
@@ -247,7 +248,7 @@ Status Transaction::Execute(InstallPlan plan, const std::function<void(size_t, s
     (void)RemoveJournal();  // nothing was changed yet
     return prepared;
   }
-  return Apply(journal, progress);
+  return Apply(journal, progress, undone);
 }
 
 Status Transaction::Prepare(InstallPlan plan, Journal* out) {
@@ -291,7 +292,8 @@ Status Transaction::Prepare(InstallPlan plan, Journal* out) {
   return fs_.Flush(PlanPath());
 }
 
-Status Transaction::Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress) {
+Status Transaction::Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress,
+                          bool* undone) {
   const size_t total = journal.folders.size() + journal.renames.size() + journal.copies.size() + journal.registry.size();
   size_t done = 0;
   auto step = [&](Status status) {
@@ -321,12 +323,13 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
     return Status::Ok();
   }
 
-  Status undone = Undo(journal);
-  if (undone.ok()) undone = RemoveJournal();
+  Status reverted = Undo(journal);
+  if (reverted.ok()) reverted = RemoveJournal();
   Error error = status.error();
-  if (!undone.ok()) {
-    error.reason += ". The changes made so far could not all be undone yet (" + undone.error().Message() +
-                    "); they will be undone when the installer is next started";
+  if (!reverted.ok()) {
+    *undone = false;
+    error.reason += ". The changes made so far could not all be put back yet (" + reverted.error().Message() +
+                    "); they will be put back when the installer is next started";
   }
   return error;
 }

@@ -38,15 +38,15 @@ class Transaction {
   Status Recover();
 
   // Makes the plan's changes; `progress(done, total)` follows each one. On failure every change
-  // is undone, and the error says whether that worked.
-  Status Execute(InstallPlan plan, const std::function<void(size_t, size_t)>& progress);
+  // is undone; `undone` says whether that worked (else the next start finishes it).
+  Status Execute(InstallPlan plan, const std::function<void(size_t, size_t)>& progress, bool* undone);
 
  private:
   struct Journal;
   // Writes the journal, and copies of the files that will be replaced; changes nothing else.
   Status Prepare(InstallPlan plan, Journal* journal);
   // Makes the changes; on failure undoes them.
-  Status Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress);
+  Status Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress, bool* undone);
   Status Undo(const Journal& journal);
   Status RemoveJournal();
   std::string PlanPath() const;

@@ -94,6 +94,14 @@ Status FileRegistry::Restore(const std::string& key, const std::string& name, co
 
 template <typename Change>
 Status FileRegistry::Update(Change change) {
+  {
+    // A change that changes nothing (putting back a value that was never written) needs
+    // neither the lock nor a new file.
+    MI_ASSIGN_OR_RETURN(std::string current, ReadAll(path_));
+    RegFile file = RegFile::Parse(current);
+    change(file);
+    if (file.Text() == current) return Status::Ok();
+  }
   if (int err = MakeFolders(Folder(path_)); err != 0) return SystemError(err, kWhat, path_);
   // Writers take turns through a lock file beside the registry file; the file itself is
   // replaced by a rename, so readers always see a whole file.

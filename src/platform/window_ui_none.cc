@@ -1,0 +1,8 @@
+// A build without a desktop window: progress and messages go to the console.
+#include "platform/window_ui.h"
+
+namespace mi {
+
+std::unique_ptr<UserInterface> MakeWindowUi() { return nullptr; }
+
+}  // namespace mi
