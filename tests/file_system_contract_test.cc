@@ -1,28 +1,18 @@
 // One table of contract cases, run against every file system: the in-memory one the unit tests
 // use and the real one of this platform.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "native_fixture.h"
 #include "platform/file_ops.h"
 #include "platform/memory_file_system.h"
-#include "platform/posix_file_system.h"
 
 namespace mi {
 namespace {
 
-class Fixture {
- public:
-  virtual ~Fixture() = default;
-  virtual FileSystem& fs() = 0;
-  virtual std::string root() = 0;  // an existing, empty folder
-  virtual void MakeHidden(const std::string& folder, const std::string& stem, std::string* name) = 0;
-  virtual void MakeReadOnly(const std::string& path) = 0;
-};
+using testing::Fixture;
 
 class MemoryFixture : public Fixture {
  public:
@@ -38,31 +28,6 @@ class MemoryFixture : public Fixture {
 
  private:
   MemoryFileSystem fs_;
-};
-
-class PosixFixture : public Fixture {
- public:
-  PosixFixture() {
-    std::string dir = (std::filesystem::temp_directory_path() / "mi-contract-XXXXXX").string();
-    root_ = ::mkdtemp(dir.data());
-  }
-  ~PosixFixture() override {
-    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-    std::filesystem::remove_all(root_);
-  }
-  FileSystem& fs() override { return fs_; }
-  std::string root() override { return root_; }
-  void MakeHidden(const std::string& folder, const std::string& stem, std::string* name) override {
-    *name = "." + stem;
-    ASSERT_TRUE(fs_.WriteFile(folder + "\\" + *name, "hidden").ok());
-  }
-  void MakeReadOnly(const std::string& path) override {
-    ASSERT_EQ(::chmod(fs_.Resolve(path).c_str(), 0444), 0);
-  }
-
- private:
-  PosixFileSystem fs_;
-  std::string root_;
 };
 
 using Factory = std::function<std::unique_ptr<Fixture>()>;
@@ -287,8 +252,10 @@ TEST_P(FileSystemContract, ErrorsNameTheOperationAndPath) {
 INSTANTIATE_TEST_SUITE_P(
     AllFileSystems, FileSystemContract,
     ::testing::Values(Factory([] { return std::unique_ptr<Fixture>(new MemoryFixture); }),
-                      Factory([] { return std::unique_ptr<Fixture>(new PosixFixture); })),
-    [](const ::testing::TestParamInfo<Factory>& info) { return info.index == 0 ? "Memory" : "Posix"; });
+                      Factory([] { return testing::MakeNativeFixture(); })),
+    [](const ::testing::TestParamInfo<Factory>& info) {
+      return std::string(info.index == 0 ? "Memory" : testing::NativeFixtureName());
+    });
 
 }  // namespace
 }  // namespace mi

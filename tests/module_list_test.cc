@@ -1,4 +1,5 @@
 #include "modulelist/module_list.h"
+#include "platform/text.h"
 
 #include <gtest/gtest.h>
 
@@ -92,10 +93,12 @@ TEST(ParseModuleList, ErrorsNameTheLineAndWhatItHolds) {
   }
 }
 
-TEST(ParseModuleList, Windows1252CourseNames) {
+TEST(ParseModuleList, NamesInThePlatformsOwnText) {
+  // A list saved on Windows: the name becomes this platform's text (UTF-8 on POSIX, the ANSI
+  // bytes as they are on Windows).
   auto records = ParseModuleList("G\xE9om\xE9trie\r\n1\r\n2\r\n3\r\n4\r\n", "info.txt");
   ASSERT_TRUE(records.ok());
-  EXPECT_EQ(records.value()[0].CourseName, "G\xC3\xA9om\xC3\xA9trie");
+  EXPECT_EQ(records.value()[0].CourseName, ModuleListLineToText("G\xE9om\xE9trie"));
 }
 
 }  // namespace

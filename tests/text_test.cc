@@ -5,11 +5,15 @@
 namespace mi {
 namespace {
 
-TEST(ModuleListLineToText, Utf8StaysAndWindows1252IsConverted) {
+TEST(ModuleListLineToText, TextThatIsValidEverywhereStaysAsItIs) {
   EXPECT_EQ(ModuleListLineToText("Algebra"), "Algebra");
   EXPECT_EQ(ModuleListLineToText("G\xC3\xA9om\xC3\xA9trie"), "G\xC3\xA9om\xC3\xA9trie");  // UTF-8 Géométrie
-  EXPECT_EQ(ModuleListLineToText("G\xE9om\xE9trie"), "G\xC3\xA9om\xC3\xA9trie");          // Windows-1252
-  EXPECT_EQ(ModuleListLineToText("\x80 5"), "\xE2\x82\xAC 5");                              // euro sign
+}
+
+TEST(Windows1252ToUtf8, ConvertsALineSavedOnWindows) {
+  EXPECT_EQ(Windows1252ToUtf8("G\xE9om\xE9trie"), "G\xC3\xA9om\xC3\xA9trie");
+  EXPECT_EQ(Windows1252ToUtf8("\x80 5"), "\xE2\x82\xAC 5");  // euro sign
+  EXPECT_EQ(Windows1252ToUtf8("\x81"), "\xC2\x81");          // unassigned: kept as its C1 control
 }
 
 TEST(IsValidUtf8, RejectsMalformedSequences) {

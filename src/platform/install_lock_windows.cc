@@ -1,0 +1,43 @@
+#include "platform/install_lock.h"
+#include "platform/win32_util.h"
+
+namespace mi {
+namespace {
+
+// An open lock file that no other process may open while it is held.
+class FileLock : public InstallLock {
+ public:
+  explicit FileLock(std::string folder) : folder_(std::move(folder)) {}
+  ~FileLock() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+
+  Result<bool> TryAcquire() override {
+    for (size_t pos = 3; pos <= folder_.size(); ++pos) {
+      if (pos == folder_.size() || folder_[pos] == '\\') {
+        const std::string part = folder_.substr(0, pos);
+        if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+          return LastError("create the folder", part);
+        }
+      }
+    }
+    const std::string path = folder_ + "\\lock";
+    handle_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_ != INVALID_HANDLE_VALUE) return true;
+    const DWORD code = GetLastError();
+    if (code == ERROR_SHARING_VIOLATION) return false;
+    return LastError("open the lock file", path, code);
+  }
+
+ private:
+  std::string folder_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace
+
+std::unique_ptr<InstallLock> MakeInstallLock(const std::string& state_folder) {
+  return std::make_unique<FileLock>(state_folder);
+}
+
+}  // namespace mi

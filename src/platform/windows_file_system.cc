@@ -1,0 +1,215 @@
+#include "platform/windows_file_system.h"
+
+#include "platform/file_ops.h"
+#include "platform/names.h"
+#include "platform/win32_util.h"
+
+// <windows.h> names these as macros; here they are this file system's own methods, and the
+// system's functions are called by their ANSI names.
+#undef CopyFile
+#undef DeleteFile
+#undef MoveFile
+
+namespace mi {
+namespace {
+
+std::string Trimmed(std::string path) {
+  while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  return path;
+}
+
+bool IsReadOnly(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+         !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Writes `fill`'s content to the partial file beside `target`, then moves it over the target,
+// so that the target is always whole. (The partial file's name starts with a dot and ends
+// otherwise than a page, so no search of the installer's finds one left by a stopped run.)
+template <typename Fill>
+Status ReplaceFile(const std::string& target, const std::string& operation, Fill fill) {
+  const DWORD existing = GetFileAttributesA(target.c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES) {
+    if (existing & FILE_ATTRIBUTE_DIRECTORY) return MakeError(ErrorKind::kIsAFolder, operation, target, "a folder has that name");
+    if (IsReadOnly(existing)) return MakeError(ErrorKind::kReadOnly, operation, target, "the file is read-only");
+  }
+  const std::string partial = PartialCopyPath(target);
+  SetFileAttributesA(partial.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (!fill(partial)) {
+    const DWORD code = GetLastError();
+    SetFileAttributesA(partial.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(partial.c_str());
+    return LastError(operation, target, code);
+  }
+  if (!MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD code = GetLastError();
+    DeleteFileA(partial.c_str());
+    return LastError(operation, target, code);
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Result<EntryKind> WindowsFileSystem::Stat(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(Trimmed(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) return EntryKind::kNone;
+    return LastError("look at", path, code);
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kFolder : EntryKind::kFile;
+}
+
+Result<std::vector<DirEntry>> WindowsFileSystem::ListEntries(const std::string& folder) {
+  WIN32_FIND_DATAA data;
+  FindHandle find(FindFirstFileA(JoinPath(Trimmed(folder), "*").c_str(), &data));
+  if (find.get() == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) return std::vector<DirEntry>();  // an empty folder
+    return LastError("read the folder", folder, code);
+  }
+  std::vector<DirEntry> entries;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    const bool folder_entry = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const bool hidden = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+    entries.push_back({name, folder_entry ? EntryKind::kFolder : EntryKind::kFile, hidden});
+  } while (FindNextFileA(find.get(), &data));
+  return entries;
+}
+
+Result<std::string> WindowsFileSystem::ReadFile(const std::string& path) {
+  Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return LastError("read the file", path);
+  std::string data;
+  char buffer[1 << 16];
+  DWORD got = 0;
+  for (;;) {
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return LastError("read the file", path);
+    if (got == 0) break;
+    data.append(buffer, got);
+  }
+  return data;
+}
+
+Status WindowsFileSystem::WriteFile(const std::string& path, const std::string& data) {
+  return ReplaceFile(path, "write the file", [&](const std::string& partial) {
+    Handle file(CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+    DWORD written = 0;
+    return ::WriteFile(file.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
+           written == data.size();
+  });
+}
+
+Status WindowsFileSystem::CopyOneFile(const std::string& source, const std::string& destination) {
+  const DWORD attributes = GetFileAttributesA(source.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastError("copy the file", source);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return MakeError(ErrorKind::kIsAFolder, "copy the file", source, "it is a folder");
+  return ReplaceFile(destination, "copy to", [&](const std::string& partial) {
+    return CopyFileA(source.c_str(), partial.c_str(), FALSE) != 0;
+  });
+}
+
+Status WindowsFileSystem::CreateFolder(const std::string& path) {
+  if (!CreateDirectoryA(Trimmed(path).c_str(), nullptr)) return LastError("create the folder", path);
+  return Status::Ok();
+}
+
+Status WindowsFileSystem::DeleteFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (IsReadOnly(attributes)) return MakeError(ErrorKind::kReadOnly, "delete the file", path, "the file is read-only");
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return MakeError(ErrorKind::kIsAFolder, "delete the file", path, "it is a folder");
+  }
+  if (!DeleteFileA(path.c_str())) return LastError("delete the file", path);
+  return Status::Ok();
+}
+
+namespace {
+
+bool HoldsReadOnly(const std::string& folder) {
+  WIN32_FIND_DATAA data;
+  FindHandle find(FindFirstFileA(JoinPath(folder, "*").c_str(), &data));
+  if (find.get() == INVALID_HANDLE_VALUE) return false;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (HoldsReadOnly(JoinPath(folder, name))) return true;
+    } else if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+      return true;
+    }
+  } while (FindNextFileA(find.get(), &data));
+  return false;
+}
+
+Status RemoveTree(const std::string& folder) {
+  WIN32_FIND_DATAA data;
+  {
+    FindHandle find(FindFirstFileA(JoinPath(folder, "*").c_str(), &data));
+    if (find.get() != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        const std::string path = JoinPath(folder, name);
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          MI_RETURN_IF_ERROR(RemoveTree(path));
+        } else if (!DeleteFileA(path.c_str())) {
+          return LastError("delete the file", path);
+        }
+      } while (FindNextFileA(find.get(), &data));
+    }
+  }
+  if (!RemoveDirectoryA(folder.c_str())) return LastError("delete the folder", folder);
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status WindowsFileSystem::DeleteFolder(const std::string& path) {
+  const std::string folder = Trimmed(path);
+  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastError("delete the folder", path);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return MakeError(ErrorKind::kNotAFolder, "delete the folder", path, "it is not a folder");
+  if (HoldsReadOnly(folder)) return MakeError(ErrorKind::kReadOnly, "delete the folder", path, "it holds a read-only file");
+  return RemoveTree(folder);
+}
+
+Status WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (!MoveFileExA(from.c_str(), to.c_str(), 0)) return LastError("rename the file", from);
+  return Status::Ok();
+}
+
+Status WindowsFileSystem::RemoveEmptyFolder(const std::string& path) {
+  if (!RemoveDirectoryA(Trimmed(path).c_str())) return LastError("remove the folder", path);
+  return Status::Ok();
+}
+
+Result<std::string> WindowsFileSystem::FileId(const std::string& path) {
+  Handle file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::string();
+    return LastError("look at", path, code);
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file.get(), &info)) return LastError("look at", path);
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::string();
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
+         std::to_string(info.nFileIndexLow);
+}
+
+Status WindowsFileSystem::Flush(const std::string& path) {
+  // A whole volume is flushed only with administrator rights, which the installer does not ask
+  // for: the file or folder named is flushed, and copies are moved into place write-through.
+  Handle handle(CreateFileA(Trimmed(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (handle.valid()) FlushFileBuffers(handle.get());
+  return Status::Ok();
+}
+
+}  // namespace mi

@@ -1,0 +1,16 @@
+// The current user's registry on Windows, through its ANSI functions.
+#pragma once
+
+#include "platform/registry.h"
+
+namespace mi {
+
+class WindowsRegistry : public Registry {
+ public:
+  Result<std::optional<RegistryValue>> Read(const std::string& key, const std::string& name) override;
+  Status WriteString(const std::string& key, const std::string& name, const std::string& text) override;
+  Result<std::string> Capture(const std::string& key, const std::string& name) override;
+  Status Restore(const std::string& key, const std::string& name, const std::string& capture) override;
+};
+
+}  // namespace mi

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "native_fixture.h"
+#include "platform/posix_file_system.h"
+
+namespace mi::testing {
+namespace {
+
+class PosixFixture : public Fixture {
+ public:
+  PosixFixture() {
+    std::string dir = (std::filesystem::temp_directory_path() / "mi-contract-XXXXXX").string();
+    root_ = ::mkdtemp(dir.data());
+  }
+  ~PosixFixture() override { std::filesystem::remove_all(root_); }
+  FileSystem& fs() override { return fs_; }
+  std::string root() override { return root_; }
+  void MakeHidden(const std::string& folder, const std::string& stem, std::string* name) override {
+    *name = "." + stem;
+    ASSERT_TRUE(fs_.WriteFile(folder + "\\" + *name, "hidden").ok());
+  }
+  void MakeReadOnly(const std::string& path) override {
+    ASSERT_EQ(::chmod(fs_.Resolve(path).c_str(), 0444), 0);
+  }
+
+ private:
+  PosixFileSystem fs_;
+  std::string root_;
+};
+
+}  // namespace
+
+std::unique_ptr<Fixture> MakeNativeFixture() { return std::make_unique<PosixFixture>(); }
+const char* NativeFixtureName() { return "Posix"; }
+
+}  // namespace mi::testing
