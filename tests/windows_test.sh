@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The Windows program under Wine, with Wine's registry, Wine's file system and a real window on
+# Xvfb at 96 DPI: the worked example, the missing shell's message box (found by its caption,
+# photographed, closed with Enter), a refusal's message box, and the progress window's size,
+# position and colour as the X server has them.
+#
+#   windows_test.sh INSTALLER_EXE SCREENSHOT_FOLDER
+set -euo pipefail
+exe=$(readlink -f "$1")
+shots=$(mkdir -p "$2" && readlink -f "$2")
+wine=/usr/lib/wine/wine64
+for tool in "$wine" Xvfb xdotool xwininfo import convert; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+display=""
+for n in $(seq 71 99); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+Xvfb "$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+cleanup() {
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+"$wine" wineboot -i >/dev/null 2>&1
+# The menu-bar colour of Windows 10, so that the window's background is known.
+"$wine" reg add 'HKCU\Control Panel\Colors' /v Menu /t REG_SZ /d '240 240 240' /f >/dev/null 2>&1
+/usr/lib/wine/wineserver -w  # the colours are read when Wine starts anew
+drive="$WINEPREFIX/drive_c"
+
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+expect() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
+wait_window() {
+  for _ in $(seq 300); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
+darkest() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:int(100*minima)]' info:; }
+
+shell_key='HKCU\Software\Velquin\Velquin_Package'
+set_shell() { "$wine" reg add "$shell_key" /v path /t REG_SZ /d 'C:\Shell\' /f >/dev/null 2>&1; }
+no_shell() { "$wine" reg delete 'HKCU\Software\Velquin' /f >/dev/null 2>&1 || true; }
+page() {  # folder page module origin
+  local name
+  name=$(printf '%04d%04d' "$2" "$3")
+  printf '{\\rtf1 page %s of module %s (%s)}' "$2" "$3" "$4" >"$1/$name.rtf"
+  printf 'notes %s/%s %s' "$2" "$3" "$4" >"$1/$name.txt"
+}
+layout() {  # the worked example's course and package
+  rm -rf "$drive/Shell" "$drive/Package"
+  mkdir -p "$drive/Shell/Algebra/Content" "$drive/Package/Content"
+  for p in 1 2 3 4; do page "$drive/Shell/Algebra/Content" $p 1 course; done
+  for p in 5 6 7 8 9; do page "$drive/Shell/Algebra/Content" $p 2 course; done
+  for p in 10 11 12; do page "$drive/Shell/Algebra/Content" $p 3 course; done
+  for p in 1 2 3; do page "$drive/Package/Content" $p 4 package; done
+  printf 'Algebra\r\n1\r\n2\r\n3\r\n4\r\n' >"$drive/Package/info.txt"
+  cp "$exe" "$drive/Package/module-installer.exe"
+}
+start() {  # the installer, started in its package folder
+  rm -f "$work/status"
+  (
+    status=0
+    cd "$drive/Package" && "$wine" 'C:\Package\module-installer.exe' >/dev/null 2>&1 || status=$?
+    echo "$status" >"$work/status"
+  ) &
+}
+wait_status() {
+  for _ in $(seq 600); do [ -s "$work/status" ] && { cat "$work/status"; return; }; sleep 0.05; done
+  echo "still running"
+}
+course() { (cd "$drive/Shell" && find . -type f | sort | xargs -r md5sum); }
+
+# 1. The worked example.
+layout
+set_shell
+start
+expect "exit status of the worked example" "$(wait_status)" "0"
+content="$drive/Shell/Algebra/Content"
+expect "page 10 is the new module's first" "$(cat "$content/00100004.rtf" 2>/dev/null)" '{\rtf1 page 1 of module 4 (package)}'
+expect "page 13 is module 3's first" "$(cat "$content/00130003.rtf" 2>/dev/null)" '{\rtf1 page 10 of module 3 (course)}'
+expect "pages in the course" "$(ls "$content" | grep -c '\.rtf$')" "15"
+[ -d "$drive/Shell/Algebra/Repository" ] || fail "no Repository folder"
+[ ! -e "$drive/Shell/Algebra/Temp" ] || fail "a Temp folder was left"
+"$wine" reg query "$shell_key\\Algebra" /v TotalMods 2>/dev/null | tr -d '\r' | grep -q 'TotalMods.*REG_SZ.*4$' ||
+  fail "TotalMods is not 4 in Wine's registry"
+
+# 2. No shell: the progress window, and the message box over it.
+layout
+no_shell
+before=$(course)
+start
+window=$(wait_window "Velquin Module Installation") || fail "no progress window"
+box=$(wait_window "Tesselar") || fail "no message box captioned Tesselar"
+sleep 0.5
+read -r x y w h < <(geometry "$window")
+expect "window size at 96 DPI" "${w}x${h}" "312x128"
+expect "window position" "$x,$y" "356,320"
+import -window root "$shots/windows-missing-shell.png"
+expect "menu-bar colour at the window's corner" "$(pixel "$shots/windows-missing-shell.png" $((x + 308)) $((y + 4)))" "F0F0F0"
+[ "$(darkest "$shots/windows-missing-shell.png" "150x30+$((x + 8))+$((y + 16))")" -lt 30 ] ||
+  fail "no \"Copying files\" at the window's top left"
+xdotool key --window "$box" Return 2>/dev/null || true
+expect "exit status without a shell" "$(wait_status)" "2"
+expect "course unchanged without a shell" "$(course)" "$before"
+
+# 3. A refusal: a Temp folder left in the course.
+layout
+set_shell
+mkdir -p "$drive/Shell/Algebra/Temp"
+before=$(course)
+start
+box=$(wait_window "Tesselar") || fail "no message box for the refusal"
+sleep 0.5
+import -window root "$shots/windows-refusal.png"
+xdotool key --window "$box" Return 2>/dev/null || true
+expect "exit status of the refusal" "$(wait_status)" "1"
+expect "course unchanged after the refusal" "$(course)" "$before"
+
+echo "screenshots: $shots/windows-missing-shell.png $shots/windows-refusal.png"
+[ "$failures" -eq 0 ]
