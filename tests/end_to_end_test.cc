@@ -418,6 +418,10 @@ TEST_F(EndToEnd, KilledAtAnyPointThenStartedAgainInstallsExactlyOnce) {
     if (journal || Course("Algebra") != LargeCourseInstalled(kModules, kPerModule, kNew, 1)) {
       const RunResult again = Run();
       EXPECT_EQ(again.status, 0) << again.err;
+      // It says what it did first.
+      const bool said = again.out.rfind("Copying files\nUndoing an interrupted installation\n  Its changes were put back\n"
+                                        "Copying files\nRenumbering current files\n", 0) == 0;
+      EXPECT_EQ(said, journal) << again.out.substr(0, 200);
     }
     EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, 1)) << "stopped at " << tenth << "/10";
     EXPECT_FALSE(fs::exists(root_ / "state" / "velquin" / "journal" / "plan"));
