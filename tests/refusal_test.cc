@@ -16,6 +16,14 @@ using testing::RecordingUi;
 constexpr char kContent[] = "C:\\Shell\\Algebra\\Content";
 constexpr char kPackageContent[] = "D:\\Package\\Content";
 
+constexpr char kShellRegistry[] = "[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n\"path\"=\"C:\\\\Shell\\\\\"\n";
+
+ExitStatus RunPackage(MemoryFileSystem& fs, MemoryRegistry& registry, RecordingUi& ui) {
+  NoLock lock;
+  Form1 form(Environment{fs, registry, ui, lock, "D:\\Package", "C:\\State"});
+  return form.Run();
+}
+
 struct Case {
   const char* name;
   std::function<void(MemoryFileSystem&)> setup;  // the course and the package
@@ -89,16 +97,14 @@ TEST(Refusals, NothingChangesAndTheMessageSaysWhichRecordAndWhy) {
     c.setup(fs);
     fs.AddFile("D:\\Package\\info.txt", c.list);
     MemoryRegistry registry;
-    registry.set_text("[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n\"path\"=\"C:\\\\Shell\\\\\"\n");
+    registry.set_text(kShellRegistry);
     const auto before = fs.Snapshot();
     fs.ClearChanges();
     RecordingUi ui;
-    NoLock lock;
-    Form1 form(Environment{fs, registry, ui, lock, "D:\\Package", "C:\\State"});
-    EXPECT_EQ(form.Run(), kExitFailed) << c.name;
+    EXPECT_EQ(RunPackage(fs, registry, ui), kExitFailed) << c.name;
     EXPECT_TRUE(fs.changes().empty()) << c.name;
     EXPECT_EQ(fs.Snapshot(), before) << c.name;
-    EXPECT_EQ(registry.text(), "[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n\"path\"=\"C:\\\\Shell\\\\\"\n");
+    EXPECT_EQ(registry.text(), kShellRegistry);
     ASSERT_EQ(ui.messages.size(), 1u) << c.name;
     const std::string& message = ui.messages[0];
     const std::string line = std::string(c.name) == "the second record of a package is refused" ? "6" : "1";
@@ -117,11 +123,9 @@ TEST(Refusals, BodiesThatSharedAPageNumberBeforeMayGoOnSharingIt) {
   AddPages(fs, kPackageContent, 1, 1, 4, "package");
   fs.AddFile("D:\\Package\\info.txt", "Algebra\n1\n2\n1\n3\n");
   MemoryRegistry registry;
-  registry.set_text("[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n\"path\"=\"C:\\\\Shell\\\\\"\n");
+  registry.set_text(kShellRegistry);
   RecordingUi ui;
-  NoLock lock;
-  Form1 form(Environment{fs, registry, ui, lock, "D:\\Package", "C:\\State"});
-  EXPECT_EQ(form.Run(), kExitOk) << (ui.messages.empty() ? "" : ui.messages[0]);
+  EXPECT_EQ(RunPackage(fs, registry, ui), kExitOk) << (ui.messages.empty() ? "" : ui.messages[0]);
   EXPECT_EQ(fs.ReadFile(std::string(kContent) + "\\00030004.txt").value(), testing::PageCompanion(1, 4, "package"));
 }
 

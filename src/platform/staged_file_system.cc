@@ -175,19 +175,6 @@ Result<std::vector<DirEntry>> StagedFileSystem::ListEntries(const std::string& f
   return entries;
 }
 
-Result<std::vector<std::string>> StagedFileSystem::ListFiles(const std::string& folder) {
-  MI_ASSIGN_OR_RETURN(Node* node, Lookup(folder));
-  if (node == nullptr || node->kind != EntryKind::kFolder) {
-    return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
-  }
-  MI_RETURN_IF_ERROR(Load(node));
-  std::vector<std::string> names;
-  for (const auto& [name, child] : node->children) {
-    if (child->kind == EntryKind::kFile && !child->hidden) names.push_back(name);
-  }
-  return names;
-}
-
 Result<std::string> StagedFileSystem::FindFirst(const std::string& folder, const std::string& pattern) {
   MI_ASSIGN_OR_RETURN(Node* node, Lookup(folder));
   if (node == nullptr || node->kind != EntryKind::kFolder) return std::string();

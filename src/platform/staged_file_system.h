@@ -35,7 +35,6 @@ class StagedFileSystem : public FileSystem {
 
   Result<EntryKind> Stat(const std::string& path) override;
   Result<std::vector<DirEntry>> ListEntries(const std::string& folder) override;
-  Result<std::vector<std::string>> ListFiles(const std::string& folder) override;
   Result<std::string> FindFirst(const std::string& folder, const std::string& pattern) override;
   Result<std::string> ReadFile(const std::string& path) override;
   Status WriteFile(const std::string& path, const std::string& data) override;
