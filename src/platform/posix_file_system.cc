@@ -128,7 +128,12 @@ std::string ParentOf(const std::string& native) {
 }  // namespace
 
 PosixFileSystem::Names& PosixFileSystem::NamesOf(const std::string& dir, const struct stat& st) {
-  Names& names = names_[dir];
+  // A renumbering works in one folder thousands of times: the last one is kept at hand.
+  if (last_names_ == nullptr || last_dir_ != dir) {
+    last_names_ = &names_[dir];
+    last_dir_ = dir;
+  }
+  Names& names = *last_names_;
   if (names.ours) {
     // The folder's time changed through our own last change in it.
     names.mtime = st.st_mtim;
@@ -166,6 +171,7 @@ void PosixFileSystem::Noted(const std::string& native, bool added) {
   if (added) {
     names.by_folded.try_emplace(Folded(name), name);
   } else if (names.case_twins) {
+    last_names_ = nullptr;
     names_.erase(it);  // another spelling may stand behind it: read the folder again
     return;
   } else {
@@ -389,6 +395,7 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 Status PosixFileSystem::RemoveEmptyFolder(const std::string& path) {
   const std::string native = Resolve(path);
   if (::rmdir(native.c_str()) != 0) return SystemError(errno, "remove the folder", path);
+  last_names_ = nullptr;
   names_.erase(native);
   Noted(native, false);
   return Status::Ok();
@@ -432,6 +439,7 @@ Status PosixFileSystem::DeleteFolder(const std::string& path) {
     return MakeError(ErrorKind::kReadOnly, "delete the folder", ToSlashes(path), "it holds a read-only file");
   }
   const int err = ::nftw(native.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  last_names_ = nullptr;
   names_.clear();  // the folder and everything below it
   if (err != 0) return SystemError(err > 0 ? err : errno, "delete the folder", path);
   return Status::Ok();

@@ -58,6 +58,8 @@ class PosixFileSystem : public FileSystem {
   void Noted(const std::string& native, bool added);
 
   std::unordered_map<std::string, Names> names_;
+  std::string last_dir_;
+  Names* last_names_ = nullptr;
 };
 
 }  // namespace mi
