@@ -164,6 +164,16 @@ TEST_P(FileSystemContract, CopyFileFailures) {
   EXPECT_EQ(Read("To\\b.rtf"), "old");
 }
 
+TEST_P(FileSystemContract, ACopyOfAReadOnlyFileCanBeDeleted) {
+  for (const char* folder : {"From", "To"}) ASSERT_TRUE(fs().CreateFolder(At(folder)).ok());
+  Write("From\\a.rtf", "A");
+  fixture_->MakeReadOnly(At("From\\a.rtf"));
+  ASSERT_TRUE(CopyFile(fs(), At("From\\a.rtf"), At("To\\a.rtf")).ok());
+  EXPECT_EQ(Read("To\\a.rtf"), "A");
+  EXPECT_TRUE(fs().DeleteFile(At("To\\a.rtf")).ok());
+  EXPECT_FALSE(fs().DeleteFile(At("From\\a.rtf")).ok());  // the original stays read-only
+}
+
 TEST_P(FileSystemContract, CreateFolder) {
   ASSERT_TRUE(fs().CreateFolder(At("Temp\\")).ok());  // a trailing backslash is accepted
   EXPECT_TRUE(FolderExists(fs(), At("Temp")).value());

@@ -312,7 +312,9 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
     const std::string& target;
     ~Note() { fs->Noted(target, true); }
   } note{this, target};
-  return ReplaceFile(target, exists, "copy to", ToSlashes(destination), st.st_mode & 07777, [&](int fd) {
+  // The copy can be written by its owner, even when the package's file is read-only (from a
+  // CD): the course's files stay the course's to renumber and, on failure, to take back.
+  return ReplaceFile(target, exists, "copy to", ToSlashes(destination), (st.st_mode & 07777) | S_IWUSR, [&](int fd) {
     char buffer[1 << 16];
     for (;;) {
       const ssize_t n = ::read(in.get(), buffer, sizeof buffer);

@@ -108,8 +108,11 @@ Status WindowsFileSystem::CopyOneFile(const std::string& source, const std::stri
   const DWORD attributes = GetFileAttributesA(source.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastError("copy the file", source);
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return MakeError(ErrorKind::kIsAFolder, "copy the file", source, "it is a folder");
+  // The copy can be written, even when the package's file is read-only (from a CD): the
+  // course's files stay the course's to renumber and, on failure, to take back.
   return ReplaceFile(destination, "copy to", [&](const std::string& partial) {
-    return CopyFileA(source.c_str(), partial.c_str(), FALSE) != 0;
+    return CopyFileA(source.c_str(), partial.c_str(), FALSE) != 0 &&
+           SetFileAttributesA(partial.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) != 0;
   });
 }
 
