@@ -109,10 +109,6 @@ Status ReplaceFile(const std::string& target, bool exists, const std::string& op
   return Status::Ok();
 }
 
-}  // namespace
-
-namespace {
-
 std::string Folded(const std::string& name) {
   std::string out = name;
   for (char& c : out) c = FoldCase(c);
@@ -164,20 +160,24 @@ std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::st
 }
 
 void PosixFileSystem::Noted(const std::string& native, bool added) {
-  auto it = names_.find(ParentOf(native));
-  if (it == names_.end()) return;
-  Names& names = it->second;
+  const std::string dir = ParentOf(native);
+  Names* names = last_names_ != nullptr && last_dir_ == dir ? last_names_ : nullptr;
+  if (names == nullptr) {
+    auto it = names_.find(dir);
+    if (it == names_.end()) return;
+    names = &it->second;
+  }
   const std::string name = native.substr(native.find_last_of('/') + 1);
   if (added) {
-    names.by_folded.try_emplace(Folded(name), name);
-  } else if (names.case_twins) {
+    names->by_folded.try_emplace(Folded(name), name);
+  } else if (names->case_twins) {
     last_names_ = nullptr;
-    names_.erase(it);  // another spelling may stand behind it: read the folder again
+    names_.erase(dir);  // another spelling may stand behind it: read the folder again
     return;
   } else {
-    names.by_folded.erase(Folded(name));
+    names->by_folded.erase(Folded(name));
   }
-  names.ours = true;
+  names->ours = true;
 }
 
 std::string PosixFileSystem::Resolve(const std::string& path, bool* exists) {
@@ -291,7 +291,7 @@ Status PosixFileSystem::WriteFile(const std::string& path, const std::string& da
   const std::string target = Resolve(path, &exists);
   Status status = ReplaceFile(target, exists, "write the file", ToSlashes(path), 0644,
                               [&](int fd) { return WriteAll(fd, data.data(), data.size()) ? 0 : errno; });
-  Noted(target, true);
+  if (status.ok()) Noted(target, true);
   return status;
 }
 
@@ -307,14 +307,9 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
   if (exists && ::stat(target.c_str(), &target_st) == 0 && target_st.st_ino == st.st_ino && target_st.st_dev == st.st_dev) {
     return Status::Ok();  // a file copied onto itself
   }
-  struct Note {
-    PosixFileSystem* fs;
-    const std::string& target;
-    ~Note() { fs->Noted(target, true); }
-  } note{this, target};
   // The copy can be written by its owner, even when the package's file is read-only (from a
   // CD): the course's files stay the course's to renumber and, on failure, to take back.
-  return ReplaceFile(target, exists, "copy to", ToSlashes(destination), (st.st_mode & 07777) | S_IWUSR, [&](int fd) {
+  Status status = ReplaceFile(target, exists, "copy to", ToSlashes(destination), (st.st_mode & 07777) | S_IWUSR, [&](int fd) {
     char buffer[1 << 16];
     for (;;) {
       const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
@@ -330,6 +325,8 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
     ::futimens(fd, times);
     return 0;
   });
+  if (status.ok()) Noted(target, true);
+  return status;
 }
 
 Status PosixFileSystem::CreateFolder(const std::string& path) {
@@ -353,22 +350,7 @@ Status PosixFileSystem::DeleteFile(const std::string& path) {
 
 Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   std::string source = ToSlashes(from);
-  std::string target = ToSlashes(to);
-  // The common case, both in one folder that is there as written, is kept short: a renumbering
-  // renames thousands of pages in one folder.
-  const size_t cut = target.find_last_of('/');
-  const size_t source_cut = source.find_last_of('/');
-  Names* names = nullptr;
-  if (cut != std::string::npos && cut > 0 && source_cut == cut && source.compare(0, cut, target, 0, cut) == 0) {
-    const std::string dir = target.substr(0, cut);
-    struct stat st;
-    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      names = &NamesOf(dir, st);
-      auto real = names->by_folded.find(Folded(target.substr(cut + 1)));
-      if (real != names->by_folded.end()) target = dir + "/" + real->second;
-    }
-  }
-  if (names == nullptr) target = Resolve(to);
+  const std::string target = Resolve(to);
   int rc = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
   if (rc != 0 && errno == ENOENT) {
     source = Resolve(from);  // the source in another letter case
@@ -382,15 +364,8 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
     rc = ::rename(source.c_str(), target.c_str());
   }
   if (rc != 0) return SystemError(errno, "rename the file", from);
-  if (names != nullptr && !names->case_twins && source.compare(0, cut + 1, target, 0, cut + 1) == 0) {
-    names->by_folded.erase(Folded(source.substr(cut + 1)));
-    const std::string leaf = target.substr(cut + 1);
-    names->by_folded.try_emplace(Folded(leaf), leaf);
-    names->ours = true;
-  } else {
-    Noted(source, false);
-    Noted(target, true);
-  }
+  Noted(source, false);
+  Noted(target, true);
   return Status::Ok();
 }
 
