@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/file_registry.h"
+#include "platform/posix_folders.h"
 #include "platform/reg_file.h"
 
 namespace mi {
@@ -25,17 +26,6 @@ Error SystemError(int err, const std::string& operation, const std::string& path
 std::string Folder(const std::string& path) {
   const size_t cut = path.find_last_of('/');
   return cut == std::string::npos ? "." : path.substr(0, cut);
-}
-
-// Creates a folder and its missing parents.
-int MakeFolders(const std::string& folder) {
-  for (size_t pos = 1; pos <= folder.size(); ++pos) {
-    if (pos == folder.size() || folder[pos] == '/') {
-      const std::string part = folder.substr(0, pos);
-      if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    }
-  }
-  return 0;
 }
 
 Result<std::string> ReadAll(const std::string& path) {
@@ -102,7 +92,7 @@ Status FileRegistry::Update(Change change) {
     change(file);
     if (file.Text() == current) return Status::Ok();
   }
-  if (int err = MakeFolders(Folder(path_)); err != 0) return SystemError(err, kWhat, path_);
+  if (int err = MakeUserFolders(Folder(path_)); err != 0) return SystemError(err, kWhat, path_);
   // Writers take turns through a lock file beside the registry file; the file itself is
   // replaced by a rename, so readers always see a whole file.
   const std::string lock_path = path_ + ".lock";

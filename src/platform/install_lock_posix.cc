@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/install_lock.h"
+#include "platform/posix_folders.h"
 
 namespace mi {
 namespace {
@@ -19,13 +20,8 @@ class FileLock : public InstallLock {
   }
 
   Result<bool> TryAcquire() override {
-    for (size_t pos = 1; pos <= folder_.size(); ++pos) {
-      if (pos == folder_.size() || folder_[pos] == '/') {
-        const std::string part = folder_.substr(0, pos);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-          return MakeError(ErrorKind::kIo, "create the folder", part, std::strerror(errno));
-        }
-      }
+    if (int err = MakeUserFolders(folder_); err != 0) {
+      return MakeError(ErrorKind::kIo, "create the folder", folder_, std::strerror(err));
     }
     const std::string path = folder_ + "/lock";
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
