@@ -12,38 +12,11 @@ for tool in Xvfb xdotool xwininfo import convert; do
 done
 
 work=$(mktemp -d)
-display=""
-for n in $(seq 71 99); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number"; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/x_desktop.sh"
+xvfb=""
 cleanup() { kill "$xvfb" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
-
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-expect() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
-
-# Waits for a window of that name; prints its id.
-wait_window() {
-  for _ in $(seq 200); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
-geometry() {  # x y width height of a window, as the X server has it
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
-}
-pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
-darkest() {  # the darkest grey in a region, 0 (black) to 100 (white)
-  convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:int(100*minima)]' info:
-}
+start_xvfb "$work/xvfb.log"
 
 package() {  # a package folder with the installer in it, in $work/$1
   rm -rf "$work/$1"

@@ -14,43 +14,21 @@ for tool in "$wine" Xvfb xdotool xwininfo import convert; do
 done
 
 work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-display=""
-for n in $(seq 71 99); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/x_desktop.sh"
+xvfb=""
 cleanup() {
   /usr/lib/wine/wineserver -k 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+start_xvfb "$work/xvfb.log"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$wine" wineboot -i >/dev/null 2>&1
 # The menu-bar colour of Windows 10, so that the window's background is known.
 "$wine" reg add 'HKCU\Control Panel\Colors' /v Menu /t REG_SZ /d '240 240 240' /f >/dev/null 2>&1
 /usr/lib/wine/wineserver -w  # the colours are read when Wine starts anew
 drive="$WINEPREFIX/drive_c"
-
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-expect() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
-wait_window() {
-  for _ in $(seq 300); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
-}
-pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
-darkest() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:int(100*minima)]' info:; }
 
 shell_key='HKCU\Software\Velquin\Velquin_Package'
 set_shell() { "$wine" reg add "$shell_key" /v path /t REG_SZ /d 'C:\Shell\' /f >/dev/null 2>&1; }
