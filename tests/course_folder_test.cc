@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_file_system.h"
-#include "platform/memory_registry.h"
+#include "doubles/memory_file_system.h"
+#include "doubles/memory_registry.h"
 
 namespace mi {
 namespace {

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "platform/posix_file_system.h"
+#include "platform/posix/file_system_posix.h"
 #include "test_util.h"
 
 extern char** environ;

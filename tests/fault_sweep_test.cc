@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "app/form1.h"
-#include "fault_injection.h"
-#include "platform/memory_registry.h"
+#include "doubles/fault_injection.h"
+#include "doubles/memory_registry.h"
 #include "test_util.h"
 
 namespace mi {

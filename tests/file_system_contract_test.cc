@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "native_fixture.h"
+#include "doubles/native_fixture.h"
 #include "platform/file_ops.h"
-#include "platform/memory_file_system.h"
+#include "doubles/memory_file_system.h"
 
 namespace mi {
 namespace {
@@ -243,6 +243,7 @@ TEST_P(FileSystemContract, RemoveEmptyFolderOnlyWhenEmpty) {
   Write("Images\\x.png", "x");
   auto full = fs().RemoveEmptyFolder(At("Images"));
   ASSERT_FALSE(full.ok());
+  EXPECT_EQ(full.error().kind, ErrorKind::kNotEmpty);
   EXPECT_EQ(Read("Images\\x.png"), "x");
   ASSERT_TRUE(fs().DeleteFile(At("Images\\x.png")).ok());
   ASSERT_TRUE(fs().RemoveEmptyFolder(At("Images")).ok());

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_registry.h"
+#include "doubles/memory_registry.h"
 #include "test_util.h"
 
 namespace mi {

@@ -1,4 +1,4 @@
-#include "platform/paint_throttle.h"
+#include "platform/ui/paint_throttle.h"
 
 #include <gtest/gtest.h>
 

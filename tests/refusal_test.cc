@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "app/form1.h"
-#include "platform/memory_registry.h"
+#include "doubles/memory_registry.h"
 #include "test_util.h"
 
 namespace mi {

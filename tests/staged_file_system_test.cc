@@ -1,10 +1,10 @@
-#include "platform/staged_file_system.h"
+#include "app/transaction/staged_file_system.h"
 
 #include <gtest/gtest.h>
 
-#include "app/transaction.h"
+#include "app/transaction/transaction.h"
 #include "platform/file_ops.h"
-#include "platform/memory_file_system.h"
+#include "doubles/memory_file_system.h"
 
 namespace mi {
 namespace {

@@ -1,5 +1,4 @@
-// Helpers shared by the tests: courses and packages laid out in a file system, and a user
-// interface that records what it was asked to show.
+// Helpers shared by the tests: courses and packages laid out in a file system.
 #pragma once
 
 #include <map>
@@ -7,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/memory_file_system.h"
-#include "platform/user_interface.h"
+#include "doubles/memory_file_system.h"
+#include "doubles/no_lock.h"
+#include "doubles/recording_ui.h"
 
 namespace mi::testing {
 
@@ -32,19 +32,4 @@ std::map<std::string, std::string> SnapshotTree(const std::string& folder);
 // The pages of a Content folder snapshot, as "page/module:origin" for each body, in name
 // order, checking along the way that every body has its companion with matching content.
 std::vector<std::string> PageLayout(const std::map<std::string, std::string>& content_snapshot);
-
-class RecordingUi : public UserInterface {
- public:
-  void SetHeading(const std::string& text) override { heading_ = text; }
-  void SetDetail(const std::string& text) override { detail_ = text; }
-  void Repaint() override { repaints.emplace_back(heading_, detail_); }
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
-
-  std::vector<std::pair<std::string, std::string>> repaints;  // heading and detail at each repaint
-  std::vector<std::string> messages;
-
- private:
-  std::string heading_, detail_;
-};
-
 }  // namespace mi::testing

@@ -2,25 +2,24 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <utility>
 
-#include "app/transaction.h"
+#include "app/transaction/staged_file_system.h"
+#include "app/transaction/staged_registry.h"
+#include "app/transaction/transaction.h"
 #include "course/course_folder.h"
 #include "pages/insertion_point.h"
-#include "pages/page_names.h"
+#include "pages/page_check.h"
 #include "pages/renumber.h"
 #include "pages/supporting_files.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
-#include "platform/staged_registry.h"
 
 namespace mi {
-namespace {
 
 // Keeps what the labels showed at each repaint, to be shown again while the changes are made.
 // A large course makes tens of thousands of them, so the few headings are kept once each.
-class ProgressRecorder : public UserInterface {
+class Form1::ProgressRecorder : public UserInterface {
  public:
   void SetHeading(const std::string& text) override {
     auto it = std::find(headings_.begin(), headings_.end(), text);
@@ -50,8 +49,6 @@ class ProgressRecorder : public UserInterface {
   std::string detail_;
 };
 
-}  // namespace
-
 Form1::Form1(const Environment& env) : env_(env) {}
 
 ExitStatus Form1::Fail(const std::string& message) {
@@ -69,23 +66,7 @@ ExitStatus Form1::Run() {
   if (!locked.value()) return Fail(kBusyMessage);
 
   Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
-  auto interrupted = transaction.Interrupted();
-  if (!interrupted.ok()) return Fail(interrupted.error().Message());
-  if (interrupted.value()) {
-    ui.SetHeading("Undoing an interrupted installation");
-    ui.SetDetail("");
-    ui.Repaint();
-    Status recovered = transaction.Recover();
-    if (!recovered.ok()) {
-      return Fail("An installation that was interrupted could not be undone, so nothing was installed. " +
-                  recovered.error().Message());
-    }
-    ui.SetDetail("Its changes were put back");
-    ui.Repaint();
-    ui.SetHeading("Copying files");
-    ui.SetDetail("");
-    ui.Repaint();
-  }
+  if (auto recovered = RecoverInterrupted(transaction); !recovered.ok()) return Fail(recovered.error().Message());
 
   auto opened = OpenInfoFile();
   if (!opened.ok()) return Fail(opened.error().Message());
@@ -100,25 +81,53 @@ ExitStatus Form1::Run() {
     return Fail(planned.error().Message());
   }
 
-  // Then make the changes, showing the progress worked out along with them.
-  size_t shown = 0;
-  auto show_until = [&](size_t end) {
-    for (; shown < end && shown < recorder.size(); ++shown) recorder.Replay(shown, ui);
-  };
-  bool undone = true;
-  Status done = transaction.Execute(
-      std::move(plan), [&](size_t step, size_t total) { show_until(recorder.size() * step / total); }, &undone);
-  if (!done.ok()) {
-    return Fail(std::string(undone ? "Nothing was installed, and every change was put back. " : "Nothing was installed. ") +
-                done.error().Message());
-  }
-  show_until(recorder.size());
+  if (auto done = MakeChanges(transaction, std::move(plan), recorder); !done.ok()) return Fail(done.error().Message());
 
   if (no_shell) {
     ui.ShowMessage(kNoShellMessage);
     return kExitNoShell;
   }
   return kExitOk;
+}
+
+Status Form1::RecoverInterrupted(Transaction& transaction) {
+  UserInterface& ui = env_.ui;
+  MI_ASSIGN_OR_RETURN(const bool interrupted, transaction.Interrupted());
+  if (!interrupted) return Status::Ok();
+  ui.SetHeading("Undoing an interrupted installation");
+  ui.SetDetail("");
+  ui.Repaint();
+  Status recovered = transaction.Recover();
+  if (!recovered.ok()) {
+    return MakeMessage(recovered.error().kind,
+                       "An installation that was interrupted could not be undone, so nothing was installed. " +
+                           recovered.error().Message());
+  }
+  ui.SetDetail("Its changes were put back");
+  ui.Repaint();
+  ui.SetHeading("Copying files");
+  ui.SetDetail("");
+  ui.Repaint();
+  return Status::Ok();
+}
+
+Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const ProgressRecorder& recorder) {
+  // The progress worked out is shown along with the changes it belongs to.
+  size_t shown = 0;
+  auto show_until = [&](size_t end) {
+    for (; shown < end && shown < recorder.size(); ++shown) recorder.Replay(shown, env_.ui);
+  };
+  bool undone = true;
+  Status done = transaction.Execute(
+      std::move(plan), [&](size_t step, size_t total) { show_until(recorder.size() * step / total); }, &undone);
+  if (!done.ok()) {
+    return MakeMessage(done.error().kind,
+                       std::string(undone ? "Nothing was installed, and every change was put back. "
+                                          : "Nothing was installed. ") +
+                           done.error().Message());
+  }
+  show_until(recorder.size());
+  return Status::Ok();
 }
 
 Result<InstallPlan> Form1::PlanRecords(UserInterface& recorder, bool* no_shell) {
@@ -134,7 +143,7 @@ Result<InstallPlan> Form1::PlanRecords(UserInterface& recorder, bool* no_shell) 
     auto outcome = InsertModule();
     if (!outcome.ok()) {
       Error error = outcome.error();
-      return MakeError(error.kind, "", "",
+      return MakeMessage(error.kind,
                        "Nothing was installed: the record on line " + std::to_string(record_.FirstLine) +
                            " of the module list (course \"" + record_.CourseName + "\") cannot be installed. " +
                            error.Message());
@@ -152,7 +161,7 @@ Result<InstallPlan> Form1::PlanRecords(UserInterface& recorder, bool* no_shell) 
 
   InstallPlan plan;
   auto effect = staged.GetNetEffect();
-  if (!effect.ok()) return MakeError(ErrorKind::kInvalidInput, "", "", "Nothing was installed. " + effect.error().Message());
+  if (!effect.ok()) return MakeMessage(ErrorKind::kInvalidInput, "Nothing was installed. " + effect.error().Message());
   plan.files = std::move(effect.value());
   plan.registry = staged_registry.writes();
   return plan;
@@ -210,38 +219,12 @@ Result<Form1::Outcome> Form1::InsertModule() {
   MI_RETURN_IF_ERROR(RenumberCurrentPages(fs, *ui_, destination_folder_, record_.NewPageCount, last_page_num));
   MI_RETURN_IF_ERROR(RenumberNewPage(fs, *ui_, destination_folder_, env_.package_folder, record_.NewFirstPage,
                                      record_.NewPageCount, last_page_num));
-  MI_RETURN_IF_ERROR(CheckPageNumbers(*staged_));
+  const std::string content = destination_folder_ + "\\Content";
+  MI_RETURN_IF_ERROR(CheckPageNumbers(fs, content, staged_->RealPath(content),
+                                      [this](const std::string& path) { return staged_->SourceOf(path); }));
   MI_RETURN_IF_ERROR(MoveFileToCourseFolder(fs, env_.package_folder, destination_folder_));
   MI_RETURN_IF_ERROR(WriteTotalMods(*registry_, record_.CourseName, record_.TotalMods));
   return Outcome::kInstalled;
-}
-
-Status Form1::CheckPageNumbers(StagedFileSystem& staged) {
-  const std::string content = destination_folder_ + "\\Content";
-  const std::string content_on_disk = staged.RealPath(content);
-  MI_ASSIGN_OR_RETURN(const auto names, staged.ListFiles(content));
-  std::map<int, std::vector<std::string>> bodies;
-  for (const auto& name : names) {
-    if (name.size() < 4 || !EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".rtf")) continue;
-    if (auto page = FourDigitField(name, 0)) bodies[*page].push_back(name);
-  }
-  for (const auto& [page, group] : bodies) {
-    if (group.size() < 2) continue;
-    // Bodies that shared their page number before may keep sharing it; any other pair is new.
-    std::optional<int> shared;
-    bool before = true;
-    for (const auto& name : group) {
-      const SplitPath source = SplitLast(staged.SourceOf(JoinPath(content, name)));
-      const auto number = FourDigitField(source.name, 0);
-      if (source.folder != content_on_disk || !number || (shared && *shared != *number)) before = false;
-      shared = number;
-    }
-    if (!before) {
-      return MakeError(ErrorKind::kInvalidInput, "number the pages in", staged.DisplayPath(content),
-                       group[0] + " and " + group[1] + " would both be page " + Get4DigitNum(page));
-    }
-  }
-  return Status::Ok();
 }
 
 }  // namespace mi

@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "app/transaction.h"
+#include "app/transaction/plan.h"
 #include "modulelist/module_list.h"
 #include "platform/file_system.h"
 #include "platform/install_lock.h"
 #include "platform/registry.h"
-#include "platform/staged_file_system.h"
 #include "platform/user_interface.h"
 
 namespace mi {
+
+class StagedFileSystem;
+class Transaction;
 
 // The process's exit status.
 enum ExitStatus : int {
@@ -51,6 +53,12 @@ class Form1 {
 
  private:
   enum class Outcome { kInstalled, kNoShell };
+  class ProgressRecorder;
+
+  // Puts back what a stopped run changed, saying so in the status display.
+  Status RecoverInterrupted(Transaction& transaction);
+  // Carries the plan out, replaying the progress `recorder` kept while it was worked out.
+  Status MakeChanges(Transaction& transaction, InstallPlan plan, const ProgressRecorder& recorder);
 
   // Reads and checks the whole module list; false when the package has none.
   Result<bool> OpenInfoFile();
@@ -62,8 +70,6 @@ class Form1 {
   Result<InstallPlan> PlanRecords(UserInterface& recorder, bool* no_shell);
   // Installs the current record into its course, on the staged file system and registry.
   Result<Outcome> InsertModule();
-  // Refuses a record that would leave two page bodies with one page number.
-  Status CheckPageNumbers(StagedFileSystem& staged);
 
   ExitStatus Fail(const std::string& message);
 

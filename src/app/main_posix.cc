@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "app/form1.h"
-#include "platform/console_ui.h"
+#include "platform/ui/console_ui.h"
 #include "platform/install_lock.h"
-#include "platform/file_registry.h"
-#include "platform/posix_file_system.h"
+#include "platform/posix/registry_posix.h"
+#include "platform/posix/file_system_posix.h"
 #include "platform/process.h"
-#include "platform/window_ui.h"
+#include "platform/ui/window.h"
 
 int main() {
   mi::PosixFileSystem fs;

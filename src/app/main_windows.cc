@@ -3,9 +3,9 @@
 #include "app/form1.h"
 #include "platform/install_lock.h"
 #include "platform/process.h"
-#include "platform/win32_window.h"
-#include "platform/windows_file_system.h"
-#include "platform/windows_registry.h"
+#include "platform/ui/window_win32.h"
+#include "platform/windows/file_system_windows.h"
+#include "platform/windows/registry_windows.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

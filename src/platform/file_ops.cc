@@ -16,6 +16,14 @@ Result<bool> FolderExists(FileSystem& fs, const std::string& path) {
   return kind == EntryKind::kFolder;
 }
 
+Status CreateMissingFolders(FileSystem& fs, const std::string& path) {
+  MI_ASSIGN_OR_RETURN(const EntryKind kind, fs.Stat(path));
+  if (kind == EntryKind::kFolder) return Status::Ok();
+  const SplitPath split = SplitLast(path);
+  if (!split.folder.empty() && !split.name.empty()) MI_RETURN_IF_ERROR(CreateMissingFolders(fs, split.folder));
+  return fs.CreateFolder(path);
+}
+
 namespace {
 
 // The matching names of a folder's files, in listing order.
@@ -32,36 +40,9 @@ Result<std::vector<std::string>> Matches(FileSystem& fs, const SplitPath& split)
 
 }  // namespace
 
-std::string PartialCopyPath(const std::string& destination) {
-  const SplitPath split = SplitLast(destination);
-  return JoinPath(split.folder, "." + split.name + ".mi-partial");
-}
-
 Result<std::string> FindFile(FileSystem& fs, const std::string& pattern) {
   const SplitPath split = SplitLast(pattern);
   return fs.FindFirst(split.folder, split.name);
-}
-
-Result<std::vector<std::string>> FileSystem::ListFiles(const std::string& folder) {
-  MI_ASSIGN_OR_RETURN(const auto entries, ListEntries(folder));
-  std::vector<std::string> names;
-  for (const auto& entry : entries) {
-    if (entry.kind == EntryKind::kFile && !entry.hidden) names.push_back(entry.name);
-  }
-  return names;
-}
-
-Result<std::string> FileSystem::FindFirst(const std::string& folder, const std::string& pattern) {
-  auto names = ListFiles(folder);
-  if (!names.ok()) {
-    if (names.error().kind == ErrorKind::kNotFound) return std::string();
-    return names.error();
-  }
-  const std::string* first = nullptr;
-  for (const auto& name : names.value()) {
-    if (MatchesWildcard(pattern, name) && (first == nullptr || ListsBefore(name, *first))) first = &name;
-  }
-  return first ? *first : std::string();
 }
 
 Status CopyFile(FileSystem& fs, const std::string& source, const std::string& destination) {

@@ -12,6 +12,9 @@ namespace mi {
 Result<bool> FileExists(FileSystem& fs, const std::string& path);
 Result<bool> FolderExists(FileSystem& fs, const std::string& path);
 
+// Creates a folder and whatever is missing above it.
+Status CreateMissingFolders(FileSystem& fs, const std::string& path);
+
 // The name, without its folder, of the first ordinary, non-hidden file that matches the
 // wildcard pattern in the last component of `pattern`, in listing order (ascending, letter
 // case ignored); empty text when none matches or the folder does not exist.

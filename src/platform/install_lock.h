@@ -19,10 +19,4 @@ class InstallLock {
 // the process ends, however it ends.
 std::unique_ptr<InstallLock> MakeInstallLock(const std::string& state_folder);
 
-// A lock that is always free, for tests that run the installer in-process.
-class NoLock : public InstallLock {
- public:
-  Result<bool> TryAcquire() override { return true; }
-};
-
 }  // namespace mi

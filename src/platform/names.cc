@@ -4,13 +4,6 @@
 
 namespace mi {
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
-}
-
 namespace {
 
 // Upper case by table: listing order is asked for at every step of every search.
@@ -23,6 +16,36 @@ struct UpperTable {
 constexpr UpperTable kUpper;
 
 }  // namespace
+
+char FoldCase(char c) { return static_cast<char>(kUpper.map[static_cast<unsigned char>(c)]); }
+
+std::string FoldedName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = FoldCase(c);
+  return out;
+}
+
+std::vector<std::string> PathComponents(std::string_view path) {
+  std::vector<std::string> parts;
+  std::string part;
+  bool first = true;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty() || first) parts.push_back(part);  // a leading separator: the root ""
+      part.clear();
+      first = false;
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+}
 
 bool ListsBefore(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());

@@ -4,10 +4,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mi {
 
+// The one letter-case rule of the program: names compare and sort in upper case.
 char FoldCase(char c);
+// `name` in the one case names are compared in, for keys of maps that ignore letter case.
+std::string FoldedName(std::string_view name);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // Listing order: ascending, letter case ignored (compared in upper case, as NTFS does); names that differ only in case (possible on
@@ -28,6 +32,10 @@ struct SplitPath {
   std::string name;
 };
 SplitPath SplitLast(std::string_view path);
+
+// The components of a path, split at backslashes and slashes, empty ones dropped; a path
+// that starts with a separator gives "" first, for its root.
+std::vector<std::string> PathComponents(std::string_view path);
 
 // Joins a folder and a name with exactly one backslash between them.
 std::string JoinPath(std::string_view folder, std::string_view name);

@@ -3,11 +3,13 @@
 namespace mi {
 
 Error MakeError(ErrorKind kind, std::string operation, std::string path, std::string reason) {
-  return Error{kind, std::move(operation), std::move(path), std::move(reason)};
+  return Error{kind, std::move(operation), std::move(path), std::move(reason), {}};
 }
 
+Error MakeMessage(ErrorKind kind, std::string sentence) { return Error{kind, {}, {}, {}, std::move(sentence)}; }
+
 std::string Error::Message() const {
-  if (operation.empty()) return reason;  // a message written out in full
+  if (!sentence.empty()) return sentence;
   std::string text = "Could not " + operation;
   if (!path.empty()) text += " \"" + path + "\"";
   if (!reason.empty()) {

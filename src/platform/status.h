@@ -13,6 +13,7 @@ namespace mi {
 enum class ErrorKind {
   kNotFound,
   kAlreadyExists,
+  kNotEmpty,  // a folder that holds something
   kReadOnly,
   kAccessDenied,
   kNoSpace,
@@ -28,6 +29,7 @@ struct Error {
   std::string operation;  // what could not be done, e.g. "copy the file"
   std::string path;       // the file or folder concerned, as the user sees it
   std::string reason;     // why, in the system's own words
+  std::string sentence;   // a message written out in full, shown instead of the three above
 
   // One sentence for a course administrator: what, where and why.
   std::string Message() const;
@@ -80,6 +82,8 @@ class [[nodiscard]] Result {
 };
 
 Error MakeError(ErrorKind kind, std::string operation, std::string path, std::string reason);
+// An error whose message is written out in full, such as a refusal of a whole package.
+Error MakeMessage(ErrorKind kind, std::string sentence);
 
 }  // namespace mi
 

@@ -1,5 +1,5 @@
 #include "platform/install_lock.h"
-#include "platform/win32_util.h"
+#include "platform/windows/util_windows.h"
 
 namespace mi {
 namespace {

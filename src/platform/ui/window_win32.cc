@@ -1,7 +1,6 @@
-#include "platform/paint_throttle.h"
-#include "platform/win32_util.h"
-#include "platform/win32_window.h"
-#include "platform/window_ui.h"
+#include "platform/ui/paint_throttle.h"
+#include "platform/windows/util_windows.h"
+#include "platform/ui/window_win32.h"
 
 #include <string>
 
@@ -161,6 +160,5 @@ class Win32Ui : public Win32Window {
 
 std::unique_ptr<Win32Window> MakeWin32Window() { return std::make_unique<Win32Ui>(); }
 
-std::unique_ptr<UserInterface> MakeWindowUi() { return MakeWin32Window(); }
 
 }  // namespace mi

@@ -11,11 +11,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/paint_throttle.h"
-#include "platform/window_ui.h"
+#include "platform/ui/paint_throttle.h"
+#include "platform/ui/window.h"
 
 namespace mi {
 namespace {
@@ -213,46 +214,68 @@ class X11Ui : public UserInterface {
   }
 
   // A modal box with the message and an OK button; closed by the button, Enter or Escape.
-  void MessageBox(const std::string& text) {
-    const int margin = Px(240), button_w = Px(1125), button_h = Px(345);
-    const int text_width = Px(5400);
-    const std::vector<std::string> lines = Wrap(detail_font_, text, text_width);
-    const int line_h = detail_font_->ascent + detail_font_->descent + Px(30);
-    const int width = text_width + 2 * margin;
-    const int height = margin + static_cast<int>(lines.size()) * line_h + margin + button_h + margin;
-    // Below the progress window, which keeps showing what was being done.
-    const int below = (DisplayHeight(display_, screen_) + Px(1920)) / 2 + margin;
-    Window box = MakeWindow(width, height, kMessageCaption, below);
+  // Where the parts of a message box go.
+  struct MessageLayout {
+    std::vector<std::string> lines;
+    int margin, line_h, text_width, width, height;
+    Rect button;
+  };
+
+  static bool Inside(const Rect& box, int x, int y) {
+    return x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+  }
+
+  MessageLayout LayOutMessage(const std::string& text) {
+    MessageLayout layout;
+    layout.margin = Px(240);
+    const int button_w = Px(1125), button_h = Px(345);
+    layout.text_width = Px(5400);
+    layout.lines = Wrap(detail_font_, text, layout.text_width);
+    layout.line_h = detail_font_->ascent + detail_font_->descent + Px(30);
+    layout.width = layout.text_width + 2 * layout.margin;
+    layout.height = layout.margin + static_cast<int>(layout.lines.size()) * layout.line_h + layout.margin + button_h +
+                    layout.margin;
+    layout.button = {(layout.width - button_w) / 2, layout.height - layout.margin - button_h, button_w, button_h};
+    return layout;
+  }
+
+  // A dialog window, below the progress window, which keeps showing what was being done.
+  Window MakeMessageWindow(const MessageLayout& layout, Atom close) {
+    const int below = (DisplayHeight(display_, screen_) + Px(1920)) / 2 + layout.margin;
+    Window box = MakeWindow(layout.width, layout.height, kMessageCaption, below);
     XSetTransientForHint(display_, box, window_);
     const Atom dialog = AtomOf(display_, "_NET_WM_WINDOW_TYPE_DIALOG");
     XChangeProperty(display_, box, AtomOf(display_, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&dialog), 1);
-    Atom close = AtomOf(display_, "WM_DELETE_WINDOW");
     XSetWMProtocols(display_, box, &close, 1);
-    XftDraw* draw = XftDrawCreate(display_, box, DefaultVisual(display_, screen_), DefaultColormap(display_, screen_));
-    const Rect button{(width - button_w) / 2, height - margin - button_h, button_w, button_h};
-    GC gc = XCreateGC(display_, box, 0, nullptr);
+    return box;
+  }
 
-    auto paint = [&] {
-      XClearWindow(display_, box);
-      for (size_t i = 0; i < lines.size(); ++i) {
-        DrawText(draw, detail_font_, {margin, margin + static_cast<int>(i) * line_h, text_width, line_h}, lines[i]);
-      }
-      XSetForeground(display_, gc, WhitePixel(display_, screen_));
-      XFillRectangle(display_, box, gc, button.x, button.y, static_cast<unsigned>(button.width),
-                     static_cast<unsigned>(button.height));
-      XSetForeground(display_, gc, BlackPixel(display_, screen_));
-      XDrawRectangle(display_, box, gc, button.x, button.y, static_cast<unsigned>(button.width - 1),
-                     static_cast<unsigned>(button.height - 1));
-      const std::string ok = "OK";
+  void PaintMessage(Window box, XftDraw* draw, GC gc, const MessageLayout& layout) {
+    XClearWindow(display_, box);
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
       DrawText(draw, detail_font_,
-               {button.x + (button.width - TextWidth(detail_font_, ok)) / 2,
-                button.y + (button.height - detail_font_->ascent - detail_font_->descent) / 2, button.width, button.height},
-               ok);
-      XSync(display_, False);
-    };
+               {layout.margin, layout.margin + static_cast<int>(i) * layout.line_h, layout.text_width, layout.line_h},
+               layout.lines[i]);
+    }
+    const Rect& button = layout.button;
+    XSetForeground(display_, gc, WhitePixel(display_, screen_));
+    XFillRectangle(display_, box, gc, button.x, button.y, static_cast<unsigned>(button.width),
+                   static_cast<unsigned>(button.height));
+    XSetForeground(display_, gc, BlackPixel(display_, screen_));
+    XDrawRectangle(display_, box, gc, button.x, button.y, static_cast<unsigned>(button.width - 1),
+                   static_cast<unsigned>(button.height - 1));
+    const std::string ok = "OK";
+    DrawText(draw, detail_font_,
+             {button.x + (button.width - TextWidth(detail_font_, ok)) / 2,
+              button.y + (button.height - detail_font_->ascent - detail_font_->descent) / 2, button.width, button.height},
+             ok);
+    XSync(display_, False);
+  }
 
-    XMapRaised(display_, box);
+  // Handles the box's events until OK is clicked, Enter, Escape or space is pressed, or the
+  // window manager closes it.
+  void WaitForOk(Window box, Atom close, const std::function<void()>& paint, const Rect& button) {
     bool open = true, mapped = false, pressed = false;
     while (open) {
       XEvent event;
@@ -273,14 +296,10 @@ class X11Ui : public UserInterface {
           break;
         }
         case ButtonPress:
-          pressed = event.xbutton.x >= button.x && event.xbutton.x < button.x + button.width &&
-                    event.xbutton.y >= button.y && event.xbutton.y < button.y + button.height;
+          pressed = Inside(button, event.xbutton.x, event.xbutton.y);
           break;
         case ButtonRelease:
-          if (pressed && event.xbutton.x >= button.x && event.xbutton.x < button.x + button.width &&
-              event.xbutton.y >= button.y && event.xbutton.y < button.y + button.height) {
-            open = false;
-          }
+          if (pressed && Inside(button, event.xbutton.x, event.xbutton.y)) open = false;
           pressed = false;
           break;
         case ClientMessage:
@@ -290,6 +309,16 @@ class X11Ui : public UserInterface {
           break;
       }
     }
+  }
+
+  void MessageBox(const std::string& text) {
+    const MessageLayout layout = LayOutMessage(text);
+    Atom close = AtomOf(display_, "WM_DELETE_WINDOW");
+    Window box = MakeMessageWindow(layout, close);
+    XftDraw* draw = XftDrawCreate(display_, box, DefaultVisual(display_, screen_), DefaultColormap(display_, screen_));
+    GC gc = XCreateGC(display_, box, 0, nullptr);
+    XMapRaised(display_, box);
+    WaitForOk(box, close, [&] { PaintMessage(box, draw, gc, layout); }, layout.button);
     XFreeGC(display_, gc);
     XftDrawDestroy(draw);
     XDestroyWindow(display_, box);

@@ -37,8 +37,9 @@ inline ErrorKind KindOf(DWORD code) {
       return ErrorKind::kNotFound;
     case ERROR_ALREADY_EXISTS:
     case ERROR_FILE_EXISTS:
-    case ERROR_DIR_NOT_EMPTY:
       return ErrorKind::kAlreadyExists;
+    case ERROR_DIR_NOT_EMPTY:
+      return ErrorKind::kNotEmpty;
     case ERROR_ACCESS_DENIED:
       return ErrorKind::kAccessDenied;
     case ERROR_DISK_FULL:

@@ -1,8 +1,8 @@
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "platform/posix/io_posix.h"
 #include "platform/process.h"
 
 namespace mi {
@@ -23,11 +23,6 @@ std::string ExecutableFolder() {
   return cut == 0 ? "/" : path.substr(0, cut);
 }
 
-std::string StateFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && *state != '\0') return std::string(state) + "/velquin";
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.local/state/velquin";
-}
+std::string StateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state") + "/velquin"; }
 
 }  // namespace mi

@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/transaction/plan.h"
 #include "platform/names.h"
 #include "platform/registry.h"
 
 namespace mi {
-
-struct RegistryWrite {
-  std::string key, name, text;
-};
 
 class StagedRegistry : public Registry {
  public:

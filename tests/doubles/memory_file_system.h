@@ -30,7 +30,6 @@ class MemoryFileSystem : public FileSystem {
   Result<std::string> FileId(const std::string& path) override;
   std::string DisplayPath(const std::string& path) const override { return path; }
 
-  int flushes() const { return flushes_; }
 
   // Test set-up: creates the folders along the way.
   void AddFile(const std::string& path, const std::string& data = "");
@@ -53,7 +52,6 @@ class MemoryFileSystem : public FileSystem {
 
   std::unique_ptr<Node> root_;
   std::vector<std::string> changes_;
-  int flushes_ = 0;
   long next_id_ = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "platform/memory_file_system.h"
+#include "doubles/memory_file_system.h"
 
 #include "platform/names.h"
 
@@ -39,18 +39,10 @@ struct MemoryFileSystem::Node {
 
 namespace {
 
+// The components of a path below the root that every path here starts from.
 std::vector<std::string> Components(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : path) {
-    if (c == '\\' || c == '/') {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) parts.push_back(part);
+  auto parts = PathComponents(path);
+  if (!parts.empty() && parts[0].empty()) parts.erase(parts.begin());
   return parts;
 }
 
@@ -203,7 +195,7 @@ Status MemoryFileSystem::RemoveEmptyFolder(const std::string& path) {
   if (!parent.ok()) return parent.error();
   Node* node = parent.value()->Child(name);
   if (node == nullptr || !node->folder) return MakeError(ErrorKind::kNotFound, "remove the folder", path, "the folder does not exist");
-  if (!node->children.empty()) return MakeError(ErrorKind::kAlreadyExists, "remove the folder", path, "the folder is not empty");
+  if (!node->children.empty()) return MakeError(ErrorKind::kNotEmpty, "remove the folder", path, "the folder is not empty");
   parent.value()->children.erase(parent.value()->ChildKey(name));
   changes_.push_back("rmdir " + path);
   return Status::Ok();
@@ -216,7 +208,6 @@ Result<std::string> MemoryFileSystem::FileId(const std::string& path) {
 }
 
 Status MemoryFileSystem::Flush(const std::string&) {
-  ++flushes_;
   return Status::Ok();
 }
 

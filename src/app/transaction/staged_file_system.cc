@@ -1,7 +1,9 @@
-#include "platform/staged_file_system.h"
+#include "app/transaction/staged_file_system.h"
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <unordered_map>
 
 #include "platform/file_ops.h"
@@ -13,30 +15,6 @@ namespace {
 struct NameOrder {
   bool operator()(const std::string& a, const std::string& b) const { return ListsBefore(a, b); }
 };
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-std::vector<std::string> Components(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string part;
-  bool first = true;
-  for (char c : path) {
-    if (c == '\\' || c == '/') {
-      if (!part.empty() || first) parts.push_back(part);  // a leading separator: the root ""
-      part.clear();
-      first = false;
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) parts.push_back(part);
-  return parts;
-}
 
 }  // namespace
 
@@ -75,7 +53,7 @@ Error StagedFileSystem::Refuse(ErrorKind kind, const char* operation, const std:
 StagedFileSystem::Node* StagedFileSystem::ChildOf(Node* folder, const std::string& name) const {
   auto exact = folder->children.find(name);
   if (exact != folder->children.end()) return exact->second.get();
-  for (auto it = folder->children.lower_bound(UpperCase(name)); it != folder->children.end(); ++it) {
+  for (auto it = folder->children.lower_bound(FoldedName(name)); it != folder->children.end(); ++it) {
     if (!EqualsNoCase(it->first, name)) break;
     return it->second.get();
   }
@@ -135,7 +113,7 @@ Result<StagedFileSystem::Node*> StagedFileSystem::Lookup(const std::string& path
 
 Result<StagedFileSystem::Node*> StagedFileSystem::Walk(const std::string& path) {
   Node* node = root_.get();
-  const auto parts = Components(path);
+  const auto parts = PathComponents(path);
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     if (node->kind != EntryKind::kFolder) return static_cast<Node*>(nullptr);
@@ -180,7 +158,7 @@ Result<std::string> StagedFileSystem::FindFirst(const std::string& folder, const
   if (node == nullptr || node->kind != EntryKind::kFolder) return std::string();
   MI_RETURN_IF_ERROR(Load(node));
   // Names that share the pattern's literal beginning lie together in listing order.
-  const std::string prefix = UpperCase(pattern.substr(0, pattern.find_first_of("*?")));
+  const std::string prefix = FoldedName(pattern.substr(0, pattern.find_first_of("*?")));
   for (auto it = node->children.lower_bound(prefix); it != node->children.end(); ++it) {
     const std::string& name = it->first;
     if (name.size() < prefix.size() || !EqualsNoCase(std::string_view(name).substr(0, prefix.size()), prefix)) break;
@@ -294,6 +272,16 @@ std::string StagedFileSystem::RealPath(const std::string& path) {
   return node.ok() && node.value() != nullptr ? node.value()->Path() : path;
 }
 
+void StagedFileSystem::Gather(const Node* root, std::vector<const Node*>* created, std::vector<const Node*>* files) {
+  std::function<void(const Node*)> walk = [&](const Node* node) {
+    if (node->created >= 0 && node->kind == EntryKind::kFolder) created->push_back(node);
+    if (node->kind == EntryKind::kFile || node->base_kind == EntryKind::kFile) files->push_back(node);
+    for (const auto& entry : node->children) walk(entry.second.get());
+  };
+  walk(root);
+  std::sort(created->begin(), created->end(), [](const Node* a, const Node* b) { return a->created < b->created; });
+}
+
 Result<NetEffect> StagedFileSystem::GetNetEffect() const {
   NetEffect effect;
   // Paths are built from their folder's, kept once per folder.
@@ -307,13 +295,7 @@ Result<NetEffect> StagedFileSystem::GetNetEffect() const {
   };
   std::vector<const Node*> created;
   std::vector<const Node*> files;
-  std::function<void(const Node*)> walk = [&](const Node* node) {
-    if (node->created >= 0 && node->kind == EntryKind::kFolder) created.push_back(node);
-    if (node->kind == EntryKind::kFile || node->base_kind == EntryKind::kFile) files.push_back(node);
-    for (const auto& entry : node->children) walk(entry.second.get());
-  };
-  walk(root_.get());
-  std::sort(created.begin(), created.end(), [](const Node* a, const Node* b) { return a->created < b->created; });
+  Gather(root_.get(), &created, &files);
   for (const Node* node : created) effect.folders_to_create.push_back(node->Path());
 
   // Original files whose content no longer stands where it stood.

@@ -1,4 +1,4 @@
-#include "platform/posix_file_system.h"
+#include "platform/posix/file_system_posix.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -7,27 +7,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <functional>
 #include <memory>
 
 #include "platform/file_ops.h"
 #include "platform/names.h"
+#include "platform/posix/io_posix.h"
 
 namespace mi {
 namespace {
-
-ErrorKind KindOf(int err) {
-  switch (err) {
-    case ENOENT: return ErrorKind::kNotFound;
-    case EEXIST: case ENOTEMPTY: return ErrorKind::kAlreadyExists;
-    case EACCES: case EPERM: case EROFS: return ErrorKind::kAccessDenied;
-    case ENOSPC: case EDQUOT: case EFBIG: return ErrorKind::kNoSpace;
-    case ENOTDIR: return ErrorKind::kNotAFolder;
-    case EISDIR: return ErrorKind::kIsAFolder;
-    case EBUSY: case ETXTBSY: return ErrorKind::kBusy;
-    default: return ErrorKind::kIo;
-  }
-}
 
 std::string ToSlashes(const std::string& path) {
   std::string out = path;
@@ -38,31 +26,13 @@ std::string ToSlashes(const std::string& path) {
 }
 
 Error SystemError(int err, const std::string& operation, const std::string& path) {
-  return MakeError(KindOf(err), operation, ToSlashes(path), std::strerror(err));
+  return PosixError(err, operation, ToSlashes(path));
 }
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { Close(); }
-  int get() const { return fd_; }
-  int Close() {
-    int rc = 0;
-    if (fd_ >= 0) rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -71,48 +41,19 @@ bool Exists(const std::string& path) {
 
 bool IsReadOnlyFile(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0; }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Writes a file beside `target` under a hidden temporary name, then renames it over `target`,
 // so that a failure (a full disk) never leaves a half-written file in place of a whole one.
 // `fill` writes the content into the open descriptor and returns 0 or an errno value.
-template <typename Fill>
 Status ReplaceFile(const std::string& target, bool exists, const std::string& operation, const std::string& shown,
-                   mode_t mode, Fill fill) {
+                   mode_t mode, const std::function<int(int)>& fill) {
   struct stat st;
   if (exists && ::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kIsAFolder, operation, shown, "a folder has that name");
     if (IsReadOnlyFile(st)) return MakeError(ErrorKind::kReadOnly, operation, shown, "the file is read-only");
   }
-  const std::string temp = ToSlashes(PartialCopyPath(target));
-  Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (out.get() < 0) return SystemError(errno, operation, shown);
-  int err = fill(out.get());
-  if (err == 0 && ::fchmod(out.get(), mode) != 0) err = errno;
-  if (out.Close() != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    return SystemError(err, operation, shown);
-  }
+  const int err = WriteThenRename(ToSlashes(PartialCopyPath(target)), target, mode, false, fill);
+  if (err != 0) return SystemError(err, operation, shown);
   return Status::Ok();
-}
-
-std::string Folded(const std::string& name) {
-  std::string out = name;
-  for (char& c : out) c = FoldCase(c);
-  return out;
 }
 
 std::string ParentOf(const std::string& native) {
@@ -143,7 +84,7 @@ PosixFileSystem::Names& PosixFileSystem::NamesOf(const std::string& dir, const s
       const dirent* entry = ::readdir(handle.get());
       if (entry == nullptr) break;
       const std::string real = entry->d_name;
-      auto [it, fresh] = names.by_folded.try_emplace(Folded(real), real);
+      auto [it, fresh] = names.by_folded.try_emplace(FoldedName(real), real);
       if (!fresh) {
         names.case_twins = true;
         if (ListsBefore(real, it->second)) it->second = real;
@@ -155,7 +96,7 @@ PosixFileSystem::Names& PosixFileSystem::NamesOf(const std::string& dir, const s
 
 std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::string& name, const struct stat& st) {
   Names& names = NamesOf(folder.empty() ? "." : folder, st);
-  auto found = names.by_folded.find(Folded(name));
+  auto found = names.by_folded.find(FoldedName(name));
   return found == names.by_folded.end() ? "" : found->second;
 }
 
@@ -169,13 +110,13 @@ void PosixFileSystem::Noted(const std::string& native, bool added) {
   }
   const std::string name = native.substr(native.find_last_of('/') + 1);
   if (added) {
-    names->by_folded.try_emplace(Folded(name), name);
+    names->by_folded.try_emplace(FoldedName(name), name);
   } else if (names->case_twins) {
     last_names_ = nullptr;
     names_.erase(dir);  // another spelling may stand behind it: read the folder again
     return;
   } else {
-    names->by_folded.erase(Folded(name));
+    names->by_folded.erase(FoldedName(name));
   }
   names->ours = true;
 }
@@ -273,16 +214,7 @@ Result<std::string> PosixFileSystem::ReadFile(const std::string& path) {
   Fd in(OpenResolved(path, O_RDONLY));
   if (in.get() < 0) return SystemError(errno, "read the file", path);
   std::string data;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return SystemError(errno, "read the file", path);
-    }
-    if (n == 0) break;
-    data.append(buffer, static_cast<size_t>(n));
-  }
+  if (const int err = ReadAll(in.get(), &data); err != 0) return SystemError(err, "read the file", path);
   return data;
 }
 
@@ -371,7 +303,10 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 
 Status PosixFileSystem::RemoveEmptyFolder(const std::string& path) {
   const std::string native = Resolve(path);
-  if (::rmdir(native.c_str()) != 0) return SystemError(errno, "remove the folder", path);
+  if (::rmdir(native.c_str()) != 0) {
+    // POSIX lets rmdir() say "exists" of a folder that is not empty.
+    return SystemError(errno == EEXIST ? ENOTEMPTY : errno, "remove the folder", path);
+  }
   last_names_ = nullptr;
   names_.erase(native);
   Noted(native, false);

@@ -5,28 +5,15 @@
 // to create, files to rename, files to copy, and existing files that copies replace.
 #pragma once
 
-#include <map>
 #include <memory>
-#include <set>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "app/transaction/plan.h"
 #include "platform/file_system.h"
 
 namespace mi {
-
-struct FileTransfer {
-  std::string from, to;  // paths on the real file system
-};
-
-struct NetEffect {
-  std::vector<std::string> folders_to_create;  // parents first
-  std::vector<FileTransfer> renames;          // each moves an existing file to a free name
-  std::vector<FileTransfer> copies;           // after the renames; `from` is where the content is then
-  std::vector<std::string> replaced;          // existing files that copies overwrite
-  bool empty() const { return folders_to_create.empty() && renames.empty() && copies.empty(); }
-};
 
 class StagedFileSystem : public FileSystem {
  public:
@@ -64,6 +51,9 @@ class StagedFileSystem : public FileSystem {
 
  private:
   struct Node;
+  // The folders this view created, in the order it created them, and every node that is or
+  // was a file.
+  static void Gather(const Node* root, std::vector<const Node*>* created, std::vector<const Node*>* files);
   Result<Node*> Lookup(const std::string& path);
   Result<Node*> Walk(const std::string& path);
   Status Load(Node* folder);

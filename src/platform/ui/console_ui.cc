@@ -1,4 +1,4 @@
-#include "platform/console_ui.h"
+#include "platform/ui/console_ui.h"
 
 namespace mi {
 

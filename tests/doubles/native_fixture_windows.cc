@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "native_fixture.h"
-#include "platform/windows_file_system.h"
+#include "doubles/native_fixture.h"
+#include "platform/windows/file_system_windows.h"
 // After the file system's header: <windows.h> defines DeleteFile and CopyFile as macros.
-#include "platform/win32_util.h"
+#include "platform/windows/util_windows.h"
 
 namespace mi::testing {
 namespace {

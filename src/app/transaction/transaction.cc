@@ -1,94 +1,17 @@
-#include "app/transaction.h"
+#include "app/transaction/transaction.h"
 
 #include <set>
 #include <string_view>
 #include <unordered_map>
 
+#include "app/transaction/journal.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
 
 namespace mi {
-
-struct Transaction::Journal {
-  using Move = FileTransfer;
-  struct Put {
-    std::string from, to;
-    std::string keep_id;  // the file at `to` before the run, which is not ours to delete
-    std::string backup;   // where a copy of that file was kept, when the copy replaces it
-  };
-  struct Value {
-    std::string key, name, capture, text;
-  };
-  std::vector<std::string> folders;
-  std::vector<Move> renames;
-  std::vector<Put> copies;
-  std::vector<Value> registry;
-};
-
 namespace {
 
-constexpr char kMagic[] = "module-installer journal 1";
-
-std::string Escape(std::string_view text) {
-  if (text.find_first_of("%\t\n\r") == std::string_view::npos) return std::string(text);
-  std::string out;
-  for (char c : text) {
-    if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
-      static const char kHex[] = "0123456789ABCDEF";
-      out += '%';
-      out += kHex[(static_cast<unsigned char>(c) >> 4) & 15];
-      out += kHex[static_cast<unsigned char>(c) & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string Unescape(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t pos = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', pos);
-    fields.push_back(Unescape(line.substr(pos, tab == std::string::npos ? std::string::npos : tab - pos)));
-    if (tab == std::string::npos) break;
-    pos = tab + 1;
-  }
-  return fields;
-}
-
-// Appends one journal line of tab-separated, escaped fields.
-template <typename... Fields>
-void AppendLine(std::string& out, const Fields&... fields) {
-  bool first = true;
-  ((out += first ? "" : "\t", out += Escape(fields), first = false), ...);
-  out += '\n';
-}
-
-// Creates a folder and whatever is missing above it.
-Status EnsureFolder(FileSystem& fs, const std::string& path) {
-  MI_ASSIGN_OR_RETURN(const EntryKind kind, fs.Stat(path));
-  if (kind == EntryKind::kFolder) return Status::Ok();
-  const SplitPath split = SplitLast(path);
-  if (!split.folder.empty() && !split.name.empty()) MI_RETURN_IF_ERROR(EnsureFolder(fs, split.folder));
-  return fs.CreateFolder(path);
-}
-
 // The folders whose volumes the changes touch, once each.
-template <typename Journal>
 std::vector<std::string> TouchedFolders(const Journal& journal) {
   std::set<std::string> folders;
   for (const auto& rename : journal.renames) folders.insert(SplitLast(rename.to).folder);
@@ -144,51 +67,21 @@ Result<std::vector<FileTransfer>> OrderRenames(std::vector<FileTransfer> renames
 Transaction::Transaction(FileSystem& fs, Registry& registry, std::string journal_folder)
     : fs_(fs), registry_(registry), folder_(std::move(journal_folder)) {}
 
-std::string Transaction::PlanPath() const { return JoinPath(folder_, "plan"); }
+std::string Transaction::JournalPath() const { return JoinPath(folder_, "plan"); }
 
-Result<bool> Transaction::Interrupted() { return FileExists(fs_, PlanPath()); }
+Result<bool> Transaction::Interrupted() { return FileExists(fs_, JournalPath()); }
 
 Status Transaction::RemoveJournal() {
-  MI_ASSIGN_OR_RETURN(const bool plan, FileExists(fs_, PlanPath()));
-  if (plan) MI_RETURN_IF_ERROR(fs_.DeleteFile(PlanPath()));  // from here on, nothing is undone
+  MI_ASSIGN_OR_RETURN(const bool plan, FileExists(fs_, JournalPath()));
+  if (plan) MI_RETURN_IF_ERROR(fs_.DeleteFile(JournalPath()));  // from here on, nothing is undone
   MI_ASSIGN_OR_RETURN(const bool folder, FolderExists(fs_, folder_));
   if (folder) MI_RETURN_IF_ERROR(fs_.DeleteFolder(folder_));
   return Status::Ok();
 }
 
 Status Transaction::Recover() {
-  MI_ASSIGN_OR_RETURN(const std::string text, fs_.ReadFile(PlanPath()));
-  Journal journal;
-  bool complete = false;
-  size_t pos = 0;
-  bool first = true;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (first) {
-      if (line != kMagic) break;
-      first = false;
-      continue;
-    }
-    const auto f = Fields(line);
-    if (f[0] == "folder" && f.size() == 2) {
-      journal.folders.push_back(f[1]);
-    } else if (f[0] == "rename" && f.size() == 3) {
-      journal.renames.push_back({f[1], f[2]});
-    } else if (f[0] == "copy" && f.size() == 5) {
-      journal.copies.push_back({f[1], f[2], f[3], f[4]});
-    } else if (f[0] == "registry" && f.size() == 5) {
-      journal.registry.push_back({f[1], f[2], f[3], f[4]});
-    } else if (f[0] == "end") {
-      complete = true;
-    }
-  }
-  if (!complete) {
-    return MakeError(ErrorKind::kInvalidInput, "read the journal of the interrupted installation",
-                     fs_.DisplayPath(PlanPath()), "it is damaged; nothing was changed");
-  }
+  MI_ASSIGN_OR_RETURN(const std::string text, fs_.ReadFile(JournalPath()));
+  MI_ASSIGN_OR_RETURN(const Journal journal, DecodeJournal(text, fs_.DisplayPath(JournalPath())));
   MI_RETURN_IF_ERROR(Undo(journal));
   return RemoveJournal();
 }
@@ -229,7 +122,7 @@ Status Transaction::Undo(const Journal& journal) {
     auto exists = FolderExists(fs_, *it);
     if (!attempt(exists.status()) || !exists.value()) continue;
     Status removed = fs_.RemoveEmptyFolder(*it);
-    if (removed.ok() || removed.error().kind == ErrorKind::kAlreadyExists) continue;  // not empty: not ours alone
+    if (removed.ok() || removed.error().kind == ErrorKind::kNotEmpty) continue;  // not empty: not ours alone
     attempt(removed);
   }
   for (const auto& folder : touched) {
@@ -259,12 +152,12 @@ Status Transaction::Prepare(InstallPlan plan, Journal* out) {
   // was complete: nothing of it was changed yet.
   MI_ASSIGN_OR_RETURN(const bool pending, Interrupted());
   if (pending) {
-    return MakeError(ErrorKind::kBusy, "start the installation", fs_.DisplayPath(PlanPath()),
+    return MakeError(ErrorKind::kBusy, "start the installation", fs_.DisplayPath(JournalPath()),
                      "an interrupted installation has not been undone yet");
   }
   MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(fs_, folder_));
   if (leftover) MI_RETURN_IF_ERROR(fs_.DeleteFolder(folder_));
-  MI_RETURN_IF_ERROR(EnsureFolder(fs_, folder_));
+  MI_RETURN_IF_ERROR(CreateMissingFolders(fs_, folder_));
 
   journal.folders = std::move(plan.files.folders_to_create);
   const std::set<std::string> replaced(plan.files.replaced.begin(), plan.files.replaced.end());
@@ -282,14 +175,8 @@ Status Transaction::Prepare(InstallPlan plan, Journal* out) {
     journal.registry.push_back({write.key, write.name, std::move(capture), write.text});
   }
 
-  std::string text = std::string(kMagic) + "\n";
-  for (const auto& folder : journal.folders) AppendLine(text, "folder", folder);
-  for (const auto& move : journal.renames) AppendLine(text, "rename", move.from, move.to);
-  for (const auto& put : journal.copies) AppendLine(text, "copy", put.from, put.to, put.keep_id, put.backup);
-  for (const auto& value : journal.registry) AppendLine(text, "registry", value.key, value.name, value.capture, value.text);
-  text += "end\n";
-  MI_RETURN_IF_ERROR(fs_.WriteFile(PlanPath(), text));
-  return fs_.Flush(PlanPath());
+  MI_RETURN_IF_ERROR(fs_.WriteFile(JournalPath(), EncodeJournal(journal)));
+  return fs_.Flush(JournalPath());
 }
 
 Status Transaction::Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress,
@@ -316,8 +203,8 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
   for (const auto& folder : TouchedFolders(journal)) {
     if (status.ok()) status = fs_.Flush(folder);
   }
-  // Removing the plan is the moment the installation is complete.
-  if (status.ok()) status = fs_.DeleteFile(PlanPath());
+  // Removing the journal is the moment the installation is complete.
+  if (status.ok()) status = fs_.DeleteFile(JournalPath());
   if (status.ok()) {
     (void)fs_.DeleteFolder(folder_);  // copies kept for undoing; what stays is removed next time
     return Status::Ok();

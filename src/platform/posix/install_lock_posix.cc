@@ -4,10 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/install_lock.h"
-#include "platform/posix_folders.h"
+#include "platform/posix/io_posix.h"
 
 namespace mi {
 namespace {
@@ -21,14 +20,14 @@ class FileLock : public InstallLock {
 
   Result<bool> TryAcquire() override {
     if (int err = MakeUserFolders(folder_); err != 0) {
-      return MakeError(ErrorKind::kIo, "create the folder", folder_, std::strerror(err));
+      return PosixError(err, "create the folder", folder_);
     }
     const std::string path = folder_ + "/lock";
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) return MakeError(ErrorKind::kIo, "open the lock file", path, std::strerror(errno));
+    if (fd_ < 0) return PosixError(errno, "open the lock file", path);
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
-    return MakeError(ErrorKind::kIo, "lock the file", path, std::strerror(errno));
+    return PosixError(errno, "lock the file", path);
   }
 
  private:

@@ -1,8 +1,8 @@
-#include "platform/windows_file_system.h"
+#include "platform/windows/file_system_windows.h"
 
 #include "platform/file_ops.h"
 #include "platform/names.h"
-#include "platform/win32_util.h"
+#include "platform/windows/util_windows.h"
 
 // <windows.h> names these as macros; here they are this file system's own methods, and the
 // system's functions are called by their ANSI names.

@@ -1,5 +1,5 @@
 // A build without a desktop window: progress and messages go to the console.
-#include "platform/window_ui.h"
+#include "platform/ui/window.h"
 
 namespace mi {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/process.h"
-#include "platform/win32_util.h"
+#include "platform/windows/util_windows.h"
 
 namespace mi {
 

@@ -12,20 +12,15 @@
 
 #include "platform/file_system.h"
 #include "platform/registry.h"
-#include "platform/staged_file_system.h"
-#include "platform/staged_registry.h"
+#include "app/transaction/plan.h"
 
 namespace mi {
-
-struct InstallPlan {
-  NetEffect files;
-  std::vector<RegistryWrite> registry;
-  bool empty() const { return files.empty() && registry.empty(); }
-};
 
 // The renames in an order in which each finds its new name free: a rename into a name that
 // another rename frees comes after it. Fails on a cycle.
 Result<std::vector<FileTransfer>> OrderRenames(std::vector<FileTransfer> renames);
+
+struct Journal;
 
 class Transaction {
  public:
@@ -42,14 +37,13 @@ class Transaction {
   Status Execute(InstallPlan plan, const std::function<void(size_t, size_t)>& progress, bool* undone);
 
  private:
-  struct Journal;
   // Writes the journal, and copies of the files that will be replaced; changes nothing else.
   Status Prepare(InstallPlan plan, Journal* journal);
   // Makes the changes; on failure undoes them.
   Status Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress, bool* undone);
   Status Undo(const Journal& journal);
   Status RemoveJournal();
-  std::string PlanPath() const;
+  std::string JournalPath() const;
 
   FileSystem& fs_;
   Registry& registry_;

@@ -1,8 +1,8 @@
-#include "platform/windows_registry.h"
+#include "platform/windows/registry_windows.h"
 
 #include <vector>
 
-#include "platform/win32_util.h"
+#include "platform/windows/util_windows.h"
 
 namespace mi {
 namespace {

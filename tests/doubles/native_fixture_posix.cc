@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "native_fixture.h"
-#include "platform/posix_file_system.h"
+#include "doubles/native_fixture.h"
+#include "platform/posix/file_system_posix.h"
 
 namespace mi::testing {
 namespace {

@@ -1,0 +1,22 @@
+// The rule that keeps a course's numbering sound: no two page bodies share a page number, unless
+// they shared it before the installation.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace mi {
+
+// Where the file at a path got its content: the real path of the file whose original content
+// it now holds, empty when there is no file there.
+using SourceOfFile = std::function<std::string(const std::string& path)>;
+
+// Refuses, naming two of them, page bodies in `content` that would share a page number, unless
+// they shared that number before (each holds a page of `content_on_disk`, the same folder as the
+// real file system spells it, under names with one page number).
+Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::string& content_on_disk,
+                        const SourceOfFile& source_of);
+
+}  // namespace mi

@@ -1,0 +1,35 @@
+// The default methods of FileSystem, built on its primitives.
+#include "platform/file_system.h"
+
+#include "platform/names.h"
+
+namespace mi {
+
+std::string PartialCopyPath(const std::string& destination) {
+  const SplitPath split = SplitLast(destination);
+  return JoinPath(split.folder, "." + split.name + ".mi-partial");
+}
+
+Result<std::vector<std::string>> FileSystem::ListFiles(const std::string& folder) {
+  MI_ASSIGN_OR_RETURN(const auto entries, ListEntries(folder));
+  std::vector<std::string> names;
+  for (const auto& entry : entries) {
+    if (entry.kind == EntryKind::kFile && !entry.hidden) names.push_back(entry.name);
+  }
+  return names;
+}
+
+Result<std::string> FileSystem::FindFirst(const std::string& folder, const std::string& pattern) {
+  auto names = ListFiles(folder);
+  if (!names.ok()) {
+    if (names.error().kind == ErrorKind::kNotFound) return std::string();
+    return names.error();
+  }
+  const std::string* first = nullptr;
+  for (const auto& name : names.value()) {
+    if (MatchesWildcard(pattern, name) && (first == nullptr || ListsBefore(name, *first))) first = &name;
+  }
+  return first ? *first : std::string();
+}
+
+}  // namespace mi

@@ -1,0 +1,94 @@
+#include "platform/posix/io_posix.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace mi {
+
+ErrorKind KindOfErrno(int err) {
+  switch (err) {
+    case ENOENT: return ErrorKind::kNotFound;
+    case EEXIST: return ErrorKind::kAlreadyExists;
+    case ENOTEMPTY: return ErrorKind::kNotEmpty;
+    case EACCES: case EPERM: case EROFS: return ErrorKind::kAccessDenied;
+    case ENOSPC: case EDQUOT: case EFBIG: return ErrorKind::kNoSpace;
+    case ENOTDIR: return ErrorKind::kNotAFolder;
+    case EISDIR: return ErrorKind::kIsAFolder;
+    case EBUSY: case ETXTBSY: return ErrorKind::kBusy;
+    default: return ErrorKind::kIo;
+  }
+}
+
+Error PosixError(int err, const std::string& operation, const std::string& path) {
+  return MakeError(KindOfErrno(err), operation, path, std::strerror(err));
+}
+
+int Fd::Close() {
+  int rc = 0;
+  if (fd_ >= 0) rc = ::close(fd_);
+  fd_ = -1;
+  return rc;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int ReadAll(int fd, std::string* out) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return 0;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    out->append(buffer, static_cast<size_t>(n));
+  }
+}
+
+int WriteThenRename(const std::string& temp, const std::string& target, mode_t mode, bool sync,
+                    const std::function<int(int fd)>& fill) {
+  Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (out.get() < 0) return errno;
+  int err = fill(out.get());
+  if (err == 0 && ::fchmod(out.get(), mode) != 0) err = errno;
+  if (err == 0 && sync && ::fsync(out.get()) != 0) err = errno;
+  if (out.Close() != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) ::unlink(temp.c_str());
+  return err;
+}
+
+int MakeUserFolders(const std::string& folder) {
+  for (size_t pos = 1; pos <= folder.size(); ++pos) {
+    if (pos == folder.size() || folder[pos] == '/') {
+      const std::string part = folder.substr(0, pos);
+      if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    }
+  }
+  return 0;
+}
+
+std::string XdgFolder(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && *value != '\0') return value;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/" + fallback;
+}
+
+}  // namespace mi

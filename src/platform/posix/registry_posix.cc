@@ -1,0 +1,87 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/io_posix.h"
+#include "platform/posix/registry_posix.h"
+#include "platform/reg_file.h"
+
+namespace mi {
+namespace {
+
+constexpr char kWhat[] = "update the registry file";
+
+std::string Folder(const std::string& path) {
+  const size_t cut = path.find_last_of('/');
+  return cut == std::string::npos ? "." : path.substr(0, cut);
+}
+
+// The file's text; empty when there is no file, which is an empty registry.
+Result<std::string> ReadText(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return std::string();
+    return PosixError(errno, "read the registry file", path);
+  }
+  std::string data;
+  if (const int err = ReadAll(fd.get(), &data); err != 0) return PosixError(err, "read the registry file", path);
+  return data;
+}
+
+}  // namespace
+
+std::string FileRegistry::DefaultPath() { return XdgFolder("XDG_CONFIG_HOME", ".config") + "/velquin/registry.reg"; }
+
+Result<std::optional<RegistryValue>> FileRegistry::Read(const std::string& key, const std::string& name) {
+  MI_ASSIGN_OR_RETURN(std::string text, ReadText(path_));
+  return RegFile::Parse(text).Get(key, name);
+}
+
+Result<std::string> FileRegistry::Capture(const std::string& key, const std::string& name) {
+  MI_ASSIGN_OR_RETURN(std::string text, ReadText(path_));
+  return RegFile::Parse(text).Capture(key, name);
+}
+
+Status FileRegistry::WriteString(const std::string& key, const std::string& name, const std::string& text) {
+  return Update([&](RegFile& file) { file.SetString(key, name, text); });
+}
+
+Status FileRegistry::Restore(const std::string& key, const std::string& name, const std::string& capture) {
+  return Update([&](RegFile& file) { file.Restore(key, name, capture); });
+}
+
+template <typename Change>
+Status FileRegistry::Update(Change change) {
+  {
+    // A change that changes nothing (putting back a value that was never written) needs
+    // neither the lock nor a new file.
+    MI_ASSIGN_OR_RETURN(std::string current, ReadText(path_));
+    RegFile file = RegFile::Parse(current);
+    change(file);
+    if (file.Text() == current) return Status::Ok();
+  }
+  if (int err = MakeUserFolders(Folder(path_)); err != 0) return PosixError(err, kWhat, path_);
+  // Writers take turns through a lock file beside the registry file; the file itself is
+  // replaced by a rename, so readers always see a whole file.
+  const std::string lock_path = path_ + ".lock";
+  const Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (lock.get() < 0) return PosixError(errno, kWhat, lock_path);
+  while (::flock(lock.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return PosixError(errno, kWhat, lock_path);
+  }
+  MI_ASSIGN_OR_RETURN(std::string current, ReadText(path_));
+  RegFile file = RegFile::Parse(current);
+  change(file);
+  const std::string data = file.Text();
+  if (data == current) return Status::Ok();
+
+  const int err = WriteThenRename(path_ + ".new", path_, 0600, true,
+                                  [&](int fd) { return WriteAll(fd, data.data(), data.size()) ? 0 : errno; });
+  if (err != 0) return PosixError(err, kWhat, path_);
+  return Status::Ok();
+}
+
+}  // namespace mi
