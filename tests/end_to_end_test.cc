@@ -412,7 +412,7 @@ TEST_F(EndToEnd, KilledAtAnyPointThenStartedAgainInstallsExactlyOnce) {
     std::this_thread::sleep_for(whole * tenth / 10);
     ::kill(pid, SIGKILL);
     Wait(pid);
-    const bool journal = fs::exists(root_ / "state" / "velquin" / "journal" / "plan");
+    const bool journal = fs::exists(shell_ / ".velquin-journal" / "journal");
     if (journal) ++interrupted;
     // Unless it had finished, the next start undoes what it did and installs the package.
     if (journal || Course("Algebra") != LargeCourseInstalled(kModules, kPerModule, kNew, 1)) {
@@ -425,6 +425,7 @@ TEST_F(EndToEnd, KilledAtAnyPointThenStartedAgainInstallsExactlyOnce) {
     }
     EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, 1)) << "stopped at " << tenth << "/10";
     EXPECT_FALSE(fs::exists(root_ / "state" / "velquin" / "journal" / "plan"));
+    EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));
     EXPECT_FALSE(fs::exists(shell_ / "Algebra" / "Temp"));
   }
   std::cout << "stopped in the middle of its changes " << interrupted << " times of 11\n";

@@ -36,9 +36,11 @@ struct World {
     fs.AddFolder("C:\\State");
     fs.AddFolder(kNoPackage);
   }
-  // Everything a run may touch, in one comparable value.
+  // Everything a run may touch, in one comparable value; the installer's own hidden entries
+  // in the shell's folder (a journal's leftover copies, removed by the next run) aside.
   std::map<std::string, std::string> Everything() const {
     auto all = fs.Snapshot("C:\\Shell");
+    std::erase_if(all, [](const auto& entry) { return entry.first.rfind(".velquin-", 0) == 0; });
     for (const auto& [name, data] : fs.Snapshot(kPackage)) all["package\\" + name] = data;
     all["registry"] = registry.text();
     return all;

@@ -97,11 +97,12 @@ TEST_F(Form1Test, RecordsInstallInFileOrderIntoTheirCourses) {
 TEST_F(Form1Test, MissingShellStopsWithItsMessage) {
   AddPages(fs_, "D:\\Package\\Content", 1, 1, 3, "package");
   List("Algebra\n1\n2\n1\n3\nGeometry\n1\n2\n1\n3\nAlgebra\n1\n2\n1\n3\n");
-  // The first record installs; the shell is gone before the second.
+  // The first record installs; the shell is gone before the second. (The run reads the
+  // shell's folder once before the records, to find where its installers meet.)
   struct VanishingRegistry : MemoryRegistry {
     int reads = 0;
     Result<std::optional<RegistryValue>> Read(const std::string& key, const std::string& name) override {
-      if (key == "Software\\Velquin\\Velquin_Package" && ++reads > 1) return std::optional<RegistryValue>();
+      if (key == "Software\\Velquin\\Velquin_Package" && ++reads > 2) return std::optional<RegistryValue>();
       return MemoryRegistry::Read(key, name);
     }
   } registry;

@@ -65,8 +65,14 @@ ExitStatus Form1::Run() {
   if (!locked.ok()) return Fail(locked.error().Message());
   if (!locked.value()) return Fail(kBusyMessage);
 
+  // Every course lies in the shell's folder; its installers meet there.
+  auto shell = GetCoursesFolder(env_.registry);
+  if (!shell.ok()) return Fail(shell.error().Message());
+  const std::string& shell_folder = shell.value();
   Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
-  if (auto recovered = RecoverInterrupted(transaction); !recovered.ok()) return Fail(recovered.error().Message());
+  if (auto recovered = RecoverInterrupted(transaction, shell_folder); !recovered.ok()) {
+    return Fail(recovered.error().Message());
+  }
 
   auto opened = OpenInfoFile();
   if (!opened.ok()) return Fail(opened.error().Message());
@@ -81,7 +87,9 @@ ExitStatus Form1::Run() {
     return Fail(planned.error().Message());
   }
 
-  if (auto done = MakeChanges(transaction, std::move(plan), recorder); !done.ok()) return Fail(done.error().Message());
+  if (auto done = MakeChanges(transaction, std::move(plan), shell_folder, recorder); !done.ok()) {
+    return Fail(done.error().Message());
+  }
 
   if (no_shell) {
     ui.ShowMessage(kNoShellMessage);
@@ -90,19 +98,50 @@ ExitStatus Form1::Run() {
   return kExitOk;
 }
 
-Status Form1::RecoverInterrupted(Transaction& transaction) {
+Status Form1::LockCourses(const std::string& courses_folder) {
+  if (!env_.lock_courses || courses_folder.empty() || courses_locks_.count(courses_folder)) return Status::Ok();
+  auto lock = env_.lock_courses(courses_folder);
+  MI_ASSIGN_OR_RETURN(const bool locked, lock->TryAcquire());
+  if (!locked) return MakeMessage(ErrorKind::kBusy, kBusyMessage);
+  courses_locks_.emplace(courses_folder, std::move(lock));
+  return Status::Ok();
+}
+
+Status Form1::RecoverInterrupted(Transaction& transaction, const std::string& shell_folder) {
   UserInterface& ui = env_.ui;
-  MI_ASSIGN_OR_RETURN(const bool interrupted, transaction.Interrupted());
-  if (!interrupted) return Status::Ok();
-  ui.SetHeading("Undoing an interrupted installation");
-  ui.SetDetail("");
-  ui.Repaint();
-  Status recovered = transaction.Recover();
-  if (!recovered.ok()) {
-    return MakeMessage(recovered.error().kind,
-                       "An installation that was interrupted could not be undone, so nothing was installed. " +
-                           recovered.error().Message());
+  bool announced = false;
+  auto announce = [&] {
+    if (announced) return;
+    announced = true;
+    ui.SetHeading("Undoing an interrupted installation");
+    ui.SetDetail("");
+    ui.Repaint();
+  };
+  auto failed = [](const Error& error) {
+    // Messages written in full say already what happened and what to do.
+    if (!error.sentence.empty()) return error;
+    return MakeMessage(error.kind, "An installation that was interrupted could not be undone, so nothing was installed. " +
+                                       error.Message() +
+                                       " Its journal was kept: the installer tries again at its next start.");
+  };
+  // This user's own stopped run, wherever its courses are; then any stopped run in the shell's
+  // folder, whoever started it.
+  MI_ASSIGN_OR_RETURN(const auto own, transaction.OwnPending());
+  if (own) {
+    MI_ASSIGN_OR_RETURN(const bool reachable, FolderExists(env_.fs, *own));
+    if (reachable) MI_RETURN_IF_ERROR(LockCourses(*own));
+    if (Status recovered = transaction.RecoverOwn(announce); !recovered.ok()) return failed(recovered.error());
   }
+  if (!shell_folder.empty()) {
+    MI_ASSIGN_OR_RETURN(const bool reachable, FolderExists(env_.fs, shell_folder));
+    if (reachable) {
+      MI_RETURN_IF_ERROR(LockCourses(shell_folder));
+      if (Status recovered = transaction.RecoverFolder(shell_folder, announce); !recovered.ok()) {
+        return failed(recovered.error());
+      }
+    }
+  }
+  if (!announced) return Status::Ok();
   ui.SetDetail("Its changes were put back");
   ui.Repaint();
   ui.SetHeading("Copying files");
@@ -111,7 +150,8 @@ Status Form1::RecoverInterrupted(Transaction& transaction) {
   return Status::Ok();
 }
 
-Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const ProgressRecorder& recorder) {
+Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const std::string& shell_folder,
+                          const ProgressRecorder& recorder) {
   // The progress worked out is shown along with the changes it belongs to.
   size_t shown = 0;
   auto show_until = [&](size_t end) {
@@ -119,7 +159,7 @@ Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const Prog
   };
   bool undone = true;
   Status done = transaction.Execute(
-      std::move(plan), [&](size_t step, size_t total) { show_until(recorder.size() * step / total); }, &undone);
+      std::move(plan), shell_folder, [&](size_t step, size_t total) { show_until(recorder.size() * step / total); }, &undone);
   if (!done.ok()) {
     return MakeMessage(done.error().kind,
                        std::string(undone ? "Nothing was installed, and every change was put back. "
@@ -171,7 +211,16 @@ Result<bool> Form1::OpenInfoFile() {
   const std::string path = env_.package_folder + "\\info.txt";
   MI_ASSIGN_OR_RETURN(const bool exists, FileExists(env_.fs, path));
   if (!exists) return false;
-  MI_ASSIGN_OR_RETURN(std::string bytes, env_.fs.ReadFile(path));
+  // A module list is a few lines per module: anything larger, or anything but a file (a pipe,
+  // a device), is refused before it is read into memory.
+  constexpr uint64_t kMaxModuleListSize = 1 << 20;
+  auto read = env_.fs.ReadFileAtMost(path, kMaxModuleListSize);
+  if (!read.ok()) {
+    const Error& error = read.error();
+    if (error.kind != ErrorKind::kTooLarge && error.kind != ErrorKind::kInvalidInput) return error;
+    return MakeError(error.kind, "use the module list", env_.fs.DisplayPath(path), error.reason);
+  }
+  std::string bytes = std::move(read.value());
   MI_ASSIGN_OR_RETURN(records_, ParseModuleList(bytes, env_.fs.DisplayPath(path)));
   for (const auto& record : records_) {
     Status checked = CheckCourseName(record.CourseName);

@@ -7,6 +7,9 @@
 // transaction, and shows the progress that was worked out as the changes are made.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,9 @@ struct Environment {
   InstallLock& lock;
   std::string package_folder;  // the folder of the executable
   std::string state_folder;    // the user's folder for the journal
+  // The lock of the folder that holds courses, which every installer that reaches those courses
+  // takes; none where not given.
+  std::function<std::unique_ptr<InstallLock>(const std::string& courses_folder)> lock_courses = nullptr;
 };
 
 class Form1 {
@@ -55,10 +61,14 @@ class Form1 {
   enum class Outcome { kInstalled, kNoShell };
   class ProgressRecorder;
 
-  // Puts back what a stopped run changed, saying so in the status display.
-  Status RecoverInterrupted(Transaction& transaction);
+  // Puts back what a stopped run of this user's changed, and what any stopped run changed in
+  // the shell's folder, saying so in the status display; takes the locks of those folders.
+  Status RecoverInterrupted(Transaction& transaction, const std::string& shell_folder);
+  // Takes the lock of a folder that holds courses, for the rest of the run.
+  Status LockCourses(const std::string& courses_folder);
   // Carries the plan out, replaying the progress `recorder` kept while it was worked out.
-  Status MakeChanges(Transaction& transaction, InstallPlan plan, const ProgressRecorder& recorder);
+  Status MakeChanges(Transaction& transaction, InstallPlan plan, const std::string& shell_folder,
+                     const ProgressRecorder& recorder);
 
   // Reads and checks the whole module list; false when the package has none.
   Result<bool> OpenInfoFile();
@@ -84,6 +94,7 @@ class Form1 {
   std::string destination_folder_;
   std::vector<ModuleRecord> records_;
   size_t next_record_ = 0;
+  std::map<std::string, std::unique_ptr<InstallLock>> courses_locks_;
 };
 
 }  // namespace mi

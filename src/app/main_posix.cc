@@ -1,4 +1,5 @@
 // module-installer on Linux: installs the module package in the folder of this executable.
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,9 @@
 #include "platform/ui/window.h"
 
 int main() {
+  // Output that cannot be written (a pipe whose reader has gone) is lost, and the installation
+  // goes on: the signal would stop it in the middle of its changes.
+  ::signal(SIGPIPE, SIG_IGN);
   mi::PosixFileSystem fs;
   mi::FileRegistry registry(mi::FileRegistry::DefaultPath());
   // The window where there is a desktop to show it on; else the console.
@@ -23,6 +27,6 @@ int main() {
   mi::UserInterface& ui = window ? *window : console;
   const std::string state_folder = mi::StateFolder();
   auto lock = mi::MakeInstallLock(state_folder);
-  mi::Form1 form(mi::Environment{fs, registry, ui, *lock, mi::ExecutableFolder(), state_folder});
+  mi::Form1 form(mi::Environment{fs, registry, ui, *lock, mi::ExecutableFolder(), state_folder, mi::MakeCoursesLock});
   return form.Run();
 }

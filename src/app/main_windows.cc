@@ -18,6 +18,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   auto window = mi::MakeWin32Window();
   const std::string state_folder = mi::StateFolder();
   auto lock = mi::MakeInstallLock(state_folder);
-  mi::Form1 form(mi::Environment{fs, registry, *window, *lock, mi::ExecutableFolder(), state_folder});
+  mi::Form1 form(mi::Environment{fs, registry, *window, *lock, mi::ExecutableFolder(), state_folder, mi::MakeCoursesLock});
   return window->RunOnFirstActivation([&] { return static_cast<int>(form.Run()); });
 }

@@ -1,6 +1,7 @@
 #include "course/course_folder.h"
 
 #include "platform/file_ops.h"
+#include "platform/names.h"
 
 namespace mi {
 
@@ -38,6 +39,13 @@ Result<std::string> GetDestinationFolder(Registry& registry, const std::string& 
   MI_ASSIGN_OR_RETURN(auto value, registry.Read(kShellKey, "path"));
   if (!value || value->type != ValueType::kString || value->text.empty()) return std::string();
   return value->text + course_name;
+}
+
+Result<std::string> GetCoursesFolder(Registry& registry) {
+  // Course names hold no leading separator, so each course folder lies where this one would.
+  MI_ASSIGN_OR_RETURN(const std::string any_course, GetDestinationFolder(registry, "x"));
+  if (any_course.empty()) return std::string();
+  return SplitLast(any_course).folder;
 }
 
 Status CreateDestFolders(FileSystem& fs, const std::string& folder_name) {

@@ -22,6 +22,10 @@ Status CheckCourseName(const std::string& course_name);
 // empty one.
 Result<std::string> GetDestinationFolder(Registry& registry, const std::string& course_name);
 
+// The folder that holds every course folder: the shell's folder, or the folder above it when
+// its "path" lacks a final backslash; empty text when the shell is not installed.
+Result<std::string> GetCoursesFolder(Registry& registry);
+
 // Creates whichever of the course's folders is missing: the course folder, Content,
 // Content\Images, Repository and Content\Questions, in that order.
 Status CreateDestFolders(FileSystem& fs, const std::string& folder_name);

@@ -10,6 +10,17 @@ std::string PartialCopyPath(const std::string& destination) {
   return JoinPath(split.folder, "." + split.name + ".mi-partial");
 }
 
+Error NotAnOrdinaryFile(const std::string& shown) {
+  return MakeError(ErrorKind::kInvalidInput, "read the file", shown, "it is not an ordinary file");
+}
+
+Error TooLarge(const std::string& shown, uint64_t max_size) {
+  const std::string limit = max_size >= (1u << 20) && max_size % (1u << 20) == 0
+                                ? std::to_string(max_size >> 20) + " MB"
+                                : std::to_string(max_size) + " bytes";
+  return MakeError(ErrorKind::kTooLarge, "read the file", shown, "it is larger than " + limit);
+}
+
 Result<std::vector<std::string>> FileSystem::ListFiles(const std::string& folder) {
   MI_ASSIGN_OR_RETURN(const auto entries, ListEntries(folder));
   std::vector<std::string> names;

@@ -7,6 +7,7 @@
 // file_ops.h, once for every platform.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,11 @@ class FileSystem {
   // The names of the ordinary, non-hidden files directly in `folder`, in no particular order.
   virtual Result<std::vector<std::string>> ListFiles(const std::string& folder);
 
-  // The whole content of a file.
-  virtual Result<std::string> ReadFile(const std::string& path) = 0;
+  // The whole content of an ordinary file. Fails, reading nothing, when `path` is not an
+  // ordinary file (a device, a pipe: kInvalidInput) or holds more than `max_size` bytes
+  // (kTooLarge).
+  virtual Result<std::string> ReadFileAtMost(const std::string& path, uint64_t max_size) = 0;
+  Result<std::string> ReadFile(const std::string& path) { return ReadFileAtMost(path, UINT64_MAX); }
 
   // Creates or replaces a file with `data`.
   virtual Status WriteFile(const std::string& path, const std::string& data) = 0;
@@ -80,6 +84,11 @@ class FileSystem {
   // The path as the user sees it in a message.
   virtual std::string DisplayPath(const std::string& path) const = 0;
 };
+
+// The errors of ReadFileAtMost for a path that is not an ordinary file, and for a file larger
+// than `max_size` bytes.
+Error NotAnOrdinaryFile(const std::string& shown);
+Error TooLarge(const std::string& shown, uint64_t max_size);
 
 // Where a copy to `destination` is written before it is renamed into place: a hidden file
 // beside it, which a run that was stopped may leave behind.

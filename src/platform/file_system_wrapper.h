@@ -13,7 +13,9 @@ class FileSystemWrapper : public FileSystem {
   Result<EntryKind> Stat(const std::string& path) override { return target_.Stat(path); }
   Result<std::vector<DirEntry>> ListEntries(const std::string& folder) override { return target_.ListEntries(folder); }
   Result<std::vector<std::string>> ListFiles(const std::string& folder) override { return target_.ListFiles(folder); }
-  Result<std::string> ReadFile(const std::string& path) override { return target_.ReadFile(path); }
+  Result<std::string> ReadFileAtMost(const std::string& path, uint64_t max_size) override {
+    return target_.ReadFileAtMost(path, max_size);
+  }
   Status WriteFile(const std::string& path, const std::string& data) override { return target_.WriteFile(path, data); }
   Status CopyOneFile(const std::string& source, const std::string& destination) override {
     return target_.CopyOneFile(source, destination);

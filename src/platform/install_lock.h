@@ -1,4 +1,5 @@
-// One installation at a time for the user: a lock held from the start of a run to its end.
+// One installation at a time: locks held from the start of a run to its end, one for the user
+// and one for the folder of the courses it changes.
 #pragma once
 
 #include <memory>
@@ -18,5 +19,10 @@ class InstallLock {
 // The lock of this platform, a file in `state_folder` (created where missing); released when
 // the process ends, however it ends.
 std::unique_ptr<InstallLock> MakeInstallLock(const std::string& state_folder);
+
+// The lock of a folder that holds courses: a hidden file in it, ".velquin-lock", that every
+// installer reaching those courses takes, whichever user or machine it runs for, and that goes
+// when it is released. The folder itself is never created.
+std::unique_ptr<InstallLock> MakeCoursesLock(const std::string& courses_folder);
 
 }  // namespace mi

@@ -20,6 +20,8 @@ enum class ErrorKind {
   kNotAFolder,
   kIsAFolder,
   kInvalidInput,
+  kTooLarge,
+  kNameTooLong,
   kBusy,
   kIo,
 };

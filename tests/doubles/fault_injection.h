@@ -46,9 +46,9 @@ class FaultyFileSystem : public FileSystemWrapper {
     MI_RETURN_IF_ERROR(faults_.Next("read the folder", folder));
     return target_.ListFiles(folder);
   }
-  Result<std::string> ReadFile(const std::string& path) override {
+  Result<std::string> ReadFileAtMost(const std::string& path, uint64_t max_size) override {
     MI_RETURN_IF_ERROR(faults_.Next("read the file", path));
-    return target_.ReadFile(path);
+    return target_.ReadFileAtMost(path, max_size);
   }
   Status WriteFile(const std::string& path, const std::string& data) override {
     MI_RETURN_IF_ERROR(faults_.Next("write the file", path));

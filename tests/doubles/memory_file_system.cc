@@ -95,10 +95,11 @@ Result<std::vector<DirEntry>> MemoryFileSystem::ListEntries(const std::string& f
   return entries;
 }
 
-Result<std::string> MemoryFileSystem::ReadFile(const std::string& path) {
+Result<std::string> MemoryFileSystem::ReadFileAtMost(const std::string& path, uint64_t max_size) {
   Node* node = Find(path);
   if (node == nullptr) return MakeError(ErrorKind::kNotFound, "read the file", path, "the file does not exist");
   if (node->folder) return MakeError(ErrorKind::kIsAFolder, "read the file", path, "it is a folder");
+  if (node->data.size() > max_size) return TooLarge(path, max_size);
   return node->data;
 }
 

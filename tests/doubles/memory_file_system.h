@@ -18,7 +18,7 @@ class MemoryFileSystem : public FileSystem {
 
   Result<EntryKind> Stat(const std::string& path) override;
   Result<std::vector<DirEntry>> ListEntries(const std::string& folder) override;
-  Result<std::string> ReadFile(const std::string& path) override;
+  Result<std::string> ReadFileAtMost(const std::string& path, uint64_t max_size) override;
   Status WriteFile(const std::string& path, const std::string& data) override;
   Status CopyOneFile(const std::string& source, const std::string& destination) override;
   Status CreateFolder(const std::string& path) override;

@@ -1,18 +1,38 @@
 #include "app/transaction/journal.h"
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <random>
 #include <string_view>
 
 namespace mi {
 namespace {
 
-constexpr char kMagic[] = "module-installer journal 1";
+constexpr char kMagic[] = "module-installer journal 2";
+constexpr char kLegacyMagic[] = "module-installer journal 1";
+constexpr char kHex[] = "0123456789ABCDEF";
+
+uint64_t Checksum(std::string_view text) {
+  uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+std::string Hex(uint64_t value) {
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4) out[static_cast<size_t>(i)] = kHex[value & 15];
+  return out;
+}
 
 std::string Escape(std::string_view text) {
   if (text.find_first_of("%\t\n\r") == std::string_view::npos) return std::string(text);
   std::string out;
   for (char c : text) {
     if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
-      static const char kHex[] = "0123456789ABCDEF";
       out += '%';
       out += kHex[(static_cast<unsigned char>(c) >> 4) & 15];
       out += kHex[static_cast<unsigned char>(c) & 15];
@@ -23,26 +43,38 @@ std::string Escape(std::string_view text) {
   return out;
 }
 
-std::string Unescape(const std::string& text) {
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::optional<std::string> Unescape(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
+    if (text[i] != '%') {
       out += text[i];
+      continue;
     }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
   }
   return out;
 }
 
-std::vector<std::string> Fields(const std::string& line) {
+std::optional<std::vector<std::string>> Fields(std::string_view line) {
   std::vector<std::string> fields;
   size_t pos = 0;
   for (;;) {
     const size_t tab = line.find('\t', pos);
-    fields.push_back(Unescape(line.substr(pos, tab == std::string::npos ? std::string::npos : tab - pos)));
-    if (tab == std::string::npos) break;
+    auto field = Unescape(line.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos));
+    if (!field) return std::nullopt;
+    fields.push_back(std::move(*field));
+    if (tab == std::string_view::npos) break;
     pos = tab + 1;
   }
   return fields;
@@ -56,51 +88,84 @@ void AppendLine(std::string& out, const Fields&... fields) {
   out += '\n';
 }
 
+// Takes one entry into the journal; false when it is not one.
+bool TakeEntry(const std::vector<std::string>& f, Journal& journal) {
+  if (f[0] == "id" && f.size() == 2) {
+    journal.id = f[1];
+  } else if (f[0] == "files-at" && f.size() == 2) {
+    journal.files_at = f[1];
+  } else if (f[0] == "folder" && f.size() == 2) {
+    journal.folders.push_back(f[1]);
+  } else if (f[0] == "rename" && f.size() == 3) {
+    journal.renames.push_back({f[1], f[2]});
+  } else if (f[0] == "copy" && f.size() == 5) {
+    journal.copies.push_back({f[1], f[2], f[3], f[4]});
+  } else if (f[0] == "registry" && f.size() == 5) {
+    journal.registry.push_back({f[1], f[2], f[3], f[4]});
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string EncodeJournal(const Journal& journal) {
   std::string text = std::string(kMagic) + "\n";
+  if (!journal.id.empty()) AppendLine(text, "id", journal.id);
+  if (!journal.files_at.empty()) AppendLine(text, "files-at", journal.files_at);
   for (const auto& folder : journal.folders) AppendLine(text, "folder", folder);
   for (const auto& move : journal.renames) AppendLine(text, "rename", move.from, move.to);
   for (const auto& put : journal.copies) AppendLine(text, "copy", put.from, put.to, put.keep_id, put.backup);
   for (const auto& value : journal.registry) AppendLine(text, "registry", value.key, value.name, value.capture, value.text);
-  text += "end\n";
+  text += "end " + Hex(Checksum(text)) + "\n";
   return text;
 }
 
-Result<Journal> DecodeJournal(const std::string& text, const std::string& shown) {
-  Journal journal;
-  bool complete = false;
-  size_t pos = 0;
-  bool first = true;
+DecodedJournal DecodeJournal(const std::string& text) {
+  DecodedJournal decoded;
+  Journal& journal = decoded.journal;
+  auto damaged = [&](std::string problem) {
+    decoded.state = DecodedJournal::State::kDamaged;
+    decoded.problem = std::move(problem);
+    return decoded;
+  };
+  const size_t first_end = text.find('\n');
+  const std::string_view magic = std::string_view(text).substr(0, first_end);
+  journal.legacy = magic == kLegacyMagic;
+  if (magic != kMagic && !journal.legacy) {
+    // Cut short before its first line was whole: nothing was written after it.
+    if (first_end == std::string::npos && std::string_view(kMagic).substr(0, text.size()) == text) return decoded;
+    return damaged("its first line is not that of a journal");
+  }
+  size_t pos = first_end + 1;
+  size_t line_number = 1;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(pos, end - pos);
+    if (end == std::string::npos) return decoded;  // its last line was never finished
+    const std::string_view line(text.data() + pos, end - pos);
+    ++line_number;
+    if (line.substr(0, 3) == "end") {
+      if (end + 1 != text.size()) return damaged("it goes on after its last line");
+      if (!journal.legacy && line != "end " + Hex(Checksum(std::string_view(text).substr(0, pos)))) {
+        return damaged("its checksum does not match what it holds");
+      }
+      decoded.state = DecodedJournal::State::kComplete;
+      return decoded;
+    }
+    auto fields = Fields(line);
+    if (!fields) return damaged("line " + std::to_string(line_number) + " holds a broken escape");
+    if (!TakeEntry(*fields, journal)) return damaged("line " + std::to_string(line_number) + " is not an entry");
     pos = end + 1;
-    if (first) {
-      if (line != kMagic) break;
-      first = false;
-      continue;
-    }
-    const auto f = Fields(line);
-    if (f[0] == "folder" && f.size() == 2) {
-      journal.folders.push_back(f[1]);
-    } else if (f[0] == "rename" && f.size() == 3) {
-      journal.renames.push_back({f[1], f[2]});
-    } else if (f[0] == "copy" && f.size() == 5) {
-      journal.copies.push_back({f[1], f[2], f[3], f[4]});
-    } else if (f[0] == "registry" && f.size() == 5) {
-      journal.registry.push_back({f[1], f[2], f[3], f[4]});
-    } else if (f[0] == "end") {
-      complete = true;
-    }
   }
-  if (!complete) {
-    return MakeError(ErrorKind::kInvalidInput, "read the journal of the interrupted installation", shown,
-                     "it is damaged; nothing was changed");
-  }
-  return journal;
+  return decoded;  // no last line: cut short
+}
+
+std::string NewRunId() {
+  std::random_device device;
+  const uint64_t now = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  const uint64_t random = (static_cast<uint64_t>(device()) << 32) ^ device();
+  return Hex(now) + Hex(random ^ Checksum(Hex(now)));
 }
 
 }  // namespace mi

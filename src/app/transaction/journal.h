@@ -1,7 +1,11 @@
-// The journal of a run: what it changes and what it takes to undo it, in the order the changes
-// are made. Its text form is one line per entry, tab-separated fields with '%', tab and line
-// breaks escaped as %XX, between a first line that names the format and a last line "end";
-// a journal without that last line was never completely written.
+// The journals of a run: what it changes and what it takes to undo it, in the order the
+// changes are made. A run keeps two: the files' journal beside the courses it changes (so that
+// whoever reaches them next can put them back), and the registry's journal in the user's own
+// folder (registry values are the user's alone). Both carry the run's id.
+//
+// Their text form is one line per entry, tab-separated fields with '%', tab and line breaks
+// escaped as %XX, between a first line that names the format and a last line "end" with a
+// checksum of everything before it.
 #pragma once
 
 #include <string>
@@ -21,15 +25,31 @@ struct Journal {
   struct Value {
     std::string key, name, capture, text;  // `capture` holds the value as it was
   };
+  std::string id;          // the run's
+  std::string files_at;    // the registry's journal: the folder of the files' journal
   std::vector<std::string> folders;  // created, parents first
   std::vector<FileTransfer> renames;
   std::vector<Put> copies;
   std::vector<Value> registry;
+  bool legacy = false;  // one journal of everything, as earlier versions kept it
 };
 
 std::string EncodeJournal(const Journal& journal);
 
-// The journal written as `text`; `shown` names its file in the message when it is damaged.
-Result<Journal> DecodeJournal(const std::string& text, const std::string& shown);
+struct DecodedJournal {
+  enum class State {
+    kComplete,
+    kIncomplete,  // cut short: it was never completely written, so nothing was changed yet
+    kDamaged,     // complete once, unreadable now
+  };
+  State state = State::kIncomplete;
+  Journal journal;
+  std::string problem;  // what is wrong with a damaged one
+};
+
+DecodedJournal DecodeJournal(const std::string& text);
+
+// A new run id, unlike any other run's.
+std::string NewRunId();
 
 }  // namespace mi

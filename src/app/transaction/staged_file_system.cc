@@ -167,12 +167,12 @@ Result<std::string> StagedFileSystem::FindFirst(const std::string& folder, const
   return std::string();
 }
 
-Result<std::string> StagedFileSystem::ReadFile(const std::string& path) {
+Result<std::string> StagedFileSystem::ReadFileAtMost(const std::string& path, uint64_t max_size) {
   MI_ASSIGN_OR_RETURN(Node* node, Lookup(path));
   if (node == nullptr || node->kind != EntryKind::kFile) {
     return Refuse(ErrorKind::kNotFound, "read the file", path, "the file does not exist");
   }
-  return base_.ReadFile(node->origin->Path());
+  return base_.ReadFileAtMost(node->origin->Path(), max_size);
 }
 
 Status StagedFileSystem::CopyOneFile(const std::string& source, const std::string& destination) {

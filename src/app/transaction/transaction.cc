@@ -1,5 +1,7 @@
 #include "app/transaction/transaction.h"
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +12,13 @@
 
 namespace mi {
 namespace {
+
+constexpr char kUserJournalName[] = "plan";
+constexpr char kFilesJournalName[] = "journal";
+constexpr uint64_t kMaxJournalSize = uint64_t{1} << 30;
+
+// The folder that holds the courses whose files' journal is kept in `files_folder`.
+std::string CoursesFolderOf(const std::string& files_folder) { return SplitLast(files_folder).folder; }
 
 // The folders whose volumes the changes touch, once each.
 std::vector<std::string> TouchedFolders(const Journal& journal) {
@@ -64,29 +73,157 @@ Result<std::vector<FileTransfer>> OrderRenames(std::vector<FileTransfer> renames
   return ordered;
 }
 
-Transaction::Transaction(FileSystem& fs, Registry& registry, std::string journal_folder)
-    : fs_(fs), registry_(registry), folder_(std::move(journal_folder)) {}
+std::string FilesJournalFolder(const std::string& courses_folder) { return JoinPath(courses_folder, ".velquin-journal"); }
 
-std::string Transaction::JournalPath() const { return JoinPath(folder_, "plan"); }
+std::string UndoneMark(const std::string& courses_folder, const std::string& run_id) {
+  return JoinPath(courses_folder, ".velquin-undone-" + run_id);
+}
 
-Result<bool> Transaction::Interrupted() { return FileExists(fs_, JournalPath()); }
+Transaction::Transaction(FileSystem& fs, Registry& registry, std::string user_folder)
+    : fs_(fs), registry_(registry), user_folder_(std::move(user_folder)) {}
 
-Status Transaction::RemoveJournal() {
-  MI_ASSIGN_OR_RETURN(const bool plan, FileExists(fs_, JournalPath()));
-  if (plan) MI_RETURN_IF_ERROR(fs_.DeleteFile(JournalPath()));  // from here on, nothing is undone
-  MI_ASSIGN_OR_RETURN(const bool folder, FolderExists(fs_, folder_));
-  if (folder) MI_RETURN_IF_ERROR(fs_.DeleteFolder(folder_));
+std::string Transaction::UserJournalPath() const { return JoinPath(user_folder_, kUserJournalName); }
+std::string Transaction::FilesJournalPath() const { return JoinPath(files_folder_, kFilesJournalName); }
+
+Result<std::optional<Journal>> Transaction::ReadJournal(const std::string& path, const std::string& courses_folder) {
+  MI_ASSIGN_OR_RETURN(const bool exists, FileExists(fs_, path));
+  if (!exists) return std::optional<Journal>();
+  MI_ASSIGN_OR_RETURN(const std::string text, fs_.ReadFileAtMost(path, kMaxJournalSize));
+  DecodedJournal decoded = DecodeJournal(text);
+  if (decoded.state == DecodedJournal::State::kComplete) return std::optional<Journal>(std::move(decoded.journal));
+  if (decoded.state == DecodedJournal::State::kIncomplete) {
+    // Never completely written, so nothing was changed after it was begun.
+    MI_RETURN_IF_ERROR(fs_.DeleteFile(path));
+    return std::optional<Journal>();
+  }
+  // Damaged: what it says cannot be trusted to put anything back. It is set aside, so that the
+  // person is told once and later starts go on.
+  const std::string kept = path + ".damaged";
+  MI_ASSIGN_OR_RETURN(const bool old, FileExists(fs_, kept));
+  if (old) MI_RETURN_IF_ERROR(fs_.DeleteFile(kept));
+  MI_RETURN_IF_ERROR(fs_.Rename(path, kept));
+  const std::string courses =
+      courses_folder.empty() ? "the courses it changed" : "the courses in \"" + fs_.DisplayPath(courses_folder) + "\"";
+  return MakeMessage(ErrorKind::kInvalidInput,
+                     "Nothing was installed: the journal of an interrupted installation, \"" + fs_.DisplayPath(path) +
+                         "\", is damaged (" + decoded.problem + "), so what that installation changed could not be "
+                         "put back. Check " + courses + ", or restore them from a backup, before you install into "
+                         "them again. The journal was kept as \"" + fs_.DisplayPath(kept) +
+                         "\"; the installer goes on without it from its next start.");
+}
+
+Status Transaction::CheckReachable(const Journal& journal) {
+  const std::set<std::string> created(journal.folders.begin(), journal.folders.end());
+  std::set<std::string> folders;
+  for (const auto& rename : journal.renames) {
+    folders.insert(SplitLast(rename.from).folder);
+    folders.insert(SplitLast(rename.to).folder);
+  }
+  for (const auto& copy : journal.copies) folders.insert(SplitLast(copy.to).folder);
+  for (const auto& folder : folders) {
+    if (created.count(folder)) continue;
+    MI_ASSIGN_OR_RETURN(const bool there, FolderExists(fs_, folder));
+    if (!there) {
+      return MakeMessage(ErrorKind::kNotFound,
+                         "Nothing was installed: an installation that was interrupted changed \"" +
+                             fs_.DisplayPath(folder) + "\", and that folder cannot be reached now (is its drive or "
+                             "network share away?). What it changed will be put back when the folder can be reached "
+                             "again; until then nothing is installed there.");
+    }
+  }
   return Status::Ok();
 }
 
-Status Transaction::Recover() {
-  MI_ASSIGN_OR_RETURN(const std::string text, fs_.ReadFile(JournalPath()));
-  MI_ASSIGN_OR_RETURN(const Journal journal, DecodeJournal(text, fs_.DisplayPath(JournalPath())));
-  MI_RETURN_IF_ERROR(Undo(journal));
-  return RemoveJournal();
+Result<std::optional<std::string>> Transaction::OwnPending() {
+  MI_ASSIGN_OR_RETURN(auto own, ReadJournal(UserJournalPath(), ""));
+  if (!own) return std::optional<std::string>();
+  return std::optional<std::string>(own->legacy ? std::string() : CoursesFolderOf(own->files_at));
 }
 
-Status Transaction::Undo(const Journal& journal) {
+Status Transaction::RemoveUserJournal() {
+  MI_ASSIGN_OR_RETURN(const bool journal, FileExists(fs_, UserJournalPath()));
+  if (journal) MI_RETURN_IF_ERROR(fs_.DeleteFile(UserJournalPath()));
+  MI_ASSIGN_OR_RETURN(const bool folder, FolderExists(fs_, user_folder_));
+  if (folder) MI_RETURN_IF_ERROR(fs_.DeleteFolder(user_folder_));
+  return Status::Ok();
+}
+
+Status Transaction::RemoveFilesJournal() {
+  MI_ASSIGN_OR_RETURN(const bool journal, FileExists(fs_, FilesJournalPath()));
+  if (journal) MI_RETURN_IF_ERROR(fs_.DeleteFile(FilesJournalPath()));  // from here on, nothing is undone
+  MI_ASSIGN_OR_RETURN(const bool folder, FolderExists(fs_, files_folder_));
+  if (folder) MI_RETURN_IF_ERROR(fs_.DeleteFolder(files_folder_));
+  return Status::Ok();
+}
+
+Status Transaction::RecoverOwn(const std::function<void()>& announce) {
+  MI_ASSIGN_OR_RETURN(auto own, ReadJournal(UserJournalPath(), ""));
+  if (!own) return Status::Ok();
+  if (own->legacy) {
+    // One journal of everything, kept by an earlier version in the user's folder.
+    MI_RETURN_IF_ERROR(CheckReachable(*own));
+    announce();
+    MI_RETURN_IF_ERROR(Undo(*own, own->folders.size()));
+    return RemoveUserJournal();
+  }
+  files_folder_ = own->files_at;
+  const std::string courses = CoursesFolderOf(files_folder_);
+  MI_ASSIGN_OR_RETURN(const bool reachable, FolderExists(fs_, courses));
+  if (!reachable) {
+    Journal where;
+    where.renames.push_back({JoinPath(courses, "x"), JoinPath(courses, "x")});
+    return CheckReachable(where);
+  }
+  MI_ASSIGN_OR_RETURN(auto files, ReadJournal(FilesJournalPath(), courses));
+  if (files && files->id == own->id) {
+    MI_RETURN_IF_ERROR(CheckReachable(*files));
+    announce();
+    // The registry first: once the files' journal is gone, this user's journal alone would say
+    // that the run was complete.
+    MI_RETURN_IF_ERROR(UndoRegistry(*own));
+    MI_RETURN_IF_ERROR(UndoFiles(*files, files->folders.size()));
+    MI_RETURN_IF_ERROR(RemoveFilesJournal());
+    return RemoveUserJournal();
+  }
+  const std::string mark = UndoneMark(courses, own->id);
+  MI_ASSIGN_OR_RETURN(const bool undone_by_another, FileExists(fs_, mark));
+  if (undone_by_another) {
+    announce();
+    MI_RETURN_IF_ERROR(UndoRegistry(*own));
+    MI_RETURN_IF_ERROR(fs_.DeleteFile(mark));
+  }
+  // Without its files' journal or that mark, the run was complete: the journal goes when it is.
+  return RemoveUserJournal();
+}
+
+Status Transaction::RecoverFolder(const std::string& courses_folder, const std::function<void()>& announce) {
+  files_folder_ = FilesJournalFolder(courses_folder);
+  MI_ASSIGN_OR_RETURN(auto files, ReadJournal(FilesJournalPath(), courses_folder));
+  if (!files) return RemoveFilesJournal();  // copies kept by a run that changed nothing, if any
+  MI_RETURN_IF_ERROR(CheckReachable(*files));
+  announce();
+  MI_RETURN_IF_ERROR(UndoFiles(*files, files->folders.size()));
+  // Its user's registry values are that user's to put back, at their next start.
+  if (!files->id.empty()) MI_RETURN_IF_ERROR(fs_.WriteFile(UndoneMark(courses_folder, files->id), files->id + "\n"));
+  return RemoveFilesJournal();
+}
+
+Status Transaction::Undo(const Journal& journal, size_t folders_made) {
+  Status registry = UndoRegistry(journal);
+  Status files = UndoFiles(journal, folders_made);
+  return registry.ok() ? files : registry;
+}
+
+Status Transaction::UndoRegistry(const Journal& journal) {
+  Status first = Status::Ok();
+  for (auto it = journal.registry.rbegin(); it != journal.registry.rend(); ++it) {
+    Status restored = registry_.Restore(it->key, it->name, it->capture);
+    if (!restored.ok() && first.ok()) first = restored;
+  }
+  return first;
+}
+
+Status Transaction::UndoFiles(const Journal& journal, size_t folders_made) {
   // Every step is tried, whatever failed before it: each looks at what is on disk, and what
   // one cannot put back does not stop the others.
   Status first = Status::Ok();
@@ -94,14 +231,15 @@ Status Transaction::Undo(const Journal& journal) {
     if (!status.ok() && first.ok()) first = status;
     return status.ok();
   };
-  for (auto it = journal.registry.rbegin(); it != journal.registry.rend(); ++it) {
-    attempt(registry_.Restore(it->key, it->name, it->capture));
-  }
   std::set<std::string> touched;
   for (auto it = journal.copies.rbegin(); it != journal.copies.rend(); ++it) {
     touched.insert(SplitLast(it->to).folder);
+    // A name too long to exist holds nothing to remove.
     auto partial = fs_.FileId(PartialCopyPath(it->to));
-    if (attempt(partial.status()) && !partial.value().empty()) attempt(fs_.DeleteFile(PartialCopyPath(it->to)));
+    const bool no_partial = !partial.ok() && partial.error().kind == ErrorKind::kNameTooLong;
+    if (!no_partial && attempt(partial.status()) && !partial.value().empty()) {
+      attempt(fs_.DeleteFile(PartialCopyPath(it->to)));
+    }
     auto id = fs_.FileId(it->to);
     if (!attempt(id.status())) continue;
     if (!id.value().empty() && id.value() != it->keep_id && !attempt(fs_.DeleteFile(it->to))) continue;
@@ -118,10 +256,12 @@ Status Transaction::Undo(const Journal& journal) {
     auto at_to = fs_.Stat(it->to);
     if (attempt(at_to.status()) && at_to.value() == EntryKind::kFile) attempt(fs_.Rename(it->to, it->from));
   }
-  for (auto it = journal.folders.rbegin(); it != journal.folders.rend(); ++it) {
-    auto exists = FolderExists(fs_, *it);
+  // Only folders this run created go, and only when nothing else is in them.
+  for (size_t i = std::min(folders_made, journal.folders.size()); i-- > 0;) {
+    const std::string& folder = journal.folders[i];
+    auto exists = FolderExists(fs_, folder);
     if (!attempt(exists.status()) || !exists.value()) continue;
-    Status removed = fs_.RemoveEmptyFolder(*it);
+    Status removed = fs_.RemoveEmptyFolder(folder);
     if (removed.ok() || removed.error().kind == ErrorKind::kNotEmpty) continue;  // not empty: not ours alone
     attempt(removed);
   }
@@ -132,13 +272,25 @@ Status Transaction::Undo(const Journal& journal) {
   return first;
 }
 
-Status Transaction::Execute(InstallPlan plan, const std::function<void(size_t, size_t)>& progress, bool* undone) {
+Status Transaction::Execute(InstallPlan plan, const std::string& courses_folder,
+                            const std::function<void(size_t, size_t)>& progress, bool* undone) {
   *undone = true;
   if (plan.empty()) return Status::Ok();
+  files_folder_ = FilesJournalFolder(courses_folder);
+  // Neither journal may be overwritten: each is undone before a run is planned.
+  for (const std::string& path : {UserJournalPath(), FilesJournalPath()}) {
+    MI_ASSIGN_OR_RETURN(const bool pending, FileExists(fs_, path));
+    if (pending) {
+      return MakeError(ErrorKind::kBusy, "start the installation", fs_.DisplayPath(path),
+                       "an interrupted installation has not been undone yet");
+    }
+  }
   Journal journal;
   Status prepared = Prepare(std::move(plan), &journal);
   if (!prepared.ok()) {
-    (void)RemoveJournal();  // nothing was changed yet
+    // Nothing was changed yet.
+    (void)RemoveFilesJournal();
+    (void)RemoveUserJournal();
     return prepared;
   }
   return Apply(journal, progress, undone);
@@ -147,25 +299,39 @@ Status Transaction::Execute(InstallPlan plan, const std::function<void(size_t, s
 Status Transaction::Prepare(InstallPlan plan, Journal* out) {
   Journal& journal = *out;
   MI_ASSIGN_OR_RETURN(journal.renames, OrderRenames(std::move(plan.files.renames)));
-
-  // A journal folder without a plan is left over from a run that stopped before its journal
-  // was complete: nothing of it was changed yet.
-  MI_ASSIGN_OR_RETURN(const bool pending, Interrupted());
-  if (pending) {
-    return MakeError(ErrorKind::kBusy, "start the installation", fs_.DisplayPath(JournalPath()),
-                     "an interrupted installation has not been undone yet");
-  }
-  MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(fs_, folder_));
-  if (leftover) MI_RETURN_IF_ERROR(fs_.DeleteFolder(folder_));
-  MI_RETURN_IF_ERROR(CreateMissingFolders(fs_, folder_));
-
+  journal.id = NewRunId();
+  journal.files_at = files_folder_;
   journal.folders = std::move(plan.files.folders_to_create);
+
+  // What the plan takes for missing must be missing: a folder that is there under another
+  // spelling would otherwise be taken away on undo.
+  for (const auto& folder : journal.folders) {
+    MI_ASSIGN_OR_RETURN(const EntryKind kind, fs_.Stat(folder));
+    if (kind != EntryKind::kNone) {
+      return MakeError(ErrorKind::kAlreadyExists, "create the folder", fs_.DisplayPath(folder), "it exists already");
+    }
+  }
+  // Every copy is written under a temporary name first, which must be one the file system takes.
+  for (const auto& copy : plan.files.copies) {
+    auto partial = fs_.Stat(PartialCopyPath(copy.to));
+    if (!partial.ok()) {
+      const Error& error = partial.error();
+      return MakeError(error.kind, "copy to", fs_.DisplayPath(copy.to),
+                       error.kind == ErrorKind::kNameTooLong ? "its path is too long for the file system"
+                                                             : error.reason);
+    }
+  }
+
+  // Copies of files that the run replaces live beside the courses, with the files' journal.
+  MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(fs_, files_folder_));
+  if (leftover) MI_RETURN_IF_ERROR(fs_.DeleteFolder(files_folder_));
+  MI_RETURN_IF_ERROR(fs_.CreateFolder(files_folder_));
   const std::set<std::string> replaced(plan.files.replaced.begin(), plan.files.replaced.end());
   for (auto& copy : plan.files.copies) {
     MI_ASSIGN_OR_RETURN(std::string keep, fs_.FileId(copy.to));
     std::string backup;
     if (replaced.count(copy.to)) {
-      backup = JoinPath(folder_, "backup-" + std::to_string(journal.copies.size()));
+      backup = JoinPath(files_folder_, "backup-" + std::to_string(journal.copies.size()));
       MI_RETURN_IF_ERROR(fs_.CopyOneFile(copy.to, backup));
     }
     journal.copies.push_back({std::move(copy.from), std::move(copy.to), std::move(keep), std::move(backup)});
@@ -175,8 +341,20 @@ Status Transaction::Prepare(InstallPlan plan, Journal* out) {
     journal.registry.push_back({write.key, write.name, std::move(capture), write.text});
   }
 
-  MI_RETURN_IF_ERROR(fs_.WriteFile(JournalPath(), EncodeJournal(journal)));
-  return fs_.Flush(JournalPath());
+  // The user's journal first: the files' journal, once whole, is what says changes may have
+  // been made.
+  Journal user;
+  user.id = journal.id;
+  user.files_at = journal.files_at;
+  user.registry = journal.registry;
+  MI_RETURN_IF_ERROR(CreateMissingFolders(fs_, user_folder_));
+  MI_RETURN_IF_ERROR(fs_.WriteFile(UserJournalPath(), EncodeJournal(user)));
+  MI_RETURN_IF_ERROR(fs_.Flush(UserJournalPath()));
+  Journal files = journal;
+  files.files_at.clear();
+  files.registry.clear();
+  MI_RETURN_IF_ERROR(fs_.WriteFile(FilesJournalPath(), EncodeJournal(files)));
+  return fs_.Flush(FilesJournalPath());
 }
 
 Status Transaction::Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress,
@@ -188,7 +366,11 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
     return status;
   };
   Status status = Status::Ok();
-  for (size_t i = 0; status.ok() && i < journal.folders.size(); ++i) status = step(fs_.CreateFolder(journal.folders[i]));
+  size_t folders_made = 0;
+  for (; status.ok() && folders_made < journal.folders.size(); ++folders_made) {
+    status = step(fs_.CreateFolder(journal.folders[folders_made]));
+    if (!status.ok()) break;
+  }
   for (size_t i = 0; status.ok() && i < journal.renames.size(); ++i) {
     status = step(fs_.Rename(journal.renames[i].from, journal.renames[i].to));
   }
@@ -203,15 +385,18 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
   for (const auto& folder : TouchedFolders(journal)) {
     if (status.ok()) status = fs_.Flush(folder);
   }
-  // Removing the journal is the moment the installation is complete.
-  if (status.ok()) status = fs_.DeleteFile(JournalPath());
+  // Removing the files' journal is the moment the installation is complete.
+  if (status.ok()) status = fs_.DeleteFile(FilesJournalPath());
   if (status.ok()) {
-    (void)fs_.DeleteFolder(folder_);  // copies kept for undoing; what stays is removed next time
+    // What stays of these is removed next time.
+    (void)fs_.DeleteFolder(files_folder_);
+    (void)RemoveUserJournal();
     return Status::Ok();
   }
 
-  Status reverted = Undo(journal);
-  if (reverted.ok()) reverted = RemoveJournal();
+  Status reverted = Undo(journal, folders_made);
+  if (reverted.ok()) reverted = RemoveFilesJournal();
+  if (reverted.ok()) reverted = RemoveUserJournal();
   Error error = status.error();
   if (!reverted.ok()) {
     *undone = false;

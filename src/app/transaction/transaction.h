@@ -1,12 +1,16 @@
 // Carries out a run's changes whole or not at all, even across a crash. Before the first
-// change, the changes and what it takes to undo them (the identity of each file that a copy
-// takes the place of, copies of files that will be replaced, the registry values as they were) are
-// written to a journal in the user's state folder and flushed to disk, once. A failure undoes
-// everything at once; a run that was stopped is undone from its journal by the next start.
-// Undoing looks at what is on disk, so it can itself be stopped and started again.
+// change, the changes and what it takes to undo them are written to two journals and flushed
+// to disk: the files' journal (the identity of each file that a copy takes the place of, copies
+// of files that will be replaced) beside the courses, where any installer that reaches them
+// finds it, and the registry's journal (the values as they were) in the user's own folder. A
+// failure undoes everything at once; a run that was stopped is undone by the next installer to
+// reach its courses, and its registry values by its user's next start. Undoing looks at what is
+// on disk, so it can itself be stopped and started again, and never takes a course it cannot
+// reach for one with nothing to undo.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,32 +26,59 @@ Result<std::vector<FileTransfer>> OrderRenames(std::vector<FileTransfer> renames
 
 struct Journal;
 
+// Beside the courses, in the folder that holds them: the hidden folder of a run's files'
+// journal (with copies of the files it replaces), and the mark a run's journal leaves when
+// someone other than the user who started it has put its files back.
+std::string FilesJournalFolder(const std::string& courses_folder);
+std::string UndoneMark(const std::string& courses_folder, const std::string& run_id);
+
 class Transaction {
  public:
-  Transaction(FileSystem& fs, Registry& registry, std::string journal_folder);
+  // `user_folder` holds this user's registry journal.
+  Transaction(FileSystem& fs, Registry& registry, std::string user_folder);
 
-  // Whether a run that was stopped left its journal.
-  Result<bool> Interrupted();
+  // Whether a run of this user's stopped before it was complete: the folder that holds the
+  // courses it changed, whose lock the caller takes before RecoverOwn. A registry journal that
+  // was never completely written (nothing was changed then) is removed.
+  Result<std::optional<std::string>> OwnPending();
 
-  // Puts back what the stopped run changed, then removes its journal.
-  Status Recover();
+  // Puts back what this user's stopped run changed: its registry values, and its files unless
+  // somebody did so already. `announce` is called before anything is put back.
+  Status RecoverOwn(const std::function<void()>& announce);
 
-  // Makes the plan's changes; `progress(done, total)` follows each one. On failure every change
-  // is undone; `undone` says whether that worked (else the next start finishes it).
-  Status Execute(InstallPlan plan, const std::function<void(size_t, size_t)>& progress, bool* undone);
+  // Puts back the files of a run stopped while it changed courses in `courses_folder`, whoever
+  // started it (the caller holds that folder's lock). `announce` as above.
+  Status RecoverFolder(const std::string& courses_folder, const std::function<void()>& announce);
+
+  // Makes the plan's changes to the courses in `courses_folder`; `progress(done, total)`
+  // follows each one. On failure every change is undone; `undone` says whether that worked
+  // (else the next start finishes it).
+  Status Execute(InstallPlan plan, const std::string& courses_folder,
+                 const std::function<void(size_t, size_t)>& progress, bool* undone);
 
  private:
-  // Writes the journal, and copies of the files that will be replaced; changes nothing else.
+  // Writes both journals, and copies of the files that will be replaced; changes nothing else.
   Status Prepare(InstallPlan plan, Journal* journal);
   // Makes the changes; on failure undoes them.
   Status Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress, bool* undone);
-  Status Undo(const Journal& journal);
-  Status RemoveJournal();
-  std::string JournalPath() const;
+  // Puts back the registry values, then the files (of folders the run created, only the first
+  // `folders_made`); tries every step whatever fails.
+  Status Undo(const Journal& journal, size_t folders_made);
+  Status UndoRegistry(const Journal& journal);
+  Status UndoFiles(const Journal& journal, size_t folders_made);
+  // Fails, changing nothing, when a folder the journal's files are in cannot be reached.
+  Status CheckReachable(const Journal& journal);
+  // Reads a journal; a damaged one is set aside and reported, one cut short is removed.
+  Result<std::optional<Journal>> ReadJournal(const std::string& path, const std::string& courses_folder);
+  Status RemoveFilesJournal();
+  Status RemoveUserJournal();
+  std::string UserJournalPath() const;
+  std::string FilesJournalPath() const;
 
   FileSystem& fs_;
   Registry& registry_;
-  const std::string folder_;
+  const std::string user_folder_;
+  std::string files_folder_;  // the files' journal folder of the run at hand
 };
 
 }  // namespace mi

@@ -210,9 +210,15 @@ Result<std::vector<DirEntry>> PosixFileSystem::ListEntries(const std::string& fo
   return entries;
 }
 
-Result<std::string> PosixFileSystem::ReadFile(const std::string& path) {
-  Fd in(OpenResolved(path, O_RDONLY));
+Result<std::string> PosixFileSystem::ReadFileAtMost(const std::string& path, uint64_t max_size) {
+  // Not blocking on open: a pipe named like the file must not hang the installer.
+  Fd in(OpenResolved(path, O_RDONLY | O_NONBLOCK));
   if (in.get() < 0) return SystemError(errno, "read the file", path);
+  struct stat st;
+  if (::fstat(in.get(), &st) != 0) return SystemError(errno, "read the file", path);
+  if (S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kIsAFolder, "read the file", ToSlashes(path), "it is a folder");
+  if (!S_ISREG(st.st_mode)) return NotAnOrdinaryFile(ToSlashes(path));
+  if (static_cast<uint64_t>(st.st_size) > max_size) return TooLarge(ToSlashes(path), max_size);
   std::string data;
   if (const int err = ReadAll(in.get(), &data); err != 0) return SystemError(err, "read the file", path);
   return data;

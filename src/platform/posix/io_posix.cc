@@ -20,6 +20,7 @@ ErrorKind KindOfErrno(int err) {
     case ENOTDIR: return ErrorKind::kNotAFolder;
     case EISDIR: return ErrorKind::kIsAFolder;
     case EBUSY: case ETXTBSY: return ErrorKind::kBusy;
+    case ENAMETOOLONG: return ErrorKind::kNameTooLong;
     default: return ErrorKind::kIo;
   }
 }
@@ -72,6 +73,39 @@ int WriteThenRename(const std::string& temp, const std::string& target, mode_t m
   if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
   if (err != 0) ::unlink(temp.c_str());
   return err;
+}
+
+Replaced WhatIsReplaced(const std::string& path, mode_t mode_when_new) {
+  Replaced replaced;
+  replaced.target = path;
+  replaced.mode = mode_when_new;
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    replaced.target = real;
+    std::free(real);
+  } else {
+    // A link to a file not written yet: the file goes where the link points.
+    std::string link(4096, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n > 0 && static_cast<size_t>(n) < link.size()) {
+      link.resize(static_cast<size_t>(n));
+      const size_t cut = path.find_last_of('/');
+      replaced.target = link[0] == '/' || cut == std::string::npos ? link : path.substr(0, cut + 1) + link;
+    }
+  }
+  struct stat st;
+  if (::stat(replaced.target.c_str(), &st) == 0) {
+    replaced.mode = st.st_mode & 07777;
+    replaced.uid = st.st_uid;
+    replaced.gid = st.st_gid;
+  }
+  return replaced;
+}
+
+void KeepOwner(int fd, const Replaced& replaced) {
+  if (replaced.uid == static_cast<uid_t>(-1)) return;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_uid == replaced.uid && st.st_gid == replaced.gid) return;
+  (void)::fchown(fd, replaced.uid, replaced.gid);  // only root may give a file away
 }
 
 int MakeUserFolders(const std::string& folder) {

@@ -21,6 +21,15 @@ class Fd {
   explicit Fd(int fd = -1) : fd_(fd) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = other.fd_;
+      other.fd_ = -1;
+    }
+    return *this;
+  }
   ~Fd() { Close(); }
   int get() const { return fd_; }
   int Close();
@@ -41,6 +50,19 @@ int ReadAll(int fd, std::string* out);
 // temporary file is removed on failure.
 int WriteThenRename(const std::string& temp, const std::string& target, mode_t mode, bool sync,
                     const std::function<int(int fd)>& fill);
+
+// What a file that replaces another keeps of it: the file it names (through a symbolic link),
+// its mode and its owner.
+struct Replaced {
+  std::string target;  // where the new file goes: the file itself, not the link to it
+  mode_t mode = 0600;
+  uid_t uid = static_cast<uid_t>(-1);
+  gid_t gid = static_cast<gid_t>(-1);
+};
+Replaced WhatIsReplaced(const std::string& path, mode_t mode_when_new);
+
+// Gives a file the owner of the one it replaces; does nothing for a user who may not.
+void KeepOwner(int fd, const Replaced& replaced);
 
 // Creates `folder` and whatever is missing above it, readable by the user alone; 0 or the
 // errno value of the step that failed.

@@ -63,14 +63,19 @@ Status FileRegistry::Update(Change change) {
     change(file);
     if (file.Text() == current) return Status::Ok();
   }
-  if (int err = MakeUserFolders(Folder(path_)); err != 0) return PosixError(err, kWhat, path_);
-  // Writers take turns through a lock file beside the registry file; the file itself is
-  // replaced by a rename, so readers always see a whole file.
-  const std::string lock_path = path_ + ".lock";
-  const Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (lock.get() < 0) return PosixError(errno, kWhat, lock_path);
+  // The file is written where a symbolic link to it points, and keeps its mode and owner: a
+  // run as root does not take a user's registry away from the user.
+  const Replaced replaced = WhatIsReplaced(path_, 0600);
+  if (int err = MakeUserFolders(Folder(replaced.target)); err != 0) return PosixError(err, kWhat, path_);
+  // Writers take turns through a lock file beside the registry file, which everyone who may
+  // write the file may lock; the file itself is replaced by a rename, so readers always see a
+  // whole file.
+  const std::string lock_path = replaced.target + ".lock";
+  const Fd lock(::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, replaced.mode | 0444));
+  if (lock.get() < 0) return PosixError(errno, "lock the registry file", path_ + " (" + lock_path + ")");
+  KeepOwner(lock.get(), replaced);
   while (::flock(lock.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return PosixError(errno, kWhat, lock_path);
+    if (errno != EINTR) return PosixError(errno, "lock the registry file", path_ + " (" + lock_path + ")");
   }
   MI_ASSIGN_OR_RETURN(std::string current, ReadText(path_));
   RegFile file = RegFile::Parse(current);
@@ -78,8 +83,10 @@ Status FileRegistry::Update(Change change) {
   const std::string data = file.Text();
   if (data == current) return Status::Ok();
 
-  const int err = WriteThenRename(path_ + ".new", path_, 0600, true,
-                                  [&](int fd) { return WriteAll(fd, data.data(), data.size()) ? 0 : errno; });
+  const int err = WriteThenRename(replaced.target + ".new", replaced.target, replaced.mode, true, [&](int fd) {
+    KeepOwner(fd, replaced);
+    return WriteAll(fd, data.data(), data.size()) ? 0 : errno;
+  });
   if (err != 0) return PosixError(err, kWhat, path_);
   return Status::Ok();
 }

@@ -80,9 +80,13 @@ Result<std::vector<DirEntry>> WindowsFileSystem::ListEntries(const std::string& 
   return entries;
 }
 
-Result<std::string> WindowsFileSystem::ReadFile(const std::string& path) {
+Result<std::string> WindowsFileSystem::ReadFileAtMost(const std::string& path, uint64_t max_size) {
   Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return LastError("read the file", path);
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return NotAnOrdinaryFile(path);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size)) return LastError("read the file", path);
+  if (static_cast<uint64_t>(size.QuadPart) > max_size) return TooLarge(path, max_size);
   std::string data;
   char buffer[1 << 16];
   DWORD got = 0;

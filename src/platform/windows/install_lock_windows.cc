@@ -1,4 +1,5 @@
 #include "platform/install_lock.h"
+#include "platform/names.h"
 #include "platform/windows/util_windows.h"
 
 namespace mi {
@@ -34,7 +35,36 @@ class FileLock : public InstallLock {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
+// A hidden file that no other process may open while it is held, deleted when it is closed,
+// however the process ends.
+class CoursesLock : public InstallLock {
+ public:
+  explicit CoursesLock(const std::string& folder) : path_(JoinPath(folder, ".velquin-lock")) {}
+  ~CoursesLock() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+
+  Result<bool> TryAcquire() override {
+    handle_ = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle_ != INVALID_HANDLE_VALUE) return true;
+    const DWORD code = GetLastError();
+    if (code == ERROR_SHARING_VIOLATION) return false;
+    // A lock file that its holder is closing (and so deleting) refuses to be opened.
+    if (code == ERROR_ACCESS_DENIED && GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    return LastError("lock the folder of the courses", path_, code);
+  }
+
+ private:
+  std::string path_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
 }  // namespace
+
+std::unique_ptr<InstallLock> MakeCoursesLock(const std::string& courses_folder) {
+  return std::make_unique<CoursesLock>(courses_folder);
+}
 
 std::unique_ptr<InstallLock> MakeInstallLock(const std::string& state_folder) {
   return std::make_unique<FileLock>(state_folder);

@@ -45,6 +45,8 @@ inline ErrorKind KindOf(DWORD code) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return ErrorKind::kNoSpace;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ErrorKind::kNameTooLong;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
       return ErrorKind::kBusy;
