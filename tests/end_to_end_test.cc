@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,29 +66,31 @@ class EndToEnd : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  fs::path RegistryFile() const { return root_ / "config" / "velquin" / "registry.reg"; }
+  // Each user has a home of their own; "" is the first one.
+  fs::path Home(const std::string& user = "") const { return user.empty() ? root_ : root_ / ("user-" + user); }
+  fs::path RegistryFile(const std::string& user = "") const { return Home(user) / "config" / "velquin" / "registry.reg"; }
 
-  void SetShellPath(const std::string& path) {
+  void SetShellPath(const std::string& path, const std::string& user = "") {
     std::string escaped;
     for (char c : path) {
       if (c == '\\' || c == '"') escaped += '\\';
       escaped += c;
     }
-    Spit(RegistryFile(), "Windows Registry Editor Version 5.00\n\n"
-                         "[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n\"path\"=\"" + escaped + "\"\n");
+    Spit(RegistryFile(user), "Windows Registry Editor Version 5.00\n\n"
+                             "[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n\"path\"=\"" + escaped + "\"\n");
   }
 
   // Starts the installer in its package folder, from another working folder, with no
   // arguments and no display; its output goes to files named after `tag`.
-  pid_t Start(const std::string& tag = "run") {
+  pid_t Start(const std::string& tag = "run", const std::string& user = "") {
     const fs::path out = root_ / (tag + ".out"), err = root_ / (tag + ".err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> env_strings = {"HOME=" + (root_ / "home").string(),
-                                            "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-                                            "XDG_STATE_HOME=" + (root_ / "state").string(), "PATH=/usr/bin:/bin"};
+    std::vector<std::string> env_strings = {"HOME=" + (Home(user) / "home").string(),
+                                            "XDG_CONFIG_HOME=" + (Home(user) / "config").string(),
+                                            "XDG_STATE_HOME=" + (Home(user) / "state").string(), "PATH=/usr/bin:/bin"};
     std::vector<char*> env;
     for (auto& s : env_strings) env.push_back(s.data());
     env.push_back(nullptr);
@@ -110,7 +113,7 @@ class EndToEnd : public ::testing::Test {
     return result;
   }
 
-  RunResult Run() { return Wait(Start()); }
+  RunResult Run(const std::string& user = "") { return Wait(Start(user.empty() ? "run" : user, user), user.empty() ? "run" : user); }
 
   std::string Content(const std::string& course) { return (shell_ / course / "Content").string(); }
   Strings Course(const std::string& course) { return PageLayout(SnapshotTree(Content(course))); }
@@ -452,6 +455,214 @@ TEST_F(EndToEnd, ADiskThatFillsUpLeavesTheCourseAsItWas) {
       << run.err;
   EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
   EXPECT_EQ(World(), before);
+}
+
+// Two users whose shells share one folder (a classroom PC, a network drive): their installers
+// take turns on its courses, each of them whole.
+TEST_F(EndToEnd, TwoUsersOnOneShellFolderNeverInterleave) {
+  const int kModules = 40, kPerModule = 100, kNew = 20;
+  SetShellPath(shell_.string() + "/", "b");
+  int both = 0, rounds = 0;
+  for (int round = 0; round < 6; ++round, ++rounds) {
+    LargeCourse(kModules, kPerModule, kNew);
+    const pid_t a = Start("a");
+    std::this_thread::sleep_for(std::chrono::milliseconds(round * 10));
+    const pid_t b = Start("b", "b");
+    const RunResult first = Wait(a, "a"), second = Wait(b, "b");
+    int installed = 0;
+    for (const RunResult* run : {&first, &second}) {
+      if (run->status == 0) {
+        ++installed;
+      } else {
+        EXPECT_EQ(run->status, 1) << run->err;
+        EXPECT_EQ(run->err,
+                  "Another installation of course modules is in progress. Start this one again when it has finished.\n");
+      }
+    }
+    if (installed == 2) ++both;
+    ASSERT_GE(installed, 1);
+    EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, installed)) << "round " << round;
+    EXPECT_FALSE(fs::exists(shell_ / ".velquin-lock")) << "round " << round;
+  }
+  std::cout << rounds << " rounds, " << both << " with both installing one after the other\n";
+}
+
+// A stopped run of one user is put back by another user's installer; the first user's next
+// start puts back that user's registry values.
+TEST_F(EndToEnd, AnotherUserPutsBackAStoppedRun) {
+  const int kModules = 40, kPerModule = 50, kNew = 100;
+  SetShellPath(shell_.string() + "/", "b");
+  LargeCourse(kModules, kPerModule, kNew);
+  const auto before = Course("Algebra");
+  const std::string registry_before = Registry();
+  int stopped = 0;
+  for (int attempt = 0; attempt < 40 && stopped == 0; ++attempt) {
+    LargeCourse(kModules, kPerModule, kNew);
+    const pid_t pid = Start();
+    // Stop it once its journal beside the courses is there.
+    for (int i = 0; i < 4000 && !fs::exists(shell_ / ".velquin-journal" / "journal"); ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+    ::kill(pid, SIGKILL);
+    Wait(pid);
+    if (fs::exists(shell_ / ".velquin-journal" / "journal")) ++stopped;
+  }
+  ASSERT_EQ(stopped, 1) << "could not stop a run in the middle";
+  fs::remove(package_ / "info.txt");
+  const RunResult other = Run("b");  // with nothing to install
+  EXPECT_NE(other.out.find("Undoing an interrupted installation\n  Its changes were put back\n"), std::string::npos)
+      << other.out;
+  EXPECT_EQ(Course("Algebra"), before);
+  EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));
+  const RunResult own = Run();
+  EXPECT_EQ(Registry(), registry_before);
+  EXPECT_FALSE(fs::exists(root_ / "state" / "velquin" / "journal" / "plan"));
+  for (const auto& entry : fs::directory_iterator(shell_)) {
+    EXPECT_NE(entry.path().filename().string().rfind(".velquin", 0), 0u) << entry.path();
+  }
+}
+
+// A start that cannot reach the course of a stopped run keeps its journal and says so; once the
+// course is back, it is put back whole.
+TEST_F(EndToEnd, ACourseThatCannotBeReachedKeepsItsJournal) {
+  const int kModules = 40, kPerModule = 50, kNew = 100;
+  int stopped = 0;
+  for (int attempt = 0; attempt < 40 && stopped == 0; ++attempt) {
+    LargeCourse(kModules, kPerModule, kNew);
+    const pid_t pid = Start();
+    for (int i = 0; i < 4000 && !fs::exists(shell_ / ".velquin-journal" / "journal"); ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(pid, SIGKILL);
+    Wait(pid);
+    if (fs::exists(shell_ / ".velquin-journal" / "journal")) ++stopped;
+  }
+  ASSERT_EQ(stopped, 1) << "could not stop a run in the middle";
+  fs::rename(shell_ / "Algebra", root_ / "Algebra-away");
+  const RunResult away = Run();
+  EXPECT_EQ(away.status, 1);
+  EXPECT_NE(away.err.find("cannot be reached now"), std::string::npos) << away.err;
+  EXPECT_NE(away.err.find((shell_ / "Algebra").string()), std::string::npos) << away.err;
+  EXPECT_TRUE(fs::exists(shell_ / ".velquin-journal" / "journal"));
+  EXPECT_FALSE(fs::exists(shell_ / "Algebra"));
+  fs::rename(root_ / "Algebra-away", shell_ / "Algebra");
+  const RunResult back = Run();
+  EXPECT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(back.out.rfind("Copying files\nUndoing an interrupted installation\n  Its changes were put back\n", 0), 0u)
+      << back.out.substr(0, 200);
+  EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, 1));
+  EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));
+}
+
+// Standard output closed early (`| head -1`): the installation goes on to its end.
+TEST_F(EndToEnd, AClosedOutputDoesNotStopTheInstallation) {
+  const int kModules = 40, kPerModule = 50, kNew = 100;
+  LargeCourse(kModules, kPerModule, kNew);
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+  const fs::path err = root_ / "pipe.err";
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> env_strings = {"HOME=" + (root_ / "home").string(),
+                                          "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+                                          "XDG_STATE_HOME=" + (root_ / "state").string()};
+  std::vector<char*> env;
+  for (auto& text : env_strings) env.push_back(text.data());
+  env.push_back(nullptr);
+  const std::string exe = (package_ / "module-installer").string();
+  char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_ends[1]);
+  char first[16];
+  ASSERT_GT(::read(pipe_ends[0], first, sizeof first), 0);
+  ::close(pipe_ends[0]);  // as `head -1` does once it has its line
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << WTERMSIG(wstatus);
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0) << Slurp(err);
+  EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, 1));
+}
+
+// A module list that is not a file, or far larger than any module list, is refused before it
+// is read: nothing hangs, nothing runs out of memory.
+TEST_F(EndToEnd, AModuleListThatIsNoOrdinaryFileIsRefused) {
+  AddPages(disk_, Content("Algebra"), 1, 1, 1, "course");
+  AddPages(disk_, PackageContent(), 1, 1, 2, "package");
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* says;
+  } const cases[] = {
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "not an ordinary file"},
+      {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "not an ordinary file"},
+      {"2 MB of empty lines", [](const fs::path& p) { Spit(p, std::string(2 << 20, '\n')); }, "larger than 1 MB"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(package_ / "info.txt");
+    c.make(package_ / "info.txt");
+    const auto before = SnapshotTree(shell_.string());
+    const RunResult run = Run();
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_NE(run.err.find("Could not use the module list \"" + (package_ / "info.txt").string() + "\": it is " ),
+              std::string::npos) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(SnapshotTree(shell_.string()), before) << c.name;
+  }
+}
+
+// A question file whose temporary copy's name would be too long for the file system is refused
+// before anything changes, and later starts are not held up by it.
+TEST_F(EndToEnd, ANameTooLongForTheTemporaryCopyIsRefusedBeforeAnyChange) {
+  AddPages(disk_, Content("Algebra"), 1, 2, 1, "course");
+  AddPages(disk_, PackageContent(), 1, 1, 2, "package");
+  const std::string long_name = std::string(248, 'q') + ".xml";  // 252 of the 255 a name may have
+  Spit(package_ / "Questions" / long_name, "question");
+  List("Algebra\n1\n2\n1\n2\n");
+  const auto before = World();
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("its path is too long for the file system"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(long_name), std::string::npos) << run.err;
+  EXPECT_EQ(World(), before);
+  fs::remove(package_ / "Questions" / long_name);
+  const RunResult again = Run();
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Course("Algebra"), (Strings{"1/2:package1", "2/1:course1", "3/1:course2"}));
+}
+
+// The registry file keeps its owner and mode when root writes it, and stays a link where it
+// was one.
+TEST_F(EndToEnd, TheRegistryFileKeepsItsOwnerModeAndLink) {
+  AddPages(disk_, PackageContent(), 1, 1, 2, "package");
+  fs::create_directories(shell_ / "Algebra");
+  List("Algebra\n1\n2\n1\n2\n");
+  // Kept elsewhere, behind a link.
+  const fs::path real = root_ / "elsewhere" / "registry.reg";
+  fs::create_directories(real.parent_path());
+  fs::rename(RegistryFile(), real);
+  fs::create_symlink(real, RegistryFile());
+  ::chmod(real.c_str(), 0664);
+  const bool root = ::geteuid() == 0;
+  if (root) ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(RegistryFile()));
+  EXPECT_NE(Slurp(real).find("\"TotalMods\"=\"2\""), std::string::npos) << Slurp(real);
+  struct stat st;
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    ASSERT_EQ(::stat((real.string() + ".lock").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << "the user can lock it in turn";
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -54,6 +55,14 @@ Status ReplaceFile(const std::string& target, bool exists, const std::string& op
   const int err = WriteThenRename(ToSlashes(PartialCopyPath(target)), target, mode, false, fill);
   if (err != 0) return SystemError(err, operation, shown);
   return Status::Ok();
+}
+
+// Whether no file could ever have this path: a name or a path longer than the system takes.
+// (Names are looked up in the folder's listing, which never asks the system about them.)
+bool TooLongToExist(const std::string& native) {
+  if (native.size() >= PATH_MAX) return true;
+  const size_t cut = native.find_last_of('/');
+  return native.size() - (cut == std::string::npos ? 0 : cut + 1) > NAME_MAX;
 }
 
 std::string ParentOf(const std::string& native) {
@@ -178,6 +187,7 @@ std::string PosixFileSystem::DisplayPath(const std::string& path) const { return
 Result<EntryKind> PosixFileSystem::Stat(const std::string& path) {
   struct stat st;
   if (StatResolved(path, &st) != 0) {
+    if (errno == ENOENT && TooLongToExist(ToSlashes(path))) errno = ENAMETOOLONG;
     if (errno == ENOENT || errno == ENOTDIR) return EntryKind::kNone;
     return SystemError(errno, "look at", path);
   }

@@ -1,0 +1,88 @@
+#include "app/transaction/journal.h"
+
+#include <gtest/gtest.h>
+
+namespace mi {
+namespace {
+
+using State = DecodedJournal::State;
+
+Journal Sample() {
+  Journal journal;
+  journal.id = NewRunId();
+  journal.files_at = "C:\\Shell\\.velquin-journal";
+  journal.folders = {"C:\\Shell\\Algebra", "C:\\Shell\\Algebra\\Content"};
+  journal.renames = {{"C:\\Shell\\Algebra\\Content\\00100003.rtf", "C:\\Shell\\Algebra\\Content\\00130003.rtf"}};
+  // Names with the characters the format escapes.
+  journal.copies = {{"D:\\Pkg\\100%\tdone.xml", "C:\\Shell\\Q\\100%\tdone.xml", "7:42", "C:\\J\\backup-0"},
+                    {"D:\\Pkg\\line\nbreak\r.png", "C:\\Shell\\I\\line\nbreak\r.png", "", ""}};
+  journal.registry = {{"Software\\Velquin\\Velquin_Package\\Algebra", "TotalMods", "absent", "4"}};
+  return journal;
+}
+
+TEST(Journal, RoundTripsEveryEntry) {
+  const Journal journal = Sample();
+  const DecodedJournal decoded = DecodeJournal(EncodeJournal(journal));
+  ASSERT_EQ(decoded.state, State::kComplete) << decoded.problem;
+  const Journal& back = decoded.journal;
+  EXPECT_EQ(back.id, journal.id);
+  EXPECT_EQ(back.files_at, journal.files_at);
+  EXPECT_EQ(back.folders, journal.folders);
+  ASSERT_EQ(back.renames.size(), 1u);
+  EXPECT_EQ(back.renames[0].to, journal.renames[0].to);
+  ASSERT_EQ(back.copies.size(), 2u);
+  EXPECT_EQ(back.copies[0].from, journal.copies[0].from);
+  EXPECT_EQ(back.copies[1].to, journal.copies[1].to);
+  EXPECT_EQ(back.copies[0].keep_id, "7:42");
+  EXPECT_EQ(back.copies[0].backup, "C:\\J\\backup-0");
+  ASSERT_EQ(back.registry.size(), 1u);
+  EXPECT_EQ(back.registry[0].capture, "absent");
+  EXPECT_FALSE(back.legacy);
+}
+
+// A journal is written whole before anything changes: cut short anywhere, it stands for a run
+// that changed nothing.
+TEST(Journal, CutShortAnywhereIsIncomplete) {
+  const std::string text = EncodeJournal(Sample());
+  for (size_t size = 0; size < text.size(); ++size) {
+    const DecodedJournal decoded = DecodeJournal(text.substr(0, size));
+    EXPECT_EQ(decoded.state, State::kIncomplete) << "cut at " << size << ": " << decoded.problem;
+  }
+}
+
+TEST(Journal, DamageIsRecognised) {
+  const std::string text = EncodeJournal(Sample());
+  const size_t rename = text.find("00130003");
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* problem;
+  } const cases[] = {
+      {"a changed character", text.substr(0, rename) + "00140003" + text.substr(rename + 8), "checksum"},
+      {"a bad escape in an old journal", "module-installer journal 1\ncopy\ta%ZZ\tb\t\t\nend\n", "broken escape"},
+      {"an escape cut off in an old journal", "module-installer journal 1\nfolder\tC:\\x%4\nend\n", "broken escape"},
+      {"an unknown entry", "module-installer journal 1\nerase\tC:\\\nend\n", "not an entry"},
+      {"lines after the end", text + "folder\tC:\\x\n", "goes on"},
+      {"not a journal", "PK\x03\x04 something else\n", "first line"},
+  };
+  for (const auto& c : cases) {
+    const DecodedJournal decoded = DecodeJournal(c.text);
+    EXPECT_EQ(decoded.state, State::kDamaged) << c.name;
+    EXPECT_NE(decoded.problem.find(c.problem), std::string::npos) << c.name << ": " << decoded.problem;
+  }
+}
+
+TEST(Journal, ReadsTheOneJournalOfEarlierVersions) {
+  const DecodedJournal decoded = DecodeJournal(
+      "module-installer journal 1\nfolder\tC:\\Shell\\Geometry\nrename\tC:\\a.rtf\tC:\\b.rtf\n"
+      "registry\tSoftware\\Velquin\tpath\tabsent\tC:%5CShell\nend\n");
+  ASSERT_EQ(decoded.state, State::kComplete) << decoded.problem;
+  EXPECT_TRUE(decoded.journal.legacy);
+  EXPECT_EQ(decoded.journal.folders, std::vector<std::string>{"C:\\Shell\\Geometry"});
+  EXPECT_EQ(decoded.journal.registry.at(0).text, "C:\\Shell");
+}
+
+TEST(Journal, RunIdsDiffer) { EXPECT_NE(NewRunId(), NewRunId()); }
+
+}  // namespace
+}  // namespace mi

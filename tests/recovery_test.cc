@@ -1,0 +1,198 @@
+// Putting back what a stopped run changed, when the journals are not what they should be and
+// when the one who puts them back is another user.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/form1.h"
+#include "app/transaction/transaction.h"
+#include "doubles/fault_injection.h"
+#include "doubles/memory_registry.h"
+#include "platform/file_system_wrapper.h"
+#include "platform/names.h"
+#include "test_util.h"
+
+namespace mi {
+namespace {
+
+using testing::AddPages;
+using testing::Faults;
+using testing::FaultyFileSystem;
+using testing::FaultyRegistry;
+using testing::RecordingUi;
+using testing::SimulatedCrash;
+using Snapshot = std::map<std::string, std::string>;
+
+constexpr char kPackage[] = "D:\\Package";
+constexpr char kNoPackage[] = "E:\\Elsewhere";
+constexpr char kShellOnly[] =
+    "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n"
+    "\"path\"=\"C:\\\\Shell\\\\\"\n";
+
+ExitStatus RunAs(const std::string& state, FileSystem& fs, Registry& registry, const std::string& package,
+                 RecordingUi* ui = nullptr) {
+  NoLock lock;
+  RecordingUi own;
+  Form1 form(Environment{fs, registry, ui ? *ui : own, lock, package, state});
+  return form.Run();
+}
+
+// The worked example, with two users whose shells share one folder.
+struct SharedShell {
+  MemoryFileSystem fs;
+  MemoryRegistry ana, ben;  // each user's own registry
+
+  SharedShell() {
+    ana.set_text(std::string(kShellOnly) + "\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package\\Algebra]\n"
+                                           "\"TotalMods\"=\"3\"\n");
+    ben.set_text(kShellOnly);
+    AddPages(fs, "C:\\Shell\\Algebra\\Content", 1, 4, 1, "course");
+    AddPages(fs, "C:\\Shell\\Algebra\\Content", 5, 9, 2, "course");
+    AddPages(fs, "C:\\Shell\\Algebra\\Content", 10, 12, 3, "course");
+    fs.AddFile("C:\\Shell\\Algebra\\Content\\Questions\\q.xml", "old question");
+    AddPages(fs, "D:\\Package\\Content", 1, 3, 4, "package");
+    fs.AddFile("D:\\Package\\Questions\\q.xml", "new question");
+    fs.AddFile("D:\\Package\\info.txt", "Algebra\r\n1\r\n2\r\n3\r\n4\r\n");
+    fs.AddFolder(kNoPackage);
+  }
+  Snapshot Shell() const { return fs.Snapshot("C:\\Shell"); }
+};
+
+// Ana's run is stopped at every point; Ben's installer, reaching the same courses, puts the
+// files back; Ana's next start puts back her registry. Nothing is left of either run.
+TEST(Recovery, AnotherUserPutsBackARunStoppedAtAnyPoint) {
+  SharedShell clean;
+  const Snapshot before = clean.Shell();
+  const std::string ana_before = clean.ana.text();
+  ASSERT_EQ(RunAs("C:\\Ana", clean.fs, clean.ana, kPackage), kExitOk);
+  const Snapshot installed = clean.Shell();
+  const std::string ana_installed = clean.ana.text();
+  int points = 0, by_ben = 0;
+  for (int n = 1;; ++n) {
+    SharedShell world;
+    Faults faults{Faults::Mode::kCrash, n};
+    FaultyFileSystem fs(world.fs, faults);
+    FaultyRegistry registry(world.ana, faults);
+    try {
+      RunAs("C:\\Ana", fs, registry, kPackage);
+    } catch (const SimulatedCrash&) {
+    }
+    if (!faults.reached()) break;
+    ++points;
+    const bool pending = world.fs.Stat("C:\\Shell\\.velquin-journal\\journal").value() == EntryKind::kFile;
+    RecordingUi ben_ui;
+    ASSERT_EQ(RunAs("C:\\Ben", world.fs, world.ben, kNoPackage, &ben_ui), kExitOk) << "point " << n;
+    EXPECT_EQ(world.ben.text(), kShellOnly) << "point " << n;
+    if (pending) {
+      ++by_ben;
+      Snapshot files = world.Shell();
+      std::erase_if(files, [](const auto& entry) { return entry.first.rfind(".velquin-undone-", 0) == 0; });
+      EXPECT_EQ(files, before) << "point " << n;
+    }
+    ASSERT_EQ(RunAs("C:\\Ana", world.fs, world.ana, kNoPackage), kExitOk) << "point " << n;
+    const bool whole = world.Shell() == installed && world.ana.text() == ana_installed;
+    const bool none = world.Shell() == before && world.ana.text() == ana_before;
+    EXPECT_TRUE(whole || none) << "point " << n;
+    EXPECT_TRUE(!pending || none) << "point " << n;
+    EXPECT_EQ(world.fs.Stat("C:\\Ana\\journal\\plan").value(), EntryKind::kNone) << "point " << n;
+    if (::testing::Test::HasFailure()) break;
+  }
+  std::cout << points << " points where Ana's run was stopped, " << by_ben << " of them put back by Ben\n";
+  EXPECT_GT(by_ben, 10);
+}
+
+class RecoveryTest : public ::testing::Test {
+ protected:
+  ExitStatus Run(const std::string& package = kPackage) {
+    ui_ = RecordingUi();
+    return RunAs("C:\\State", world_->fs, world_->ana, package, &ui_);
+  }
+  std::string Message() const { return ui_.messages.empty() ? "" : ui_.messages[0]; }
+
+  std::unique_ptr<SharedShell> world_ = std::make_unique<SharedShell>();
+  RecordingUi ui_;
+};
+
+TEST_F(RecoveryTest, ADamagedJournalIsSetAsideAndReportedOnce) {
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* text;
+  } const cases[] = {
+      {"the files' journal, a bad escape", "C:\\Shell\\.velquin-journal\\journal",
+       "module-installer journal 1\nrename\tC:\\a%ZZ\tC:\\b\nend\n"},
+      {"the files' journal, a bad checksum", "C:\\Shell\\.velquin-journal\\journal",
+       "module-installer journal 2\nid\t1\nend 0000000000000000\n"},
+      {"the user's journal", "C:\\State\\journal\\plan", "\x01\x02 not a journal\n"},
+  };
+  for (const auto& c : cases) {
+    world_ = std::make_unique<SharedShell>();
+    world_->fs.AddFile(c.path, c.text);
+    Snapshot before = world_->Shell();
+    EXPECT_EQ(Run(), kExitFailed) << c.name;
+    EXPECT_NE(Message().find("\"" + std::string(c.path) + "\", is damaged"), std::string::npos) << c.name << ": " << Message();
+    EXPECT_NE(Message().find(std::string(c.path) + ".damaged"), std::string::npos) << Message();
+    EXPECT_EQ(world_->fs.Stat(c.path).value(), EntryKind::kNone) << c.name;
+    EXPECT_EQ(world_->fs.Stat(std::string(c.path) + ".damaged").value(), EntryKind::kFile) << c.name;
+    // Nothing of the courses was touched; the next start goes on and installs.
+    Snapshot after = world_->Shell();
+    std::erase_if(after, [](const auto& entry) { return entry.first.rfind(".velquin-", 0) == 0; });
+    std::erase_if(before, [](const auto& entry) { return entry.first.rfind(".velquin-", 0) == 0; });
+    EXPECT_EQ(after, before) << c.name;
+    EXPECT_EQ(Run(), kExitOk) << c.name << ": " << Message();
+    EXPECT_EQ(testing::PageLayout(world_->fs.Snapshot("C:\\Shell\\Algebra\\Content")).size(), 15u) << c.name;
+  }
+}
+
+TEST_F(RecoveryTest, AJournalCutShortChangedNothingAndGoes) {
+  for (const char* path : {"C:\\Shell\\.velquin-journal\\journal", "C:\\State\\journal\\plan"}) {
+    world_ = std::make_unique<SharedShell>();
+    world_->fs.AddFile(path, "module-installer journal 2\nid\t12\nfolder\tC:\\Shell\\Algebra\\Rep");
+    EXPECT_EQ(Run(), kExitOk) << path << ": " << Message();
+    EXPECT_TRUE(ui_.messages.empty()) << path;
+    EXPECT_EQ(world_->fs.Stat(path).value(), EntryKind::kNone) << path;
+    EXPECT_EQ(testing::PageLayout(world_->fs.Snapshot("C:\\Shell\\Algebra\\Content")).size(), 15u) << path;
+  }
+}
+
+// Names that the system takes for another folder's (a short name, a name with a trailing dot on
+// Windows): the listing shows only the real one.
+class AliasingFileSystem : public FileSystemWrapper {
+ public:
+  AliasingFileSystem(FileSystem& target, std::string alias, std::string real)
+      : FileSystemWrapper(target), alias_(std::move(alias)), real_(std::move(real)) {}
+
+  Result<EntryKind> Stat(const std::string& path) override { return target_.Stat(Real(path)); }
+  Status CreateFolder(const std::string& path) override { return target_.CreateFolder(Real(path)); }
+  Status RemoveEmptyFolder(const std::string& path) override { return target_.RemoveEmptyFolder(Real(path)); }
+  Result<std::vector<DirEntry>> ListEntries(const std::string& folder) override {
+    return target_.ListEntries(Real(folder));
+  }
+
+ private:
+  std::string Real(const std::string& path) const {
+    if (path.size() >= alias_.size() && EqualsNoCase(path.substr(0, alias_.size()), alias_) &&
+        (path.size() == alias_.size() || path[alias_.size()] == '\\')) {
+      return real_ + path.substr(alias_.size());
+    }
+    return path;
+  }
+  std::string alias_, real_;
+};
+
+TEST_F(RecoveryTest, FoldersThatExistUnderAnotherNameAreNeitherCreatedNorRemoved) {
+  MemoryFileSystem& fs = world_->fs;
+  fs.AddFolder("C:\\Shell\\Algebra\\Content\\Images");
+  fs.AddFolder("C:\\Shell\\Algebra\\Repository");
+  fs.AddFile("D:\\Package\\info.txt", "ALGEBR~1\r\n1\r\n2\r\n3\r\n4\r\n");
+  AliasingFileSystem aliasing(fs, "C:\\Shell\\ALGEBR~1", "C:\\Shell\\Algebra");
+  const Snapshot before = world_->Shell();
+  RecordingUi ui;
+  EXPECT_EQ(RunAs("C:\\State", aliasing, world_->ana, kPackage, &ui), kExitFailed);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].find("exists already"), std::string::npos) << ui.messages[0];
+  EXPECT_EQ(world_->Shell(), before);
+}
+
+}  // namespace
+}  // namespace mi
