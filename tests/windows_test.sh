@@ -61,7 +61,8 @@ wait_status() {
   for _ in $(seq 600); do [ -s "$work/status" ] && { cat "$work/status"; return; }; sleep 0.05; done
   echo "still running"
 }
-course() { (cd "$drive/Shell" && find . -type f | sort | xargs -r md5sum); }
+# The courses' files, without the installer's own hidden entries beside them.
+course() { (cd "$drive/Shell" && find . -type f ! -name '.velquin-*' | sort | xargs -r md5sum); }
 
 # 1. The worked example.
 layout
@@ -108,6 +109,54 @@ import -window root "$shots/windows-refusal.png"
 xdotool key --window "$box" Return 2>/dev/null || true
 expect "exit status of the refusal" "$(wait_status)" "1"
 expect "course unchanged after the refusal" "$(course)" "$before"
+
+# 4. Two users (two Wine prefixes) whose shells share one folder: their installers take turns,
+# and the course is installed whole, once per installer that was not told to wait.
+shared="$work/shared"
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+mkdir -p "$shared/Shell/Algebra/Content" "$shared/Package/Content"
+for m in $(seq 20); do
+  for p in $(seq $(((m - 1) * 100 + 1)) $((m * 100))); do page "$shared/Shell/Algebra/Content" "$p" "$m" course; done
+done
+for p in $(seq 50); do page "$shared/Package/Content" "$p" 21 package; done
+printf 'Algebra\r\n1\r\n2\r\n50\r\n21\r\n' >"$shared/Package/info.txt"
+cp "$exe" "$shared/Package/module-installer.exe"
+second="$work/prefix2"
+WINEPREFIX="$second" "$wine" wineboot -i >/dev/null 2>&1
+for prefix in "$WINEPREFIX" "$second"; do
+  WINEPREFIX="$prefix" "$wine" reg add "$shell_key" /v path /t REG_SZ /d "$(winpath "$shared/Shell")\\" /f >/dev/null 2>&1
+done
+run_as() {  # prefix tag
+  rm -f "$work/status-$2"
+  (
+    status=0
+    cd "$shared/Package" && WINEPREFIX="$1" "$wine" "$(winpath "$shared/Package")\\module-installer.exe" \
+      >/dev/null 2>&1 || status=$?
+    echo "$status" >"$work/status-$2"
+  ) &
+}
+run_as "$WINEPREFIX" a
+run_as "$second" b
+for _ in $(seq 600); do
+  [ -s "$work/status-a" ] && [ -s "$work/status-b" ] && break
+  # The one told to wait says so in a message box.
+  for box in $(xdotool search --name "^Tesselar$" 2>/dev/null); do xdotool key --window "$box" Return 2>/dev/null || true; done
+  sleep 0.2
+done
+installed=0
+for tag in a b; do
+  status=$(cat "$work/status-$tag" 2>/dev/null || echo "still running")
+  case "$status" in
+    0) installed=$((installed + 1)) ;;
+    1) ;;
+    *) fail "installer $tag of two users ended with $status" ;;
+  esac
+done
+[ "$installed" -ge 1 ] || fail "neither of two users installed"
+expect "pages after two users' installers" "$(ls "$shared/Shell/Algebra/Content" | grep -c '\.rtf$')" \
+  "$((2000 + 50 * installed))"
+expect "page numbers held twice" "$(ls "$shared/Shell/Algebra/Content" | grep '\.rtf$' | cut -c1-4 | sort | uniq -d | wc -l)" "0"
+echo "two users on one shell folder: $installed of 2 installed, the other was told to wait"
 
 echo "screenshots: $shots/windows-missing-shell.png $shots/windows-refusal.png"
 [ "$failures" -eq 0 ]

@@ -21,8 +21,8 @@ class InstallLock {
 std::unique_ptr<InstallLock> MakeInstallLock(const std::string& state_folder);
 
 // The lock of a folder that holds courses: a hidden file in it, ".velquin-lock", that every
-// installer reaching those courses takes, whichever user or machine it runs for, and that goes
-// when it is released. The folder itself is never created.
+// installer reaching those courses takes, whichever user or machine it runs for. The folder
+// itself is never created.
 std::unique_ptr<InstallLock> MakeCoursesLock(const std::string& courses_folder);
 
 }  // namespace mi

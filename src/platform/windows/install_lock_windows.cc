@@ -35,8 +35,9 @@ class FileLock : public InstallLock {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-// A hidden file that no other process may open while it is held, deleted when it is closed,
-// however the process ends.
+// A hidden file in the folder, locked by a byte-range lock: such locks hold across processes
+// and machines (a network share), and go with the process however it ends. The file stays, so
+// that no one locks a file that is on its way out.
 class CoursesLock : public InstallLock {
  public:
   explicit CoursesLock(const std::string& folder) : path_(JoinPath(folder, ".velquin-lock")) {}
@@ -45,13 +46,15 @@ class CoursesLock : public InstallLock {
   }
 
   Result<bool> TryAcquire() override {
-    handle_ = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle_ != INVALID_HANDLE_VALUE) return true;
+    handle_ = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) return LastError("lock the folder of the courses", path_);
+    OVERLAPPED whole{};
+    if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) return true;
     const DWORD code = GetLastError();
-    if (code == ERROR_SHARING_VIOLATION) return false;
-    // A lock file that its holder is closing (and so deleting) refuses to be opened.
-    if (code == ERROR_ACCESS_DENIED && GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return false;
     return LastError("lock the folder of the courses", path_, code);
   }
 
