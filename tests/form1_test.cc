@@ -154,7 +154,7 @@ TEST_F(Form1Test, AFailureStopsTheRunWithItsReason) {
   List("Algebra\n1\n2\n1\n3\nGeometry\n2\n2\n1\n3\n");
   EXPECT_EQ(Run(), kExitFailed);
   ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_NE(ui_.messages[0].find("Could not find page 0001 of the module in \"D:\\Package\\Content\""), std::string::npos)
+  EXPECT_NE(ui_.messages[0].find("Could not find page 1 of the module in \"D:\\Package\\Content\""), std::string::npos)
       << ui_.messages[0];
   EXPECT_EQ(fs_.Stat("C:\\Shell\\Geometry").value(), EntryKind::kNone);
   EXPECT_EQ(TotalMods("Algebra"), "<none>");

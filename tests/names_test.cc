@@ -41,6 +41,32 @@ TEST(ListsBefore, AscendingIgnoringCaseThenBytes) {
                                             "b.rtf", "_x"}));
 }
 
+// Letter case is ignored for the letters of every European alphabet, not for ASCII alone.
+TEST(EqualsNoCase, EveryLetter) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  } const cases[] = {
+      {"Algebra", "ALGEBRA", true},
+      {"\xC3\xA1lgebra", "\xC3\x81LGEBRA", true},                  // álgebra, ÁLGEBRA
+      {"\xC5\x81ukasz", "\xC5\x82UKASZ", true},                    // Łukasz, łUKASZ
+      {"\xC5\x91r", "\xC5\x90R", true},                            // őr, ŐR
+      {"\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1", "\xCE\xA9\xCE\x9C\xCE\x88\xCE\x93\xCE\x91", true},  // Ωμέγα
+      {"\xD0\x9C\xD0\xBE\xD0\xB4\xD1\x83\xD0\xBB\xD1\x8C", "\xD0\xBC\xD0\x9E\xD0\x94\xD0\xA3\xD0\x9B\xD0\xAC", true},  // Модуль
+      {"\xC3\xA1", "a", false},
+      {"\xC3\xA1", "\xC3\xA0", false},                               // á, à
+      {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC", true},          // 日本
+      {"\xE9t\xE9", "\xC9T\xC9", false},  // not UTF-8: its ASCII letters alone
+      {"\xE9t\xE9", "\xE9T\xE9", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " ~ " << c.b;
+  EXPECT_EQ(FoldedName("\xC3\xA1lgebra"), FoldedName("\xC3\x81LGEBRA"));
+  std::vector<std::string> names = {"\xC3\xA9tude", "Zeta", "\xC3\x89TUDE2", "alpha"};
+  std::sort(names.begin(), names.end(), ListsBefore);
+  EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Zeta", "\xC3\xA9tude", "\xC3\x89TUDE2"}));
+}
+
 TEST(SplitLast, FoldersAndRoots) {
   struct Case {
     const char* path;

@@ -45,19 +45,19 @@ TEST(Refusals, NothingChangesAndTheMessageSaysWhichRecordAndWhy) {
          fs.AddFile(std::string(kContent) + "\\00030003.rtf", "no companion");
          AddPages(fs, kPackageContent, 1, 1, 4, "package");
        },
-       "Algebra\n1\n2\n1\n3\n", "Could not find the companion text file of page 0003"},
+       "Algebra\n1\n2\n1\n3\n", "Could not find the companion text file of page 3"},
       {"a package page without its companion",
        [](MemoryFileSystem& fs) {
          AddPages(fs, kContent, 1, 2, 2, "course");
          fs.AddFile(std::string(kPackageContent) + "\\00010004.rtf", "no companion");
        },
-       "Algebra\n1\n2\n1\n3\n", "Could not find the companion text file of page 0001 in \"D:\\Package\\Content\""},
+       "Algebra\n1\n2\n1\n3\n", "Could not find the companion text file of page 1 in \"D:\\Package\\Content\""},
       {"no first page in the package",
        [](MemoryFileSystem& fs) { AddPages(fs, kPackageContent, 2, 3, 4, "package"); },
-       "Algebra\n1\n2\n2\n3\n", "Could not find page 0001 of the module in \"D:\\Package\\Content\""},
+       "Algebra\n1\n2\n2\n3\n", "Could not find page 1 of the module in \"D:\\Package\\Content\""},
       {"fewer pages than the count",
        [](MemoryFileSystem& fs) { AddPages(fs, kPackageContent, 1, 2, 4, "package"); },
-       "Algebra\n1\n2\n3\n3\n", "it holds 2 pages in a row from page 0001 on, but the module list gives 3"},
+       "Algebra\n1\n2\n3\n3\n", "it holds 2 pages in a row from page 1 on, but the module list gives 3"},
       {"more pages of the module than the count",
        [](MemoryFileSystem& fs) { AddPages(fs, kPackageContent, 1, 3, 4, "package"); },
        "Algebra\n1\n2\n2\n3\n", "it holds 00030004.rtf of the same module; the module list gives too few pages"},
@@ -68,14 +68,37 @@ TEST(Refusals, NothingChangesAndTheMessageSaysWhichRecordAndWhy) {
          AddPages(fs, kContent, 6, 6, 3, "course");
          AddPages(fs, kPackageContent, 1, 2, 4, "package");
        },
-       "Algebra\n1\n2\n2\n3\n", "Could not copy to \"C:\\Shell\\Algebra\\Content\\00060003.rtf\": a file of that name is already there, and it would be lost"},
+       "Algebra\n1\n2\n2\n3\n", "Could not copy to \"C:\\Shell\\Algebra\\Content\\00060003.rtf\": a file of that name is already there, and it would be lost. The course's page numbering has a gap after page 2: page 5 is missing"},
+      {"a gap of several pages",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kContent, 1, 2, 2, "course");
+         AddPages(fs, kContent, 3, 3, 3, "course");
+         AddPages(fs, kContent, 7, 7, 3, "course");
+         AddPages(fs, kPackageContent, 1, 4, 4, "package");
+       },
+       "Algebra\n1\n2\n4\n3\n", "gap after page 2: pages 4 to 6 are missing"},
+      {"a page of the next module inside the count",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kPackageContent, 1, 3, 4, "package");
+         AddPages(fs, kPackageContent, 4, 5, 5, "package");
+       },
+       "Algebra\n1\n2\n5\n3\n", "00040005.rtf is a page of module 5, but the module list gives 5 pages from page 1"},
+      {"a page without a module number",
+       [](MemoryFileSystem& fs) {
+         fs.AddFile(std::string(kPackageContent) + "\\0001.rtf", "{\\rtf1 x}");
+         fs.AddFile(std::string(kPackageContent) + "\\0001.txt", "x");
+       },
+       "Algebra\n1\n2\n1\n3\n", "0001.rtf has no module number"},
+      {"a page number below 0",
+       [](MemoryFileSystem& fs) { AddPages(fs, kPackageContent, 1, 1, 4, "package"); },
+       "Algebra\n-1\n2\n1\n3\n", "Could not find page -1 of the module"},
       {"two bodies would share a page number",
        [](MemoryFileSystem& fs) {
          AddPages(fs, kContent, 1, 2, 2, "course");
          AddPages(fs, kContent, 4, 4, 7, "course");
          AddPages(fs, kPackageContent, 1, 2, 5, "package");
        },
-       "Algebra\n1\n2\n2\n3\n", "00040005.rtf and 00040007.rtf would both be page 0004"},
+       "Algebra\n1\n2\n2\n3\n", "00040005.rtf and 00040007.rtf would both be page 4"},
       {"a Temp folder left in the course",
        [](MemoryFileSystem& fs) {
          AddPages(fs, kContent, 1, 2, 2, "course");
@@ -88,7 +111,7 @@ TEST(Refusals, NothingChangesAndTheMessageSaysWhichRecordAndWhy) {
          AddPages(fs, kContent, 1, 2, 2, "course");
          AddPages(fs, kPackageContent, 1, 1, 4, "package");
        },
-       "Algebra\n1\n2\n1\n3\nAlgebra\n7\n2\n1\n4\n", "Could not find page 0007 of the module"},
+       "Algebra\n1\n2\n1\n3\nAlgebra\n7\n2\n1\n4\n", "Could not find page 7 of the module"},
   };
   for (const auto& c : cases) {
     MemoryFileSystem fs;
@@ -114,6 +137,18 @@ TEST(Refusals, NothingChangesAndTheMessageSaysWhichRecordAndWhy) {
         << c.name << ": " << message;
     EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
   }
+}
+
+TEST(Refusals, AModuleMayEndAtPage9999) {
+  MemoryFileSystem fs;
+  AddPages(fs, kContent, 1, 2, 1, "course");
+  AddPages(fs, kPackageContent, 9990, 9999, 2, "package");
+  fs.AddFile("D:\\Package\\info.txt", "Algebra\n9990\n2\n10\n2\n");
+  MemoryRegistry registry;
+  registry.set_text(kShellRegistry);
+  RecordingUi ui;
+  EXPECT_EQ(RunPackage(fs, registry, ui), kExitOk) << (ui.messages.empty() ? "" : ui.messages[0]);
+  EXPECT_EQ(testing::PageLayout(fs.Snapshot(kContent)).size(), 12u);
 }
 
 TEST(Refusals, BodiesThatSharedAPageNumberBeforeMayGoOnSharingIt) {

@@ -245,6 +245,16 @@ void Form1::CloseInfoFile() {
   next_record_ = 0;
 }
 
+Status Form1::RenumberPages(int16_t last_page_num) {
+  FileSystem& fs = *fs_;
+  MI_RETURN_IF_ERROR(RenumberCurrentPages(fs, *ui_, destination_folder_, record_.NewPageCount, last_page_num));
+  MI_RETURN_IF_ERROR(RenumberNewPage(fs, *ui_, destination_folder_, env_.package_folder, record_.NewFirstPage,
+                                     record_.NewPageCount, last_page_num));
+  const std::string content = destination_folder_ + "\\Content";
+  return CheckPageNumbers(fs, content, staged_->RealPath(content),
+                          [this](const std::string& path) { return staged_->SourceOf(path); });
+}
+
 Result<Form1::Outcome> Form1::InsertModule() {
   FileSystem& fs = *fs_;
   MI_ASSIGN_OR_RETURN(destination_folder_, GetDestinationFolder(*registry_, record_.CourseName));
@@ -265,12 +275,18 @@ Result<Form1::Outcome> Form1::InsertModule() {
                       FindInsertionPoint(fs, destination_folder_, record_.ProceedingModuleNum));
   MI_ASSIGN_OR_RETURN(const std::string last_page, GetLastPageOfProceedingModule(fs, destination_folder_, module_num));
   const auto last_page_num = static_cast<int16_t>(std::stoi(last_page));
-  MI_RETURN_IF_ERROR(RenumberCurrentPages(fs, *ui_, destination_folder_, record_.NewPageCount, last_page_num));
-  MI_RETURN_IF_ERROR(RenumberNewPage(fs, *ui_, destination_folder_, env_.package_folder, record_.NewFirstPage,
-                                     record_.NewPageCount, last_page_num));
   const std::string content = destination_folder_ + "\\Content";
-  MI_RETURN_IF_ERROR(CheckPageNumbers(fs, content, staged_->RealPath(content),
-                                      [this](const std::string& path) { return staged_->SourceOf(path); }));
+  MI_ASSIGN_OR_RETURN(const std::string gap, DescribeGap(fs, content, last_page_num));
+  Status renumbered = RenumberPages(last_page_num);
+  if (!renumbered.ok() && !gap.empty() && renumbered.error().kind != ErrorKind::kNotFound) {
+    // A gap in the numbering after the insertion point stops the renumbering there, and the pages
+    // beyond it are in the way: that is what the person has to mend.
+    Error error = renumbered.error();
+    error.reason += ". The course's page numbering has a gap after page " + std::to_string(last_page_num) + ": " +
+                    gap + ", so the pages after the gap would not move with the others";
+    return error;
+  }
+  MI_RETURN_IF_ERROR(renumbered);
   MI_RETURN_IF_ERROR(MoveFileToCourseFolder(fs, env_.package_folder, destination_folder_));
   MI_RETURN_IF_ERROR(WriteTotalMods(*registry_, record_.CourseName, record_.TotalMods));
   return Outcome::kInstalled;

@@ -80,6 +80,9 @@ class Form1 {
   Result<InstallPlan> PlanRecords(UserInterface& recorder, bool* no_shell);
   // Installs the current record into its course, on the staged file system and registry.
   Result<Outcome> InsertModule();
+  // Opens the gap after `last_page_num` in the course's numbering and fills it with the
+  // package's pages; refuses two page bodies with one number.
+  Status RenumberPages(int16_t last_page_num);
 
   ExitStatus Fail(const std::string& message);
 

@@ -5,6 +5,19 @@
 
 namespace mi {
 
+namespace {
+
+// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, in any letter case, also with an extension.
+bool IsReservedDeviceName(const std::string& part) {
+  std::string stem = FoldedName(part.substr(0, part.find('.')));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
+  return stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' &&
+         stem[3] <= '9';
+}
+
+}  // namespace
+
 Status CheckCourseName(const std::string& course_name) {
   auto refuse = [&](const std::string& why) {
     return MakeError(ErrorKind::kInvalidInput, "install into the course", course_name, why);
@@ -29,6 +42,14 @@ Status CheckCourseName(const std::string& course_name) {
     if (part.find_first_not_of(". ") == std::string::npos) {
       return refuse(part.find('.') == std::string::npos ? "the course name has an empty folder name in it"
                                  : "the course name must not lead to a parent folder");
+    }
+    // ... and "Algebra." or "Algebra " is the folder "Algebra" there, though not its registry key.
+    if (part.back() == '.' || part.back() == ' ') {
+      return refuse(std::string("the course name ends with ") + (part.back() == '.' ? "a full stop" : "a blank") +
+                    ", which Windows drops from a folder name: remove it from the module list");
+    }
+    if (IsReservedDeviceName(part)) {
+      return refuse("\"" + part + "\" is the name of a device on Windows, which no folder can have");
     }
     pos = end + 1;
   }

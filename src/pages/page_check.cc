@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -31,10 +32,28 @@ Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::s
     }
     if (!before) {
       return MakeError(ErrorKind::kInvalidInput, "number the pages in", fs.DisplayPath(content),
-                       group[0] + " and " + group[1] + " would both be page " + Get4DigitNum(page));
+                       group[0] + " and " + group[1] + " would both be page " + std::to_string(page));
     }
   }
   return Status::Ok();
+}
+
+Result<std::string> DescribeGap(FileSystem& fs, const std::string& content, int after) {
+  MI_ASSIGN_OR_RETURN(const auto names, fs.ListFiles(content));
+  std::set<int> pages;
+  for (const auto& name : names) {
+    if (name.size() < 4 || !EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".rtf")) continue;
+    if (auto page = FourDigitField(name, 0); page && *page > after) pages.insert(*page);
+  }
+  int expected = after + 1;
+  for (int page : pages) {
+    if (page != expected) {
+      return page - 1 == expected ? "page " + std::to_string(expected) + " is missing"
+                                  : "pages " + std::to_string(expected) + " to " + std::to_string(page - 1) + " are missing";
+    }
+    ++expected;
+  }
+  return std::string();
 }
 
 }  // namespace mi

@@ -19,4 +19,8 @@ using SourceOfFile = std::function<std::string(const std::string& path)>;
 Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::string& content_on_disk,
                         const SourceOfFile& source_of);
 
+// The first gap in the page numbers of the bodies in `content` after page `after`, when some
+// page lies beyond it: "page 5 is missing", "pages 5 to 7 are missing"; empty text when none.
+Result<std::string> DescribeGap(FileSystem& fs, const std::string& content, int after);
+
 }  // namespace mi

@@ -1,10 +1,14 @@
 #include "pages/renumber.h"
 
+#include <optional>
+
 #include "pages/page_names.h"
 #include "platform/file_ops.h"
 
 namespace mi {
 namespace {
+
+std::string Pages(int count) { return std::to_string(count) + (count == 1 ? " page" : " pages"); }
 
 std::string PagePattern(const std::string& content, int page, const char* extension) {
   return content + "\\" + Get4DigitNum(page) + "*" + extension;
@@ -17,7 +21,7 @@ Status TransferPageFile(FileSystem& fs, UserInterface& ui, const std::string& co
   MI_ASSIGN_OR_RETURN(std::string name, FindFile(fs, PagePattern(content, read, extension)));
   if (name.empty()) {
     const std::string what = std::string(extension) == ".txt" ? "the companion text file of page " : "page ";
-    return MakeError(ErrorKind::kNotFound, "find " + what + Get4DigitNum(read) + " in",
+    return MakeError(ErrorKind::kNotFound, "find " + what + std::to_string(read) + " in",
                      fs.DisplayPath(content),
                      std::string("every page needs a file whose name starts with ") + Get4DigitNum(read) +
                          " and ends with " + extension);
@@ -63,35 +67,57 @@ Status RenumberNewPage(FileSystem& fs, UserInterface& ui, const std::string& des
   const std::string temp = destination_folder + "\\Temp\\";
   int read = new_first_page;
   int write = last_page_num + 1;
-  MI_ASSIGN_OR_RETURN(std::string probe, FindFile(fs, PagePattern(package_content, read, ".rtf")));
+  const std::string shown = fs.DisplayPath(package_content);
+  std::string probe;
+  if (read >= 0 && read <= kHighestPage) {
+    MI_ASSIGN_OR_RETURN(probe, FindFile(fs, PagePattern(package_content, read, ".rtf")));
+  }
   if (probe.empty()) {
-    return MakeError(ErrorKind::kNotFound, "find page " + Get4DigitNum(read) + " of the module in",
-                     fs.DisplayPath(package_content), "the package holds no file " + Get4DigitNum(read) + "*.rtf");
+    return MakeError(ErrorKind::kNotFound, "find page " + std::to_string(read) + " of the module in", shown,
+                     read < 0 || read > kHighestPage
+                         ? "a page number is from 0 to 9999"
+                         : "the package holds no file " + Get4DigitNum(read) + "*.rtf");
   }
   MI_RETURN_IF_ERROR(fs.CreateFolder(temp));
-  // Exactly the module's own pages: a package may hold further modules after them.
-  const std::string module = probe.size() >= 8 ? probe.substr(4, 4) : "";
+  // Exactly the module's own pages, all of one module: a package may hold further modules after
+  // them, and a page of another module in their run is a mistake of the package's.
+  const std::optional<int> module_number = FourDigitField(probe, 4);
+  const std::string module = module_number ? probe.substr(4, 4) : "";
   int copied = 0;
-  for (; !probe.empty() && copied < new_page_count; ++copied) {
+  while (!probe.empty() && copied < new_page_count) {
+    const std::optional<int> number = FourDigitField(probe, 4);
+    if (!number) {
+      return MakeError(ErrorKind::kInvalidInput, "copy the module's pages from", shown,
+                       probe + " has no module number: a page file is named with its page number and its module "
+                               "number, four digits each, as " + Get4DigitNum(read) + "0004.rtf is page " +
+                               std::to_string(read) + " of module 4");
+    }
+    if (*number != *module_number) {
+      return MakeError(ErrorKind::kInvalidInput, "copy the module's pages from", shown,
+                       probe + " is a page of module " + std::to_string(*number) + ", but the module list gives " +
+                           std::to_string(new_page_count) + " pages from page " + std::to_string(new_first_page) +
+                           ", which is a page of module " + std::to_string(*module_number) +
+                           ": the module has fewer pages than that");
+    }
     MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, package_content, temp, read, write, ".rtf", false));
     MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, package_content, temp, read, write, ".txt", false));
+    ++copied;
     ++write;
     ++read;
     probe.clear();
     if (read > kHighestPage) break;
     MI_ASSIGN_OR_RETURN(probe, FindFile(fs, PagePattern(package_content, read, ".rtf")));
   }
-  const std::string shown = fs.DisplayPath(package_content);
   if (copied < new_page_count) {
     return MakeError(ErrorKind::kInvalidInput, "copy the module's pages from", shown,
-                     "it holds " + std::to_string(copied) + " pages in a row from page " + Get4DigitNum(new_first_page) +
+                     "it holds " + Pages(copied) + " in a row from page " + std::to_string(new_first_page) +
                          " on, but the module list gives " + std::to_string(new_page_count));
   }
   if (read <= kHighestPage && !module.empty()) {
     MI_ASSIGN_OR_RETURN(const std::string next, FindFile(fs, package_content + "\\" + Get4DigitNum(read) + module + "*.rtf"));
     if (!next.empty()) {
       return MakeError(ErrorKind::kInvalidInput, "copy the module's pages from", shown,
-                       "after the " + std::to_string(new_page_count) + " pages that the module list gives, it holds " +
+                       "after the " + Pages(new_page_count) + " that the module list gives, it holds " +
                            next + " of the same module; the module list gives too few pages");
     }
   }

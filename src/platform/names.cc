@@ -15,11 +15,83 @@ struct UpperTable {
 };
 constexpr UpperTable kUpper;
 
+
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The upper case of a letter of the Latin, Greek and Cyrillic alphabets; any other code point
+// as it is.
+char32_t UpperCodePoint(char32_t c) {
+  if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;  // à..þ, not ÷
+  if (c == 0xFF) return 0x178;                                 // ÿ
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~char32_t{1};  // pairs: even upper
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : c - 1;  // pairs: odd upper
+  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;  // α..ω
+  if (c == 0x3C2) return 0x3A3;                                  // final sigma
+  if (c == 0x3AC) return 0x386;
+  if (c >= 0x3AD && c <= 0x3AF) return c - 0x25;
+  if (c == 0x3CC) return 0x38C;
+  if (c >= 0x3CD && c <= 0x3CE) return c - 0x3F;
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;  // а..я
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;  // ѐ..џ
+  if (c >= 0x460 && c <= 0x4FF && c != 0x482 && !(c >= 0x483 && c <= 0x489)) return c & ~char32_t{1};
+  return c;
+}
+
+// The name in upper case, letter by letter, where it is UTF-8; else its ASCII letters alone.
+std::string FoldedUtf8(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+    if (extra == 9 || i + extra >= name.size()) {
+      std::string bytes(name);
+      for (char& b : bytes) b = static_cast<char>(kUpper.map[static_cast<unsigned char>(b)]);
+      return bytes;
+    }
+    char32_t code = extra == 0 ? c : (c & (0x3F >> extra));
+    for (size_t k = 1; k <= extra; ++k) {
+      const auto d = static_cast<unsigned char>(name[i + k]);
+      if ((d & 0xC0) != 0x80) {
+        std::string bytes(name);
+        for (char& b : bytes) b = static_cast<char>(kUpper.map[static_cast<unsigned char>(b)]);
+        return bytes;
+      }
+      code = (code << 6) | (d & 0x3F);
+    }
+    i += extra + 1;
+    const char32_t upper = UpperCodePoint(code);
+    if (upper < 0x80) {
+      out += static_cast<char>(upper);
+    } else if (upper < 0x800) {
+      out += static_cast<char>(0xC0 | (upper >> 6));
+      out += static_cast<char>(0x80 | (upper & 0x3F));
+    } else if (upper < 0x10000) {
+      out += static_cast<char>(0xE0 | (upper >> 12));
+      out += static_cast<char>(0x80 | ((upper >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (upper & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (upper >> 18));
+      out += static_cast<char>(0x80 | ((upper >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((upper >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (upper & 0x3F));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 char FoldCase(char c) { return static_cast<char>(kUpper.map[static_cast<unsigned char>(c)]); }
 
 std::string FoldedName(std::string_view name) {
+  if (!IsAscii(name)) return FoldedUtf8(name);
   std::string out(name);
   for (char& c : out) c = FoldCase(c);
   return out;
@@ -43,8 +115,11 @@ std::vector<std::string> PathComponents(std::string_view path) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+  if (IsAscii(a) && IsAscii(b)) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+  }
+  return FoldedName(a) == FoldedName(b);
 }
 
 bool ListsBefore(std::string_view a, std::string_view b) {
@@ -54,6 +129,11 @@ bool ListsBefore(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < n; ++i) {
     // Upper case, as NTFS orders its folders: "A" < "_" < "b".
     if (x[i] == y[i]) continue;
+    if (x[i] >= 0x80 || y[i] >= 0x80) {
+      // Letters beyond ASCII: their upper case, then their bytes.
+      const std::string fa = FoldedName(a), fb = FoldedName(b);
+      return fa != fb ? fa < fb : a < b;
+    }
     const unsigned char ux = kUpper.map[x[i]], uy = kUpper.map[y[i]];
     if (ux != uy) return ux < uy;
   }
