@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "platform/posix/file_system_posix.h"
+#include "platform/text.h"
 #include "test_util.h"
 
 extern char** environ;
@@ -266,16 +267,46 @@ TEST_F(EndToEnd, LetterCaseOfThePackageFoldersDoesNotMatter) {
 }
 
 TEST_F(EndToEnd, NothingToInstall) {
-  for (const char* list : {static_cast<const char*>(nullptr), "", "\r\n\r\n"}) {
+  for (const char* list : {static_cast<const char*>(nullptr), "", "\r\n\r\n", "\xFF\xFE\r\0\n\0"}) {
     fs::remove(package_ / "info.txt");
     if (list) List(list);
     const auto before = World();
     const RunResult run = Run();
-    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Copying files\n");
-    EXPECT_EQ(run.err, "");
+    if (list) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "The module list \"" + (package_ / "info.txt").string() +
+                             "\" lists no modules, so there was nothing to install.\n");
+    } else {
+      // Saved as info.txt.txt, or the installer started alone from a zip file: the person is told.
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find("there is no module list, info.txt, in the package folder \"" + package_.string() + "\""),
+                std::string::npos)
+          << run.err;
+    }
     EXPECT_EQ(World(), before);
   }
+}
+
+// The registry as the registry editor exports it by default: UTF-16 with a mark and Windows
+// line breaks. It is read, and written back the same way.
+TEST_F(EndToEnd, ARegistryFileExportedByTheRegistryEditor) {
+  AddPages(disk_, PackageContent(), 1, 1, 2, "package");
+  fs::create_directories(shell_ / "Algebra");
+  List("Algebra\n1\n2\n1\n2\n");
+  std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\r\n"
+                     "\"path\"=\"";
+  for (char c : shell_.string() + "/") text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  text += "\"\r\n\r\n";
+  Spit(RegistryFile(), "\xFF\xFE" + Utf8ToUtf16Le(text));
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Course("Algebra"), Strings{"1/2:package1"});
+  const std::string written = Registry();
+  ASSERT_EQ(written.substr(0, 2), "\xFF\xFE");
+  const std::string back = Utf16ToUtf8(written.substr(2), false);
+  EXPECT_EQ(back.rfind(text, 0), 0u) << back;
+  EXPECT_NE(back.find("Velquin_Package\\Algebra]\r\n\"TotalMods\"=\"2\"\r\n"), std::string::npos) << back;
 }
 
 TEST_F(EndToEnd, MissingShell) {
@@ -354,7 +385,7 @@ TEST_F(EndToEnd, AFailureIsReportedWithTheSystemsReason) {
   RunResult run = Run();
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "Nothing was installed: the record on line 1 of the module list (course \"Algebra\") cannot be "
-                     "installed. Could not create the folder \"" + (shell_ / "Algebra").string() + "/Repository\": it exists already.\n");
+                     "installed. Could not create the folder \"" + (shell_ / "Algebra").string() + "/Repository\": a file of that name is where the folder belongs: move or rename that file.\n");
   EXPECT_EQ(Registry().find("TotalMods"), std::string::npos);
 
 }

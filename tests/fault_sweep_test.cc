@@ -34,7 +34,7 @@ struct World {
         "\"path\"=\"C:\\\\Shell\\\\\"\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package\\Algebra]\n"
         "\"TotalMods\"=\"3\"\n");
     fs.AddFolder("C:\\State");
-    fs.AddFolder(kNoPackage);
+    fs.AddFile(std::string(kNoPackage) + "\\info.txt", "");  // nothing to install
   }
   // Everything a run may touch, in one comparable value; the installer's own hidden entries
   // in the shell's folder (a journal's leftover copies, removed by the next run) aside.

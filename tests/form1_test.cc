@@ -46,16 +46,22 @@ class Form1Test : public ::testing::Test {
   RecordingUi ui_;
 };
 
-TEST_F(Form1Test, NoModuleListOrAnEmptyOneChangesNothing) {
+TEST_F(Form1Test, NoModuleListOrAnEmptyOneChangesNothingAndSaysSo) {
   for (const char* list : {static_cast<const char*>(nullptr), "", "\r\n"}) {
     MemoryFileSystem fs;
     fs.AddFolder("C:\\Shell");
+    fs.AddFolder("D:\\Package");
     if (list) fs.AddFile("D:\\Package\\info.txt", list);
+    fs.ClearChanges();
     RecordingUi ui;
-    EXPECT_EQ(RunInstaller(fs, registry_, ui), kExitOk);
+    EXPECT_EQ(RunInstaller(fs, registry_, ui), list ? kExitOk : kExitFailed);
     EXPECT_TRUE(fs.changes().empty());
     EXPECT_EQ(ui.repaints, (std::vector<std::pair<std::string, std::string>>{{"Copying files", ""}}));
-    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find(list ? "lists no modules, so there was nothing to install"
+                                       : "there is no module list, info.txt, in the package folder \"D:\\Package\""),
+              std::string::npos)
+        << ui.messages[0];
   }
   EXPECT_EQ(registry_.text(), kShellRegistry);
 }

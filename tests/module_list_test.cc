@@ -93,6 +93,40 @@ TEST(ParseModuleList, ErrorsNameTheLineAndWhatItHolds) {
   }
 }
 
+// The list as Notepad and other Windows tools save it. (On POSIX names become UTF-8.)
+TEST(ParseModuleList, EveryEncodingAndLineEndThatWindowsToolsWrite) {
+  const std::string utf8 = "G\xC3\xA9om\xC3\xA9trie\r\n1\r\n2\r\n3\r\n4\r\nAlgebra\r\n5\r\n6\r\n7\r\n8\r\n";
+  auto utf16 = [](const std::string& text, bool big) {
+    std::string le = Utf8ToUtf16Le(text), out = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (size_t i = 0; i + 1 < le.size(); i += 2) out += big ? std::string{le[i + 1], le[i]} : le.substr(i, 2);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } const cases[] = {
+      {"UTF-8", utf8},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8},
+      {"UTF-16 little-endian with a mark (Notepad's \"Unicode\")", utf16(utf8, false)},
+      {"UTF-16 big-endian with a mark", utf16(utf8, true)},
+      {"Windows-1252", "G\xE9om\xE9trie\r\n1\r\n2\r\n3\r\n4\r\nAlgebra\r\n5\r\n6\r\n7\r\n8\r\n"},
+      {"line feeds alone", "G\xC3\xA9om\xC3\xA9trie\n1\n2\n3\n4\nAlgebra\n5\n6\n7\n8"},
+      {"carriage returns alone", "G\xC3\xA9om\xC3\xA9trie\r1\r2\r3\r4\rAlgebra\r5\r6\r7\r8\r"},
+      {"blank lines after the last record", utf8 + "\r\n  \r\n\t\r\n"},
+      {"an end-of-file mark", utf8 + "\x1A"},
+      {"an end-of-file mark on the last line", utf8.substr(0, utf8.size() - 2) + "\x1A"},
+      {"UTF-16 with blank lines after", utf16(utf8 + " \r\n\r\n", false)},
+  };
+  for (const auto& c : cases) {
+    auto records = ParseModuleList(c.bytes, "info.txt");
+    ASSERT_TRUE(records.ok()) << c.name << ": " << records.error().Message();
+    ASSERT_EQ(records.value().size(), 2u) << c.name;
+    EXPECT_EQ(records.value()[0].CourseName, Utf8ToPlatformText("G\xC3\xA9om\xC3\xA9trie")) << c.name;
+    EXPECT_EQ(records.value()[0].NewPageCount, 3) << c.name;
+    EXPECT_EQ(records.value()[1].TotalMods, "8") << c.name;
+  }
+}
+
 TEST(ParseModuleList, NamesInThePlatformsOwnText) {
   // A list saved on Windows: the name becomes this platform's text (UTF-8 on POSIX, the ANSI
   // bytes as they are on Windows).

@@ -53,7 +53,7 @@ struct SharedShell {
     AddPages(fs, "D:\\Package\\Content", 1, 3, 4, "package");
     fs.AddFile("D:\\Package\\Questions\\q.xml", "new question");
     fs.AddFile("D:\\Package\\info.txt", "Algebra\r\n1\r\n2\r\n3\r\n4\r\n");
-    fs.AddFolder(kNoPackage);
+    fs.AddFile(std::string(kNoPackage) + "\\info.txt", "");  // nothing to install
   }
   Snapshot Shell() const { return fs.Snapshot("C:\\Shell"); }
 };

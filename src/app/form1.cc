@@ -76,7 +76,17 @@ ExitStatus Form1::Run() {
 
   auto opened = OpenInfoFile();
   if (!opened.ok()) return Fail(opened.error().Message());
-  if (!opened.value()) return kExitOk;
+  if (!opened.value()) {
+    return Fail("Nothing was installed: there is no module list, info.txt, in the package folder \"" +
+                env_.fs.DisplayPath(env_.package_folder) +
+                "\". The installer installs the modules that info.txt lists, so it has to be started next to it "
+                "(a package that came as a zip file has to be extracted whole first).");
+  }
+  if (records_.empty()) {
+    env_.ui.ShowMessage("The module list \"" + env_.fs.DisplayPath(env_.package_folder + "\\info.txt") +
+                        "\" lists no modules, so there was nothing to install.");
+    return kExitOk;
+  }
 
   ProgressRecorder recorder;
   bool no_shell = false;
@@ -157,13 +167,14 @@ Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const std:
   auto show_until = [&](size_t end) {
     for (; shown < end && shown < recorder.size(); ++shown) recorder.Replay(shown, env_.ui);
   };
-  bool undone = true;
+  bool changed = false, undone = true;
   Status done = transaction.Execute(
-      std::move(plan), shell_folder, [&](size_t step, size_t total) { show_until(recorder.size() * step / total); }, &undone);
+      std::move(plan), shell_folder, [&](size_t step, size_t total) { show_until(recorder.size() * step / total); },
+      &changed, &undone);
   if (!done.ok()) {
     return MakeMessage(done.error().kind,
-                       std::string(undone ? "Nothing was installed, and every change was put back. "
-                                          : "Nothing was installed. ") +
+                       std::string(changed && undone ? "Nothing was installed, and every change was put back. "
+                                                     : "Nothing was installed. ") +
                            done.error().Message());
   }
   show_until(recorder.size());

@@ -9,21 +9,28 @@ namespace {
 
 constexpr char kWhat[] = "use the module list";
 
-std::vector<std::string> SplitLines(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);  // a byte order mark, as Notepad writes
+// The list's lines in the platform's own text. Notepad saves UTF-16 ("Unicode", with a mark),
+// UTF-8 (with a mark or without) or the ANSI code page; a line ends with CR LF, LF or CR.
+std::vector<std::string> SplitLines(std::string_view raw) {
+  bool unicode = false;
+  const std::string decoded = DecodeMarkedText(raw, &unicode);
+  std::string_view bytes = decoded;
+  while (!bytes.empty() && bytes.back() == '\x1A') bytes.remove_suffix(1);  // an end-of-file mark
   std::vector<std::string> lines;
   size_t pos = 0;
   while (pos < bytes.size()) {
-    size_t end = bytes.find('\n', pos);
-    const bool last = end == std::string_view::npos;
-    if (last) end = bytes.size();
-    std::string_view line = bytes.substr(pos, end - pos);
-    if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(ModuleListLineToText(line));
+    size_t end = bytes.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view line = bytes.substr(pos, end - pos);
+    lines.push_back(unicode ? Utf8ToPlatformText(line) : ModuleListLineToText(line));
     pos = end + 1;
+    if (end < bytes.size() && bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
   }
   return lines;
 }
+
+// Nothing but blanks, tabs and end-of-file marks (^Z, as old editors end a file with).
+bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t\x1A") == std::string::npos; }
 
 std::string Shown(const std::string& text) { return text.empty() ? "an empty line" : "\"" + text + "\""; }
 
@@ -48,7 +55,7 @@ Result<std::vector<ModuleRecord>> ParseModuleList(std::string_view bytes, const 
   size_t i = 0;
   while (i < lines.size()) {
     bool rest_empty = true;
-    for (size_t k = i; k < lines.size() && rest_empty; ++k) rest_empty = lines[k].empty();
+    for (size_t k = i; k < lines.size() && rest_empty; ++k) rest_empty = IsBlank(lines[k]);
     if (rest_empty) break;
     const int first = static_cast<int>(i) + 1;
     if (lines.size() - i < 5) {

@@ -11,7 +11,20 @@ namespace mi {
 // saved on Windows) otherwise.
 std::string ModuleListLineToText(std::string_view bytes);
 
+// UTF-8 text (a module list saved as UTF-8 with its mark, or as UTF-16) as the platform's own
+// text: as it is on POSIX; in the ANSI code page on Windows.
+std::string Utf8ToPlatformText(std::string_view utf8);
+
 bool IsValidUtf8(std::string_view bytes);
 std::string Windows1252ToUtf8(std::string_view bytes);
+
+// UTF-16 (without its byte order mark) as UTF-8; a unit that pairs with nothing becomes U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, bool big_endian);
+// UTF-8 as UTF-16 little-endian, without a byte order mark.
+std::string Utf8ToUtf16Le(std::string_view utf8);
+
+// Text saved by Windows' own tools: UTF-16 with its mark (either order) or UTF-8 with its mark,
+// as UTF-8 without the mark; `unicode` says whether it was one of them. Other bytes as they are.
+std::string DecodeMarkedText(std::string_view bytes, bool* unicode);
 
 }  // namespace mi

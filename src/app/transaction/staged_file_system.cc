@@ -206,6 +206,10 @@ Status StagedFileSystem::CreateFolder(const std::string& path) {
     return Refuse(ErrorKind::kNotFound, "create the folder", path, "the folder above it does not exist");
   }
   MI_ASSIGN_OR_RETURN(Node* node, Lookup(trimmed));
+  if (node->kind == EntryKind::kFile) {
+    return Refuse(ErrorKind::kAlreadyExists, "create the folder", path,
+                  "a file of that name is where the folder belongs: move or rename that file");
+  }
   if (node->kind != EntryKind::kNone) return Refuse(ErrorKind::kAlreadyExists, "create the folder", path, "it exists already");
   node->kind = EntryKind::kFolder;
   node->loaded = true;

@@ -273,8 +273,9 @@ Status Transaction::UndoFiles(const Journal& journal, size_t folders_made) {
 }
 
 Status Transaction::Execute(InstallPlan plan, const std::string& courses_folder,
-                            const std::function<void(size_t, size_t)>& progress, bool* undone) {
+                            const std::function<void(size_t, size_t)>& progress, bool* changed, bool* undone) {
   *undone = true;
+  *changed = false;
   if (plan.empty()) return Status::Ok();
   files_folder_ = FilesJournalFolder(courses_folder);
   // Neither journal may be overwritten: each is undone before a run is planned.
@@ -293,6 +294,7 @@ Status Transaction::Execute(InstallPlan plan, const std::string& courses_folder,
     (void)RemoveUserJournal();
     return prepared;
   }
+  *changed = true;
   return Apply(journal, progress, undone);
 }
 

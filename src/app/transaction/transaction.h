@@ -51,10 +51,10 @@ class Transaction {
   Status RecoverFolder(const std::string& courses_folder, const std::function<void()>& announce);
 
   // Makes the plan's changes to the courses in `courses_folder`; `progress(done, total)`
-  // follows each one. On failure every change is undone; `undone` says whether that worked
-  // (else the next start finishes it).
+  // follows each one. On failure every change is undone: `changed` says whether any change had
+  // been begun, `undone` whether putting them back worked (else the next start finishes it).
   Status Execute(InstallPlan plan, const std::string& courses_folder,
-                 const std::function<void(size_t, size_t)>& progress, bool* undone);
+                 const std::function<void(size_t, size_t)>& progress, bool* changed, bool* undone);
 
  private:
   // Writes both journals, and copies of the files that will be replaced; changes nothing else.

@@ -8,6 +8,7 @@
 #include "platform/posix/io_posix.h"
 #include "platform/posix/registry_posix.h"
 #include "platform/reg_file.h"
+#include "platform/text.h"
 
 namespace mi {
 namespace {
@@ -19,8 +20,10 @@ std::string Folder(const std::string& path) {
   return cut == std::string::npos ? "." : path.substr(0, cut);
 }
 
-// The file's text; empty when there is no file, which is an empty registry.
-Result<std::string> ReadText(const std::string& path) {
+// The file's text as UTF-8; empty when there is no file, which is an empty registry. The
+// registry editor exports UTF-16 with a mark: `encoding`, when given, says how it was written
+// ("utf-16", "utf-8 with a mark" or "").
+Result<std::string> ReadText(const std::string& path, std::string* encoding = nullptr) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno == ENOENT) return std::string();
@@ -28,7 +31,10 @@ Result<std::string> ReadText(const std::string& path) {
   }
   std::string data;
   if (const int err = ReadAll(fd.get(), &data); err != 0) return PosixError(err, "read the registry file", path);
-  return data;
+  bool unicode = false;
+  std::string text = DecodeMarkedText(data, &unicode);
+  if (encoding) *encoding = !unicode ? "" : data.substr(0, 3) == "\xEF\xBB\xBF" ? "utf-8 with a mark" : "utf-16";
+  return text;
 }
 
 }  // namespace
@@ -77,11 +83,16 @@ Status FileRegistry::Update(Change change) {
   while (::flock(lock.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return PosixError(errno, "lock the registry file", path_ + " (" + lock_path + ")");
   }
-  MI_ASSIGN_OR_RETURN(std::string current, ReadText(path_));
+  std::string encoding;
+  MI_ASSIGN_OR_RETURN(std::string current, ReadText(path_, &encoding));
   RegFile file = RegFile::Parse(current);
   change(file);
-  const std::string data = file.Text();
-  if (data == current) return Status::Ok();
+  const std::string text = file.Text();
+  if (text == current) return Status::Ok();
+  // Written back in the encoding it was read in.
+  const std::string data = encoding == "utf-16"              ? "\xFF\xFE" + Utf8ToUtf16Le(text)
+                           : encoding == "utf-8 with a mark" ? "\xEF\xBB\xBF" + text
+                                                             : text;
 
   const int err = WriteThenRename(replaced.target + ".new", replaced.target, replaced.mode, true, [&](int fd) {
     KeepOwner(fd, replaced);
