@@ -95,7 +95,7 @@ class EndToEnd : public ::testing::Test {
     std::vector<char*> env;
     for (auto& s : env_strings) env.push_back(s.data());
     env.push_back(nullptr);
-    const std::string exe = (package_ / "module-installer").string();
+    const std::string exe = ((started_from_.empty() ? package_ : started_from_) / "module-installer").string();
     char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data());
@@ -163,6 +163,7 @@ class EndToEnd : public ::testing::Test {
   PosixFileSystem disk_;
   fs::path root_, package_, shell_;
   bool mounted_ = false;
+  fs::path started_from_;  // another package folder to start the installer from, when set
 };
 
 const Strings kWorkedExampleResult = {
@@ -453,8 +454,8 @@ TEST_F(EndToEnd, KilledAtAnyPointThenStartedAgainInstallsExactlyOnce) {
       const RunResult again = Run();
       EXPECT_EQ(again.status, 0) << again.err;
       // It says what it did first.
-      const bool said = again.out.rfind("Copying files\nUndoing an interrupted installation\n  Its changes were put back\n"
-                                        "Copying files\nRenumbering current files\n", 0) == 0;
+      const bool said = again.out.rfind("Copying files\nUndoing an interrupted installation\n  Its changes to Algebra were "
+                                        "put back\nCopying files\nRenumbering current files\n", 0) == 0;
       EXPECT_EQ(said, journal) << again.out.substr(0, 200);
     }
     EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, 1)) << "stopped at " << tenth << "/10";
@@ -539,13 +540,20 @@ TEST_F(EndToEnd, AnotherUserPutsBackAStoppedRun) {
     if (fs::exists(shell_ / ".velquin-journal" / "journal")) ++stopped;
   }
   ASSERT_EQ(stopped, 1) << "could not stop a run in the middle";
-  fs::remove(package_ / "info.txt");
-  const RunResult other = Run("b");  // with nothing to install
-  EXPECT_NE(other.out.find("Undoing an interrupted installation\n  Its changes were put back\n"), std::string::npos)
+  // Ben starts the installer of another package, which has nothing to install.
+  started_from_ = root_ / "Other";
+  fs::create_directories(started_from_);
+  fs::copy_file(package_ / "module-installer", started_from_ / "module-installer");
+  Spit(started_from_ / "info.txt", "");
+  const RunResult other = Run("b");
+  EXPECT_NE(other.out.find("Undoing an interrupted installation\n  Its changes to Algebra were put back\n"
+                           "  To install its modules, start the installer in " + package_.string() + " again\n"),
+            std::string::npos)
       << other.out;
   EXPECT_EQ(Course("Algebra"), before);
   EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));
   const RunResult own = Run();
+  started_from_.clear();
   EXPECT_EQ(Registry(), registry_before);
   EXPECT_FALSE(fs::exists(root_ / "state" / "velquin" / "journal" / "plan"));
   for (const auto& entry : fs::directory_iterator(shell_)) {
@@ -580,7 +588,7 @@ TEST_F(EndToEnd, ACourseThatCannotBeReachedKeepsItsJournal) {
   fs::rename(root_ / "Algebra-away", shell_ / "Algebra");
   const RunResult back = Run();
   EXPECT_EQ(back.status, 0) << back.err;
-  EXPECT_EQ(back.out.rfind("Copying files\nUndoing an interrupted installation\n  Its changes were put back\n", 0), 0u)
+  EXPECT_EQ(back.out.rfind("Copying files\nUndoing an interrupted installation\n  Its changes to Algebra were put back\n", 0), 0u)
       << back.out.substr(0, 200);
   EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, 1));
   EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));

@@ -119,6 +119,7 @@ Status Form1::LockCourses(const std::string& courses_folder) {
 
 Status Form1::RecoverInterrupted(Transaction& transaction, const std::string& shell_folder) {
   UserInterface& ui = env_.ui;
+  PutBack put_back;
   bool announced = false;
   auto announce = [&] {
     if (announced) return;
@@ -140,20 +141,27 @@ Status Form1::RecoverInterrupted(Transaction& transaction, const std::string& sh
   if (own) {
     MI_ASSIGN_OR_RETURN(const bool reachable, FolderExists(env_.fs, *own));
     if (reachable) MI_RETURN_IF_ERROR(LockCourses(*own));
-    if (Status recovered = transaction.RecoverOwn(announce); !recovered.ok()) return failed(recovered.error());
+    if (Status recovered = transaction.RecoverOwn(announce, &put_back); !recovered.ok()) return failed(recovered.error());
   }
   if (!shell_folder.empty()) {
     MI_ASSIGN_OR_RETURN(const bool reachable, FolderExists(env_.fs, shell_folder));
     if (reachable) {
       MI_RETURN_IF_ERROR(LockCourses(shell_folder));
-      if (Status recovered = transaction.RecoverFolder(shell_folder, announce); !recovered.ok()) {
+      if (Status recovered = transaction.RecoverFolder(shell_folder, announce, &put_back); !recovered.ok()) {
         return failed(recovered.error());
       }
     }
   }
   if (!announced) return Status::Ok();
-  ui.SetDetail("Its changes were put back");
+  std::string courses;
+  for (const auto& course : put_back.courses) courses += (courses.empty() ? "" : ", ") + course;
+  ui.SetDetail(courses.empty() ? "Its changes were put back" : "Its changes to " + courses + " were put back");
   ui.Repaint();
+  if (!put_back.package_folder.empty() && !EqualsNoCase(put_back.package_folder, env_.package_folder)) {
+    ui.SetDetail("To install its modules, start the installer in " + env_.fs.DisplayPath(put_back.package_folder) +
+                 " again");
+    ui.Repaint();
+  }
   ui.SetHeading("Copying files");
   ui.SetDetail("");
   ui.Repaint();
@@ -182,6 +190,8 @@ Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const std:
 }
 
 Result<InstallPlan> Form1::PlanRecords(UserInterface& recorder, bool* no_shell) {
+  InstallPlan plan;
+  plan.package_folder = env_.package_folder;
   // Every record is worked out first, against the courses as they will stand when its turn
   // comes; what it takes is dropped before the changes are made.
   StagedFileSystem staged(env_.fs);
@@ -210,7 +220,6 @@ Result<InstallPlan> Form1::PlanRecords(UserInterface& recorder, bool* no_shell) 
   registry_ = nullptr;
   ui_ = nullptr;
 
-  InstallPlan plan;
   auto effect = staged.GetNetEffect();
   if (!effect.ok()) return MakeMessage(ErrorKind::kInvalidInput, "Nothing was installed. " + effect.error().Message());
   plan.files = std::move(effect.value());

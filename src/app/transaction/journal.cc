@@ -94,6 +94,8 @@ bool TakeEntry(const std::vector<std::string>& f, Journal& journal) {
     journal.id = f[1];
   } else if (f[0] == "files-at" && f.size() == 2) {
     journal.files_at = f[1];
+  } else if (f[0] == "package" && f.size() == 2) {
+    journal.package = f[1];
   } else if (f[0] == "folder" && f.size() == 2) {
     journal.folders.push_back(f[1]);
   } else if (f[0] == "rename" && f.size() == 3) {
@@ -114,6 +116,7 @@ std::string EncodeJournal(const Journal& journal) {
   std::string text = std::string(kMagic) + "\n";
   if (!journal.id.empty()) AppendLine(text, "id", journal.id);
   if (!journal.files_at.empty()) AppendLine(text, "files-at", journal.files_at);
+  if (!journal.package.empty()) AppendLine(text, "package", journal.package);
   for (const auto& folder : journal.folders) AppendLine(text, "folder", folder);
   for (const auto& move : journal.renames) AppendLine(text, "rename", move.from, move.to);
   for (const auto& put : journal.copies) AppendLine(text, "copy", put.from, put.to, put.keep_id, put.backup);

@@ -27,6 +27,7 @@ struct Journal {
   };
   std::string id;          // the run's
   std::string files_at;    // the registry's journal: the folder of the files' journal
+  std::string package;     // the package folder the run installed from
   std::vector<std::string> folders;  // created, parents first
   std::vector<FileTransfer> renames;
   std::vector<Put> copies;

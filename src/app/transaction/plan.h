@@ -25,6 +25,7 @@ struct RegistryWrite {
 };
 
 struct InstallPlan {
+  std::string package_folder;  // where the package came from, to say so should it be put back
   NetEffect files;
   std::vector<RegistryWrite> registry;
   bool empty() const { return files.empty() && registry.empty(); }

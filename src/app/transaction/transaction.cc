@@ -156,7 +156,7 @@ Status Transaction::RemoveFilesJournal() {
   return Status::Ok();
 }
 
-Status Transaction::RecoverOwn(const std::function<void()>& announce) {
+Status Transaction::RecoverOwn(const std::function<void()>& announce, PutBack* put_back) {
   MI_ASSIGN_OR_RETURN(auto own, ReadJournal(UserJournalPath(), ""));
   if (!own) return Status::Ok();
   if (own->legacy) {
@@ -164,6 +164,7 @@ Status Transaction::RecoverOwn(const std::function<void()>& announce) {
     MI_RETURN_IF_ERROR(CheckReachable(*own));
     announce();
     MI_RETURN_IF_ERROR(Undo(*own, own->folders.size()));
+    NotePutBack(*own, put_back);
     return RemoveUserJournal();
   }
   files_folder_ = own->files_at;
@@ -182,6 +183,7 @@ Status Transaction::RecoverOwn(const std::function<void()>& announce) {
     // that the run was complete.
     MI_RETURN_IF_ERROR(UndoRegistry(*own));
     MI_RETURN_IF_ERROR(UndoFiles(*files, files->folders.size()));
+    NotePutBack(*files, put_back);
     MI_RETURN_IF_ERROR(RemoveFilesJournal());
     return RemoveUserJournal();
   }
@@ -196,16 +198,36 @@ Status Transaction::RecoverOwn(const std::function<void()>& announce) {
   return RemoveUserJournal();
 }
 
-Status Transaction::RecoverFolder(const std::string& courses_folder, const std::function<void()>& announce) {
+Status Transaction::RecoverFolder(const std::string& courses_folder, const std::function<void()>& announce,
+                                  PutBack* put_back) {
   files_folder_ = FilesJournalFolder(courses_folder);
   MI_ASSIGN_OR_RETURN(auto files, ReadJournal(FilesJournalPath(), courses_folder));
   if (!files) return RemoveFilesJournal();  // copies kept by a run that changed nothing, if any
   MI_RETURN_IF_ERROR(CheckReachable(*files));
   announce();
   MI_RETURN_IF_ERROR(UndoFiles(*files, files->folders.size()));
+  NotePutBack(*files, put_back);
   // Its user's registry values are that user's to put back, at their next start.
   if (!files->id.empty()) MI_RETURN_IF_ERROR(fs_.WriteFile(UndoneMark(courses_folder, files->id), files->id + "\n"));
   return RemoveFilesJournal();
+}
+
+void Transaction::NotePutBack(const Journal& journal, PutBack* put_back) {
+  if (!journal.package.empty()) put_back->package_folder = journal.package;
+  // A course's files lie in its Content folder; its name is what comes before that.
+  auto note = [&](const std::string& path) {
+    const size_t content = path.rfind("\\Content\\");
+    if (content == std::string::npos) return;
+    const std::string course_folder = path.substr(0, content);
+    const std::string courses = CoursesFolderOf(journal.files_at.empty() ? files_folder_ : journal.files_at);
+    if (!journal.legacy && course_folder.size() > courses.size() && course_folder.rfind(courses, 0) == 0) {
+      put_back->courses.insert(course_folder.substr(courses.size() + (courses.back() == '\\' ? 0 : 1)));
+    } else {
+      put_back->courses.insert(SplitLast(course_folder).name);
+    }
+  };
+  for (const auto& rename : journal.renames) note(rename.to);
+  for (const auto& copy : journal.copies) note(copy.to);
 }
 
 Status Transaction::Undo(const Journal& journal, size_t folders_made) {
@@ -303,6 +325,7 @@ Status Transaction::Prepare(InstallPlan plan, Journal* out) {
   MI_ASSIGN_OR_RETURN(journal.renames, OrderRenames(std::move(plan.files.renames)));
   journal.id = NewRunId();
   journal.files_at = files_folder_;
+  journal.package = plan.package_folder;
   journal.folders = std::move(plan.files.folders_to_create);
 
   // What the plan takes for missing must be missing: a folder that is there under another
@@ -348,6 +371,7 @@ Status Transaction::Prepare(InstallPlan plan, Journal* out) {
   Journal user;
   user.id = journal.id;
   user.files_at = journal.files_at;
+  user.package = journal.package;
   user.registry = journal.registry;
   MI_RETURN_IF_ERROR(CreateMissingFolders(fs_, user_folder_));
   MI_RETURN_IF_ERROR(fs_.WriteFile(UserJournalPath(), EncodeJournal(user)));

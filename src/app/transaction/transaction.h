@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ struct Journal;
 std::string FilesJournalFolder(const std::string& courses_folder);
 std::string UndoneMark(const std::string& courses_folder, const std::string& run_id);
 
+// What a start put back of a stopped run: the courses (their folder names) and the package the
+// run installed from, where its journal says.
+struct PutBack {
+  std::set<std::string> courses;
+  std::string package_folder;
+};
+
 class Transaction {
  public:
   // `user_folder` holds this user's registry journal.
@@ -44,11 +52,11 @@ class Transaction {
 
   // Puts back what this user's stopped run changed: its registry values, and its files unless
   // somebody did so already. `announce` is called before anything is put back.
-  Status RecoverOwn(const std::function<void()>& announce);
+  Status RecoverOwn(const std::function<void()>& announce, PutBack* put_back);
 
   // Puts back the files of a run stopped while it changed courses in `courses_folder`, whoever
   // started it (the caller holds that folder's lock). `announce` as above.
-  Status RecoverFolder(const std::string& courses_folder, const std::function<void()>& announce);
+  Status RecoverFolder(const std::string& courses_folder, const std::function<void()>& announce, PutBack* put_back);
 
   // Makes the plan's changes to the courses in `courses_folder`; `progress(done, total)`
   // follows each one. On failure every change is undone: `changed` says whether any change had
@@ -64,6 +72,7 @@ class Transaction {
   // Puts back the registry values, then the files (of folders the run created, only the first
   // `folders_made`); tries every step whatever fails.
   Status Undo(const Journal& journal, size_t folders_made);
+  void NotePutBack(const Journal& journal, PutBack* put_back);
   Status UndoRegistry(const Journal& journal);
   Status UndoFiles(const Journal& journal, size_t folders_made);
   // Fails, changing nothing, when a folder the journal's files are in cannot be reached.
