@@ -96,9 +96,11 @@ class EndToEnd : public ::testing::Test {
     for (auto& s : env_strings) env.push_back(s.data());
     env.push_back(nullptr);
     const std::string exe = ((started_from_.empty() ? package_ : started_from_) / "module-installer").string();
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(exe.c_str())};
+    for (auto& arg : args_) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data());
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(rc, 0);
     return pid;
@@ -164,6 +166,23 @@ class EndToEnd : public ::testing::Test {
   fs::path root_, package_, shell_;
   bool mounted_ = false;
   fs::path started_from_;  // another package folder to start the installer from, when set
+  std::vector<std::string> args_;  // the command line after the program's name
+
+  RunResult RunWith(std::vector<std::string> args) {
+    args_ = std::move(args);
+    RunResult result = Run();
+    args_.clear();
+    return result;
+  }
+  fs::path StateFolder() const { return root_ / "state" / "velquin"; }
+  std::string History() { return Slurp(StateFolder() / "history.log"); }
+  void WorkedExample() {
+    AddPages(disk_, Content("Algebra"), 1, 4, 1, "course");
+    AddPages(disk_, Content("Algebra"), 5, 9, 2, "course");
+    AddPages(disk_, Content("Algebra"), 10, 12, 3, "course");
+    AddPages(disk_, PackageContent(), 1, 3, 4, "package");
+    List("Algebra\r\n1\r\n2\r\n3\r\n4\r\n");
+  }
 };
 
 const Strings kWorkedExampleResult = {
@@ -592,6 +611,10 @@ TEST_F(EndToEnd, ACourseThatCannotBeReachedKeepsItsJournal) {
       << back.out.substr(0, 200);
   EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, 1));
   EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));
+  const std::string history = Slurp(root_ / "state" / "velquin" / "history.log");
+  EXPECT_NE(history.find("\tput back an interrupted installation of " + package_.string() + " into Algebra\n"),
+            std::string::npos) << history;
+  EXPECT_NE(history.find("\tAlgebra\tmodule 41\tpages 101-200\tTotalMods 41\n"), std::string::npos) << history;
 }
 
 // Standard output closed early (`| head -1`): the installation goes on to its end.
@@ -702,6 +725,153 @@ TEST_F(EndToEnd, TheRegistryFileKeepsItsOwnerModeAndLink) {
     ASSERT_EQ(::stat((real.string() + ".lock").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u) << "the user can lock it in turn";
   }
+}
+
+// For package authors: --check works the package out as an installation would, says what it
+// would do, and changes nothing at all.
+TEST_F(EndToEnd, CheckReportsTheWorkedExampleAndChangesNothing) {
+  WorkedExample();
+  Spit(package_ / "Questions" / "q4.xml", "new");
+  Spit(shell_ / "Algebra" / "Content" / "Questions" / "q4.xml", "old");
+  Spit(package_ / "Images" / "fig.png", "png");
+  const auto before = World();
+  for (const auto& spelling : {std::vector<std::string>{"--check"}, {"/CHECK"}, {"/check"}}) {
+    const RunResult check = RunWith(spelling);
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.err, "");
+    EXPECT_EQ(check.out,
+              "Line 1, course \"Algebra\":\n"
+              "  course folder: " + (shell_ / "Algebra").string() + "\n"
+              "  the new module goes after module 2, whose last page is page 9\n"
+              "  course pages 10-12 move to 13-15\n"
+              "  package pages 1-3 of module 4 become course pages 10-12\n"
+              "  question and image files: 2 to copy, 1 of them replacing a file already in the course\n"
+              "  TotalMods: none now, \"4\" after\n"
+              "The package can be installed.\n");
+    EXPECT_EQ(World(), before);
+    EXPECT_FALSE(fs::exists(root_ / "state")) << "a check keeps no state";
+  }
+  // And the installation it describes is the one that happens.
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Course("Algebra"), kWorkedExampleResult);
+  // A second check sees the course as it now is.
+  const RunResult again = RunWith({"--check"});
+  EXPECT_NE(again.out.find("the new module goes after module 2, whose last page is page 9\n"
+                           "  course pages 10-15 move to 13-18\n"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("TotalMods: \"4\" now, \"4\" after"), std::string::npos) << again.out;
+}
+
+TEST_F(EndToEnd, CheckRefusesAsAnInstallationWould) {
+  WorkedExample();
+  List("Algebra\r\n1\r\n2\r\n3\r\n4\r\nAlgebra\r\n7\r\n2\r\n1\r\n5\r\n");  // no page 7 in the package
+  const auto before = World();
+  const RunResult check = RunWith({"--check"});
+  EXPECT_EQ(check.status, 1);
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(World(), before);
+  // The first record is described; the last line is the installation's own message.
+  EXPECT_EQ(check.out.rfind("Line 1, course \"Algebra\":\n", 0), 0u) << check.out;
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_NE(check.out.find(run.err), std::string::npos) << check.out << "\n---\n" << run.err;
+  EXPECT_EQ(History(), "");
+}
+
+TEST_F(EndToEnd, CheckWithoutAShellChecksThePackageAlone) {
+  fs::remove(RegistryFile());
+  AddPages(disk_, PackageContent(), 1, 3, 4, "package");
+  List("Algebra\n1\n2\n3\n4\n");
+  RunResult check = RunWith({"--check"});
+  EXPECT_EQ(check.status, 2) << check.out;
+  EXPECT_NE(check.out.find("package pages 1-3 of module 4, each with its text file"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("No course could be checked: the shell is not installed."), std::string::npos);
+  EXPECT_FALSE(fs::exists(package_ / ".velquin-check"));
+  List("Algebra\n1\n2\n4\n4\n");  // one page more than the package has
+  check = RunWith({"--check"});
+  EXPECT_EQ(check.status, 1) << check.out;
+  EXPECT_NE(check.out.find("it holds 3 pages in a row from page 1 on, but the module list gives 4"), std::string::npos)
+      << check.out;
+  EXPECT_TRUE(fs::is_empty(shell_));
+}
+
+// For administrators: nothing waits for a person, and the log holds what happened.
+TEST_F(EndToEnd, QuietWithALogRecordsTheRunAndAppends) {
+  WorkedExample();
+  const fs::path log = root_ / "logs" / "install.log";
+  fs::create_directories(log.parent_path());
+  const RunResult run = RunWith({"/quiet", "/log", log.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");  // no progress shown
+  EXPECT_EQ(Course("Algebra"), kWorkedExampleResult);
+  std::string text = Slurp(log);
+  EXPECT_NE(text.find(" module-installer 1.0.0 installing the package in " + package_.string() + "\n"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("Renumbering current files\n  00100003.rtf To 00130003.rtf\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("installed, exit status 0\n"), std::string::npos) << text;
+  // A refusal: the message goes to the log (and standard error), and the log grows.
+  List("Algebra\r\n1\r\n2\r\n9\r\n4\r\n");
+  const RunResult refused = RunWith({"--log", log.string(), "--quiet"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("it holds 3 pages in a row from page 1 on, but the module list gives 9"), std::string::npos);
+  const std::string grown = Slurp(log);
+  EXPECT_EQ(grown.rfind(text, 0), 0u) << "appended, not replaced";
+  EXPECT_NE(grown.find("it holds 3 pages in a row from page 1 on", text.size()), std::string::npos) << grown;
+  EXPECT_NE(grown.find("nothing was installed, exit status 1\n", text.size()), std::string::npos) << grown;
+}
+
+TEST_F(EndToEnd, ALogThatCannotBeOpenedEndsTheRunBeforeAnyChange) {
+  WorkedExample();
+  const auto before = World();
+  const RunResult run = RunWith({"--quiet", "--log", (root_ / "no such folder" / "x.log").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("the log file \"" + (root_ / "no such folder" / "x.log").string() + "\" could not be opened"),
+            std::string::npos) << run.err;
+  EXPECT_EQ(World(), before);
+}
+
+TEST_F(EndToEnd, HelpAndCommandLinesNotUnderstood) {
+  for (const char* help : {"--help", "/?", "/HELP"}) {
+    const RunResult run = RunWith({help});
+    EXPECT_EQ(run.status, 0) << help;
+    EXPECT_EQ(run.out.rfind("Usage: module-installer [--check] [--quiet] [--log FILE]\n", 0), 0u) << help << run.out;
+  }
+  WorkedExample();
+  const auto before = World();
+  struct Case {
+    std::vector<std::string> args;
+    const char* named;
+  } const cases[] = {
+      {{"--bogus"}, "\"--bogus\" is not one the installer knows"},
+      {{"/Frobnicate"}, "\"/Frobnicate\" is not one the installer knows"},
+      {{"install"}, "\"install\", which is not an option"},
+      {{"--quiet", "--log"}, "\"--log\" needs the name of the log file"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunWith(c.args);
+    EXPECT_EQ(run.status, 1) << c.named;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Usage: module-installer"), std::string::npos) << run.err;
+    EXPECT_EQ(World(), before) << c.named;
+  }
+}
+
+TEST_F(EndToEnd, TheHistorySaysWhatWasInstalledWhenAndFromWhere) {
+  WorkedExample();
+  ASSERT_EQ(Run().status, 0);
+  const std::string history = History();
+  // 2026-12-15T10:30:00+01:00<TAB>package<TAB>course<TAB>module<TAB>pages<TAB>TotalMods
+  ASSERT_GE(history.size(), 26u) << history;
+  EXPECT_EQ(history[4], '-');
+  EXPECT_EQ(history[10], 'T');
+  EXPECT_TRUE(history[19] == '+' || history[19] == '-') << history;
+  EXPECT_EQ(history.substr(22, 1), ":") << history;
+  EXPECT_EQ(history.substr(25), "\t" + package_.string() + "\tAlgebra\tmodule 4\tpages 10-12\tTotalMods 4\n");
+  // A refusal and a check add nothing.
+  List("Algebra\r\n1\r\n2\r\n9\r\n4\r\n");
+  EXPECT_EQ(Run().status, 1);
+  EXPECT_EQ(RunWith({"--check"}).status, 1);
+  EXPECT_EQ(History(), history);
 }
 
 }  // namespace

@@ -238,6 +238,14 @@ TEST_P(FileSystemContract, RenameKeepsTheFileAndNeverReplaces) {
   EXPECT_NE(fs().FileId(At("Content\\b.rtf")).value(), id);
 }
 
+TEST_P(FileSystemContract, AppendFileCreatesThenAppends) {
+  ASSERT_TRUE(fs().AppendFile(At("history.log"), "one\n").ok());
+  ASSERT_TRUE(fs().AppendFile(At("history.log"), "two\n").ok());
+  EXPECT_EQ(Read("history.log"), "one\ntwo\n");
+  auto missing = fs().AppendFile(At("no folder\\x.log"), "x");
+  EXPECT_FALSE(missing.ok());
+}
+
 TEST_P(FileSystemContract, RemoveEmptyFolderOnlyWhenEmpty) {
   ASSERT_TRUE(fs().CreateFolder(At("Images")).ok());
   Write("Images\\x.png", "x");

@@ -110,7 +110,24 @@ xdotool key --window "$box" Return 2>/dev/null || true
 expect "exit status of the refusal" "$(wait_status)" "1"
 expect "course unchanged after the refusal" "$(course)" "$before"
 
-# 4. Two users (two Wine prefixes) whose shells share one folder: their installers take turns,
+# 4. A module list saved by Notepad as "Unicode" (UTF-16 with a mark) installs; none at all is
+# said in a message box, and nothing changes.
+layout
+set_shell
+printf 'Algebra\r\n1\r\n2\r\n3\r\n4\r\n' | iconv -f UTF-8 -t UTF-16 >"$drive/Package/info.txt"
+start
+expect "exit status with a UTF-16 module list" "$(wait_status)" "0"
+expect "pages after a UTF-16 module list" "$(ls "$drive/Shell/Algebra/Content" | grep -c '\.rtf$')" "15"
+layout
+rm "$drive/Package/info.txt"
+before=$(course)
+start
+box=$(wait_window "Tesselar") || fail "no message box without a module list"
+xdotool key --window "$box" Return 2>/dev/null || true
+expect "exit status without a module list" "$(wait_status)" "1"
+expect "course unchanged without a module list" "$(course)" "$before"
+
+# 5. Two users (two Wine prefixes) whose shells share one folder: their installers take turns,
 # and the course is installed whole, once per installer that was not told to wait.
 shared="$work/shared"
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }

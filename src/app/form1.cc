@@ -14,6 +14,7 @@
 #include "pages/supporting_files.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
+#include "platform/process.h"
 
 namespace mi {
 
@@ -58,8 +59,10 @@ ExitStatus Form1::Fail(const std::string& message) {
 
 ExitStatus Form1::Run() {
   UserInterface& ui = env_.ui;
-  ui.SetHeading("Copying files");
-  ui.Repaint();
+  if (!env_.check) {
+    ui.SetHeading("Copying files");
+    ui.Repaint();
+  }
 
   auto locked = env_.lock.TryAcquire();
   if (!locked.ok()) return Fail(locked.error().Message());
@@ -69,6 +72,7 @@ ExitStatus Form1::Run() {
   auto shell = GetCoursesFolder(env_.registry);
   if (!shell.ok()) return Fail(shell.error().Message());
   const std::string& shell_folder = shell.value();
+  if (env_.check) return Check(shell_folder);
   Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
   if (auto recovered = RecoverInterrupted(transaction, shell_folder); !recovered.ok()) {
     return Fail(recovered.error().Message());
@@ -99,6 +103,11 @@ ExitStatus Form1::Run() {
 
   if (auto done = MakeChanges(transaction, std::move(plan), shell_folder, recorder); !done.ok()) {
     return Fail(done.error().Message());
+  }
+  for (const auto& report : reports_) {
+    AppendHistory(env_.fs.DisplayPath(env_.package_folder) + "\t" + report.course + "\tmodule " +
+                  std::to_string(report.module_number) + "\tpages " + std::to_string(report.last_page + 1) + "-" +
+                  std::to_string(report.last_page + report.new_pages) + "\tTotalMods " + report.total_after);
   }
 
   if (no_shell) {
@@ -156,6 +165,9 @@ Status Form1::RecoverInterrupted(Transaction& transaction, const std::string& sh
   std::string courses;
   for (const auto& course : put_back.courses) courses += (courses.empty() ? "" : ", ") + course;
   ui.SetDetail(courses.empty() ? "Its changes were put back" : "Its changes to " + courses + " were put back");
+  AppendHistory(env_.fs.DisplayPath(env_.package_folder) + "\tput back an interrupted installation" +
+                (put_back.package_folder.empty() ? "" : " of " + env_.fs.DisplayPath(put_back.package_folder)) +
+                (courses.empty() ? "" : " into " + courses));
   ui.Repaint();
   if (!put_back.package_folder.empty() && !EqualsNoCase(put_back.package_folder, env_.package_folder)) {
     ui.SetDetail("To install its modules, start the installer in " + env_.fs.DisplayPath(put_back.package_folder) +
@@ -180,6 +192,10 @@ Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const std:
       std::move(plan), shell_folder, [&](size_t step, size_t total) { show_until(recorder.size() * step / total); },
       &changed, &undone);
   if (!done.ok()) {
+    if (changed && undone) {
+      AppendHistory(env_.fs.DisplayPath(env_.package_folder) + "\tnothing installed: every change was put back (" +
+                    done.error().Message() + ")");
+    }
     return MakeMessage(done.error().kind,
                        std::string(changed && undone ? "Nothing was installed, and every change was put back. "
                                                      : "Nothing was installed. ") +
@@ -213,6 +229,7 @@ Result<InstallPlan> Form1::PlanRecords(UserInterface& recorder, bool* no_shell) 
       *no_shell = true;
       break;
     }
+    ++records_worked_;
   }
   if (!*no_shell) CloseInfoFile();
   fs_ = nullptr;
@@ -267,9 +284,11 @@ void Form1::CloseInfoFile() {
 
 Status Form1::RenumberPages(int16_t last_page_num) {
   FileSystem& fs = *fs_;
-  MI_RETURN_IF_ERROR(RenumberCurrentPages(fs, *ui_, destination_folder_, record_.NewPageCount, last_page_num));
+  RecordReport& report = reports_.back();
+  MI_RETURN_IF_ERROR(
+      RenumberCurrentPages(fs, *ui_, destination_folder_, record_.NewPageCount, last_page_num, &report.moved));
   MI_RETURN_IF_ERROR(RenumberNewPage(fs, *ui_, destination_folder_, env_.package_folder, record_.NewFirstPage,
-                                     record_.NewPageCount, last_page_num));
+                                     record_.NewPageCount, last_page_num, &report.module_number));
   const std::string content = destination_folder_ + "\\Content";
   return CheckPageNumbers(fs, content, staged_->RealPath(content),
                           [this](const std::string& path) { return staged_->SourceOf(path); });
@@ -295,6 +314,14 @@ Result<Form1::Outcome> Form1::InsertModule() {
                       FindInsertionPoint(fs, destination_folder_, record_.ProceedingModuleNum));
   MI_ASSIGN_OR_RETURN(const std::string last_page, GetLastPageOfProceedingModule(fs, destination_folder_, module_num));
   const auto last_page_num = static_cast<int16_t>(std::stoi(last_page));
+  RecordReport& report = reports_.emplace_back();
+  report.first_line = record_.FirstLine;
+  report.course = record_.CourseName;
+  report.course_folder = fs.DisplayPath(destination_folder_);
+  report.after_module = module_num;
+  report.last_page = last_page_num;
+  report.new_pages = record_.NewPageCount;
+  report.first_page = record_.NewFirstPage;
   const std::string content = destination_folder_ + "\\Content";
   MI_ASSIGN_OR_RETURN(const std::string gap, DescribeGap(fs, content, last_page_num));
   Status renumbered = RenumberPages(last_page_num);
@@ -307,9 +334,128 @@ Result<Form1::Outcome> Form1::InsertModule() {
     return error;
   }
   MI_RETURN_IF_ERROR(renumbered);
-  MI_RETURN_IF_ERROR(MoveFileToCourseFolder(fs, env_.package_folder, destination_folder_));
+  MI_RETURN_IF_ERROR(MoveFileToCourseFolder(fs, env_.package_folder, destination_folder_, &reports_.back().supporting));
+  MI_ASSIGN_OR_RETURN(auto total, registry_->Read(std::string(kShellKey) + "\\" + record_.CourseName, "TotalMods"));
+  if (total && total->type == ValueType::kString) reports_.back().total_before = total->text;
+  reports_.back().total_after = record_.TotalMods;
   MI_RETURN_IF_ERROR(WriteTotalMods(*registry_, record_.CourseName, record_.TotalMods));
   return Outcome::kInstalled;
+}
+
+void Form1::AppendHistory(const std::string& line) {
+  if (!env_.append_history) return;
+  Status appended = env_.append_history(NowIso8601() + "\t" + line);
+  if (!appended.ok() && env_.warn) {
+    env_.warn("Warning: the installation's line could not be added to the history: " + appended.error().Message());
+  }
+}
+
+std::string Form1::DescribeRecord(const RecordReport& report) const {
+  // "page 10" or "pages 10-12"; `span` alone: "10" or "10-12".
+  auto span = [](int first, int count) {
+    return count == 1 ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(first + count - 1);
+  };
+  auto pages = [&](int first, int count) { return (count == 1 ? "page " : "pages ") + span(first, count); };
+  std::string text = "Line " + std::to_string(report.first_line) + ", course \"" + report.course + "\":\n";
+  text += "  course folder: " + report.course_folder + "\n";
+  text += report.after_module == 0 && report.last_page == 0
+              ? "  the new module goes first, before every page of the course\n"
+              : "  the new module goes after module " + std::to_string(report.after_module) +
+                    ", whose last page is page " + std::to_string(report.last_page) + "\n";
+  text += report.moved == 0 ? "  no course page moves\n"
+                            : "  course " + pages(report.last_page + 1, report.moved) +
+                                  (report.moved == 1 ? " moves to " : " move to ") +
+                                  span(report.last_page + 1 + report.new_pages, report.moved) + "\n";
+  text += "  package " + pages(report.first_page, report.new_pages) + " of module " +
+          std::to_string(report.module_number) + " become course " + pages(report.last_page + 1, report.new_pages) +
+          "\n";
+  text += "  question and image files: " + std::to_string(report.supporting.copied) + " to copy";
+  if (report.supporting.copied > 0) {
+    text += ", " + std::to_string(report.supporting.replacing) + " of them replacing a file already in the course";
+  }
+  text += "\n  TotalMods: " + (report.total_before ? "\"" + *report.total_before + "\"" : std::string("none")) +
+          " now, \"" + report.total_after + "\" after\n";
+  return text;
+}
+
+ExitStatus Form1::Refused(const std::string& message) {
+  report_ += message + "\n";
+  return kExitFailed;
+}
+
+ExitStatus Form1::Check(const std::string& shell_folder) {
+  if (!shell_folder.empty()) {
+    auto reachable = FolderExists(env_.fs, shell_folder);
+    if (!reachable.ok()) return Refused(reachable.error().Message());
+    if (reachable.value()) {
+      if (Status locked = LockCourses(shell_folder); !locked.ok()) return Refused(locked.error().Message());
+    }
+  }
+  Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
+  auto pending = transaction.Pending(shell_folder);
+  if (!pending.ok()) return Refused(pending.error().Message());
+  if (pending.value()) {
+    return Refused("Nothing was checked: an installation that was interrupted has not been put back yet. Start the "
+                   "installer without --check to put it back, then check the package again.");
+  }
+  auto opened = OpenInfoFile();
+  if (!opened.ok()) return Refused(opened.error().Message());
+  if (!opened.value()) {
+    return Refused("There is no module list, info.txt, in the package folder \"" +
+                   env_.fs.DisplayPath(env_.package_folder) + "\".");
+  }
+  if (records_.empty()) {
+    report_ += "The module list lists no modules: there is nothing to install.\n";
+    return kExitOk;
+  }
+  if (shell_folder.empty()) return CheckPackageAlone();
+  ProgressRecorder recorder;
+  bool no_shell = false;
+  auto planned = PlanRecords(recorder, &no_shell);
+  // Each record that was worked out, then the verdict.
+  for (size_t i = 0; i < records_worked_ && i < reports_.size(); ++i) report_ += DescribeRecord(reports_[i]);
+  if (!planned.ok()) return Refused(planned.error().Message());
+  if (no_shell) {
+    reports_.clear();
+    report_.clear();
+    next_record_ = 0;
+    return CheckPackageAlone();
+  }
+  report_ += "The package can be installed.\n";
+  return kExitOk;
+}
+
+ExitStatus Form1::CheckPackageAlone() {
+  // Each record's pages are worked out as they would be copied into an empty course, which
+  // exists on the staged view alone.
+  StagedFileSystem staged(env_.fs);
+  ProgressRecorder recorder;
+  const std::string course = JoinPath(env_.package_folder, ".velquin-check");
+  next_record_ = 0;
+  while (NewModuleExist()) {
+    report_ += "Line " + std::to_string(record_.FirstLine) + ", course \"" + record_.CourseName + "\":\n";
+    Status checked = [&]() -> Status {
+      const std::string folder = JoinPath(course, std::to_string(record_.FirstLine));
+      MI_RETURN_IF_ERROR(CreateMissingFolders(staged, folder + "\\Content"));
+      int module_number = 0;
+      MI_RETURN_IF_ERROR(RenumberNewPage(staged, recorder, folder, env_.package_folder, record_.NewFirstPage,
+                                         record_.NewPageCount, 0, &module_number));
+      report_ += "  package " +
+                 (record_.NewPageCount == 1 ? "page " + std::to_string(record_.NewFirstPage)
+                                            : "pages " + std::to_string(record_.NewFirstPage) + "-" +
+                                                  std::to_string(record_.NewFirstPage + record_.NewPageCount - 1)) +
+                 " of module " + std::to_string(module_number) + ", each with its text file\n";
+      return Status::Ok();
+    }();
+    if (!checked.ok()) {
+      report_ += "No course could be checked: the shell is not installed.\n";
+      return Refused("The package cannot be installed: the record on line " + std::to_string(record_.FirstLine) +
+                     " of the module list (course \"" + record_.CourseName + "\") is wrong. " + checked.error().Message());
+    }
+  }
+  report_ += "No course could be checked: the shell is not installed. " + std::string(kNoShellMessage) + "\n";
+  report_ += "The package itself is sound.\n";
+  return kExitNoShell;
 }
 
 }  // namespace mi

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/file_system.h"
 #include "platform/install_lock.h"
 #include "platform/registry.h"
+#include "pages/supporting_files.h"
 #include "platform/user_interface.h"
 
 namespace mi {
@@ -48,7 +50,15 @@ struct Environment {
   // The lock of the folder that holds courses, which every installer that reaches those courses
   // takes; none where not given.
   std::function<std::unique_ptr<InstallLock>(const std::string& courses_folder)> lock_courses = nullptr;
+  // Work the package out and report, changing nothing (no course, registry value, journal or
+  // history line).
+  bool check = false;
+  // Appends one line to the user's history of installations; none where not given.
+  std::function<Status(const std::string& line)> append_history = nullptr;
+  // Says something that is no failure of the run (a history that could not be written).
+  std::function<void(const std::string& text)> warn = nullptr;
 };
+
 
 class Form1 {
  public:
@@ -57,7 +67,21 @@ class Form1 {
   // The whole run, from the first repaint to the last record; returns the exit status.
   ExitStatus Run();
 
+  // What a check found, for each record, and its verdict in the last line.
+  const std::string& report() const { return report_; }
+
  private:
+  // What installing one record does, as worked out.
+  struct RecordReport {
+    int first_line = 0;
+    std::string course, course_folder;
+    int after_module = 0, last_page = 0;  // module 0: the new module goes first
+    int moved = 0;                        // course pages last_page + 1 on that move up
+    int first_page = 0, new_pages = 0, module_number = 0;
+    SupportingFiles supporting;
+    std::optional<std::string> total_before;
+    std::string total_after;
+  };
   enum class Outcome { kInstalled, kNoShell };
   class ProgressRecorder;
 
@@ -85,6 +109,13 @@ class Form1 {
   Status RenumberPages(int16_t last_page_num);
 
   ExitStatus Fail(const std::string& message);
+  // The check of --check: the package worked out as an installation would, nothing changed.
+  ExitStatus Check(const std::string& shell_folder);
+  // The package alone, when no course can be reached: its module list, and each record's pages.
+  ExitStatus CheckPackageAlone();
+  ExitStatus Refused(const std::string& message);
+  std::string DescribeRecord(const RecordReport& report) const;
+  void AppendHistory(const std::string& line);
 
   Environment env_;
   FileSystem* fs_ = nullptr;  // where InsertModule works: the staged file system
@@ -98,6 +129,9 @@ class Form1 {
   std::vector<ModuleRecord> records_;
   size_t next_record_ = 0;
   std::map<std::string, std::unique_ptr<InstallLock>> courses_locks_;
+  std::vector<RecordReport> reports_;
+  size_t records_worked_ = 0;  // records worked out in full
+  std::string report_;
 };
 
 }  // namespace mi

@@ -1,15 +1,22 @@
 // module-installer on Linux: installs the module package in the folder of this executable.
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/form1.h"
-#include "platform/ui/console_ui.h"
+#include "platform/file_ops.h"
 #include "platform/install_lock.h"
-#include "platform/posix/registry_posix.h"
+#include "platform/names.h"
 #include "platform/posix/file_system_posix.h"
+#include "platform/posix/registry_posix.h"
 #include "platform/process.h"
+#include "platform/ui/console_ui.h"
+#include "platform/ui/other_uis.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -19,32 +26,100 @@ bool IsSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+const char* Outcome(int status, bool check) {
+  switch (status) {
+    case mi::kExitOk: return check ? "the package can be installed" : "installed";
+    case mi::kExitNoShell: return "shell not detected";
+    default: return check ? "the package would be refused" : "nothing was installed";
+  }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   // Output that cannot be written (a pipe whose reader has gone) is lost, and the installation
   // goes on: the signal would stop it in the middle of its changes.
   ::signal(SIGPIPE, SIG_IGN);
-  mi::PosixFileSystem fs;
-  mi::FileRegistry registry(mi::FileRegistry::DefaultPath());
-  // The window where there is a desktop to show it on; else the console.
+  auto parsed = mi::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.ok()) {
+    std::cerr << parsed.error().Message() << '\n';
+    return mi::kExitFailed;
+  }
+  const mi::Options& options = parsed.value();
+  if (options.help) {
+    std::cout << mi::Usage() << '\n';
+    return mi::kExitOk;
+  }
+
+  // The window where there is a desktop to show it on, unless nobody is to be asked anything or
+  // only a report is wanted; else the console.
   std::unique_ptr<mi::UserInterface> window;
-  const char* x_display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x_display && *x_display) || (wayland && *wayland)) window = mi::MakeWindowUi();
+  if (!options.quiet && !options.check && (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"))) window = mi::MakeWindowUi();
   mi::ConsoleUi console(std::cout, std::cerr);
-  mi::UserInterface& ui = window ? *window : console;
+  mi::QuietUi quiet(&std::cerr);
+  mi::UserInterface* shown = options.quiet || options.check ? static_cast<mi::UserInterface*>(&quiet)
+                             : window                        ? window.get()
+                                                             : &console;
+
+  // The run's record, appended to the log file; a log that cannot be opened ends the run here.
+  const std::string package_folder = mi::ExecutableFolder();
+  std::ofstream log;
+  std::unique_ptr<mi::LoggingUi> logging;
+  if (options.log) {
+    log.open(*options.log, std::ios::app | std::ios::binary);
+    if (!log) {
+      shown->ShowMessage("Nothing was installed: the log file \"" + *options.log +
+                         "\" could not be opened for adding to it. Give a file in a folder that exists and that you "
+                         "may write to.");
+      return mi::kExitFailed;
+    }
+    log << mi::NowIso8601() << " module-installer " << mi::kVersion << (options.check ? " checking" : " installing")
+        << " the package in " << package_folder << '\n';
+    logging = std::make_unique<mi::LoggingUi>(*shown, log);
+    shown = logging.get();
+  }
+  mi::UserInterface& ui = *shown;
+
   // The user's registry file and state folder are found through HOME, unless the XDG variables
   // name them: without either, the installer cannot tell whose they are.
+  int status = mi::kExitFailed;
+  mi::PosixFileSystem fs;
   if (!IsSet("HOME") && (!IsSet("XDG_CONFIG_HOME") || !IsSet("XDG_STATE_HOME"))) {
     ui.ShowMessage(
         "Nothing was installed: the environment variable HOME is not set, so the installer cannot find the user's "
         "registry file or its own folder for its journal and lock. Start it from the user's own session, or set "
         "HOME, and try again.");
-    return mi::kExitFailed;
+  } else {
+    mi::FileRegistry registry(mi::FileRegistry::DefaultPath());
+    const std::string state_folder = mi::StateFolder();
+    // A check changes nothing of the user's either: where the user's folder is not there yet, no
+    // installer of the user's can hold its lock, and it is not made.
+    struct FreeLock : mi::InstallLock {
+      mi::Result<bool> TryAcquire() override { return true; }
+    };
+    auto lock = options.check && fs.Stat(state_folder).value_or(mi::EntryKind::kNone) != mi::EntryKind::kFolder
+                    ? std::unique_ptr<mi::InstallLock>(std::make_unique<FreeLock>())
+                    : mi::MakeInstallLock(state_folder);
+    mi::Environment env{fs, registry, ui, *lock, package_folder, state_folder, mi::MakeCoursesLock};
+    env.check = options.check;
+    env.append_history = [&](const std::string& line) -> mi::Status {
+      MI_RETURN_IF_ERROR(mi::CreateMissingFolders(fs, state_folder));
+      return fs.AppendFile(mi::JoinPath(state_folder, "history.log"), line + "\n");
+    };
+    env.warn = [&](const std::string& text) {
+      std::cerr << text << '\n';
+      if (log.is_open()) log << text << '\n';
+    };
+    mi::Form1 form(env);
+    status = form.Run();
+    if (options.check) {
+      std::cout << form.report() << std::flush;
+      if (log.is_open()) log << form.report();
+    }
   }
-  const std::string state_folder = mi::StateFolder();
-  auto lock = mi::MakeInstallLock(state_folder);
-  mi::Form1 form(mi::Environment{fs, registry, ui, *lock, mi::ExecutableFolder(), state_folder, mi::MakeCoursesLock});
-  return form.Run();
+  if (log.is_open()) {
+    log.flush();
+    log << mi::NowIso8601() << " " << Outcome(status, options.check) << ", exit status " << status << "\n";
+  }
+  return status;
 }

@@ -1,8 +1,20 @@
 // module-installer.exe: installs the module package in the folder of this executable, with its
-// progress in a small window and its messages in message boxes.
+// progress in a small window and its messages in message boxes. With --quiet nothing is shown;
+// --check and --help write to the console it was started from, else show a message box.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
 #include "app/form1.h"
+#include "platform/file_ops.h"
 #include "platform/install_lock.h"
+#include "platform/names.h"
 #include "platform/process.h"
+#include "platform/ui/other_uis.h"
 #include "platform/ui/window_win32.h"
 #include "platform/windows/file_system_windows.h"
 #include "platform/windows/registry_windows.h"
@@ -12,12 +24,111 @@
 #endif
 #include <windows.h>
 
+namespace {
+
+constexpr char kCaption[] = "Tesselar";
+
+// The console of the program that started this one, where there is one (a command prompt, a
+// script); a GUI program has none of its own.
+bool AttachToParentConsole() {
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+  std::freopen("CONOUT$", "w", stdout);
+  std::freopen("CONOUT$", "w", stderr);
+  return true;
+}
+
+// Text for the person: on the console where there is one, else in a message box.
+void Tell(const std::string& text, bool console) {
+  if (console) {
+    std::fputs(text.c_str(), stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+  } else {
+    MessageBoxA(nullptr, text.c_str(), kCaption, MB_OK);
+  }
+}
+
+const char* Outcome(int status, bool check) {
+  switch (status) {
+    case mi::kExitOk: return check ? "the package can be installed" : "installed";
+    case mi::kExitNoShell: return "shell not detected";
+    default: return check ? "the package would be refused" : "nothing was installed";
+  }
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  auto parsed = mi::ParseCommandLine(std::vector<std::string>(__argv + 1, __argv + __argc));
+  const bool console = AttachToParentConsole();
+  if (!parsed.ok()) {
+    Tell(parsed.error().Message(), console);
+    return mi::kExitFailed;
+  }
+  const mi::Options& options = parsed.value();
+  if (options.help) {
+    Tell(mi::Usage(), console);
+    return mi::kExitOk;
+  }
+
   mi::WindowsFileSystem fs;
   mi::WindowsRegistry registry;
-  auto window = mi::MakeWin32Window();
+  const std::string package_folder = mi::ExecutableFolder();
   const std::string state_folder = mi::StateFolder();
-  auto lock = mi::MakeInstallLock(state_folder);
-  mi::Form1 form(mi::Environment{fs, registry, *window, *lock, mi::ExecutableFolder(), state_folder, mi::MakeCoursesLock});
-  return window->RunOnFirstActivation([&] { return static_cast<int>(form.Run()); });
+  // Messages of a quiet run or a check go to the console where there is one (and the log).
+  mi::QuietUi quiet(console ? &std::cerr : nullptr);
+  std::unique_ptr<mi::Win32Window> window;
+  if (!options.quiet && !options.check) window = mi::MakeWin32Window();
+  mi::UserInterface* shown = window ? static_cast<mi::UserInterface*>(window.get()) : &quiet;
+
+  std::ofstream log;
+  std::unique_ptr<mi::LoggingUi> logging;
+  if (options.log) {
+    log.open(*options.log, std::ios::app | std::ios::binary);
+    if (!log) {
+      const std::string message = "Nothing was installed: the log file \"" + *options.log +
+                                  "\" could not be opened for adding to it. Give a file in a folder that exists and "
+                                  "that you may write to.";
+      if (options.quiet) {
+        if (console) Tell(message, true);
+      } else {
+        Tell(message, console);
+      }
+      return mi::kExitFailed;
+    }
+    log << mi::NowIso8601() << " module-installer " << mi::kVersion << (options.check ? " checking" : " installing")
+        << " the package in " << package_folder << "\r\n";
+    logging = std::make_unique<mi::LoggingUi>(*shown, log);
+    shown = logging.get();
+  }
+
+  // A check changes nothing of the user's either: where the user's folder is not there yet, no
+  // installer of the user's can hold its lock, and it is not made.
+  struct FreeLock : mi::InstallLock {
+    mi::Result<bool> TryAcquire() override { return true; }
+  };
+  auto lock = options.check && fs.Stat(state_folder).value_or(mi::EntryKind::kNone) != mi::EntryKind::kFolder
+                  ? std::unique_ptr<mi::InstallLock>(std::make_unique<FreeLock>())
+                  : mi::MakeInstallLock(state_folder);
+  mi::Environment env{fs, registry, *shown, *lock, package_folder, state_folder, mi::MakeCoursesLock};
+  env.check = options.check;
+  env.append_history = [&](const std::string& line) -> mi::Status {
+    MI_RETURN_IF_ERROR(mi::CreateMissingFolders(fs, state_folder));
+    return fs.AppendFile(mi::JoinPath(state_folder, "history.log"), line + "\r\n");
+  };
+  env.warn = [&](const std::string& text) {
+    if (log.is_open()) log << text << "\r\n";
+    if (console) std::fprintf(stderr, "%s\n", text.c_str());
+  };
+  mi::Form1 form(env);
+  int status = window ? window->RunOnFirstActivation([&] { return static_cast<int>(form.Run()); })
+                      : static_cast<int>(form.Run());
+  if (options.check) {
+    if (log.is_open()) log << form.report();
+    if (console || !options.quiet) Tell(form.report(), console);
+  }
+  if (log.is_open()) {
+    log << mi::NowIso8601() << " " << Outcome(status, options.check) << ", exit status " << status << "\r\n";
+  }
+  return status;
 }

@@ -37,12 +37,13 @@ Status TransferPageFile(FileSystem& fs, UserInterface& ui, const std::string& co
 }  // namespace
 
 Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string& destination_folder,
-                            int16_t new_page_count, int16_t last_page_num) {
+                            int16_t new_page_count, int16_t last_page_num, int* moved) {
   ui.SetHeading("Renumbering current files");
   const std::string content = destination_folder + "\\Content";
   const std::string temp = destination_folder + "\\Temp\\";
   int write = new_page_count + last_page_num + 1;
   int read = last_page_num + 1;
+  if (moved) *moved = 0;
   if (read > kHighestPage) return Status::Ok();
   MI_ASSIGN_OR_RETURN(std::string probe, FindFile(fs, PagePattern(content, read, ".rtf")));
   if (probe.empty()) return Status::Ok();
@@ -50,6 +51,7 @@ Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string
   while (!probe.empty()) {
     MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, content, temp, read, write, ".rtf", true));
     MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, content, temp, read, write, ".txt", true));
+    if (moved) ++*moved;
     ++write;
     ++read;
     if (read > kHighestPage) break;
@@ -61,7 +63,7 @@ Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string
 
 Status RenumberNewPage(FileSystem& fs, UserInterface& ui, const std::string& destination_folder,
                        const std::string& package_folder, int16_t new_first_page, int16_t new_page_count,
-                       int16_t last_page_num) {
+                       int16_t last_page_num, int* module_number_out) {
   ui.SetHeading("Renumbering new files");
   const std::string package_content = package_folder + "\\Content";
   const std::string temp = destination_folder + "\\Temp\\";
@@ -83,6 +85,7 @@ Status RenumberNewPage(FileSystem& fs, UserInterface& ui, const std::string& des
   // them, and a page of another module in their run is a mistake of the package's.
   const std::optional<int> module_number = FourDigitField(probe, 4);
   const std::string module = module_number ? probe.substr(4, 4) : "";
+  if (module_number_out && module_number) *module_number_out = *module_number;
   int copied = 0;
   while (!probe.empty() && copied < new_page_count) {
     const std::optional<int> number = FourDigitField(probe, 4);

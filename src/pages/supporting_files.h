@@ -8,8 +8,14 @@
 
 namespace mi {
 
-// A missing or empty source folder is skipped; a copy that fails is reported.
+struct SupportingFiles {
+  int copied = 0;
+  int replacing = 0;  // of those, files that take the place of one of the same name
+};
+
+// A missing or empty source folder is skipped; a copy that fails is reported. `counts`, when
+// given, receives how many files were copied.
 Status MoveFileToCourseFolder(FileSystem& fs, const std::string& package_folder,
-                              const std::string& destination_folder);
+                              const std::string& destination_folder, SupportingFiles* counts = nullptr);
 
 }  // namespace mi

@@ -46,6 +46,9 @@ class FileSystem {
   // Creates or replaces a file with `data`.
   virtual Status WriteFile(const std::string& path, const std::string& data) = 0;
 
+  // Adds `data` at the end of a file, creating the file when it is missing.
+  virtual Status AppendFile(const std::string& path, const std::string& data) = 0;
+
   // Copies one file to a file path, replacing a file already there (not a read-only one). The
   // copy is written to PartialCopyPath(destination) first and then renamed into place, so
   // that the destination is always whole: the old file or the new one.

@@ -17,6 +17,7 @@ class FileSystemWrapper : public FileSystem {
     return target_.ReadFileAtMost(path, max_size);
   }
   Status WriteFile(const std::string& path, const std::string& data) override { return target_.WriteFile(path, data); }
+  Status AppendFile(const std::string& path, const std::string& data) override { return target_.AppendFile(path, data); }
   Status CopyOneFile(const std::string& source, const std::string& destination) override {
     return target_.CopyOneFile(source, destination);
   }

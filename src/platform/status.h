@@ -78,6 +78,7 @@ class [[nodiscard]] Result {
     return std::get<Error>(v_);
   }
   Status status() const { return ok() ? Status::Ok() : Status(error()); }
+  T value_or(T fallback) const { return ok() ? value() : fallback; }
 
  private:
   std::variant<T, Error> v_;

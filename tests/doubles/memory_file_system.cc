@@ -208,6 +208,16 @@ Result<std::string> MemoryFileSystem::FileId(const std::string& path) {
   return std::to_string(node->id);
 }
 
+Status MemoryFileSystem::AppendFile(const std::string& path, const std::string& data) {
+  Node* node = Find(path);
+  if (node == nullptr) return WriteFile(path, data);
+  if (node->folder) return MakeError(ErrorKind::kIsAFolder, "write to the file", path, "it is a folder");
+  if (node->read_only) return MakeError(ErrorKind::kReadOnly, "write to the file", path, "the file is read-only");
+  node->data += data;
+  changes_.push_back("append " + path);
+  return Status::Ok();
+}
+
 Status MemoryFileSystem::Flush(const std::string&) {
   return Status::Ok();
 }

@@ -20,6 +20,7 @@ class MemoryFileSystem : public FileSystem {
   Result<std::vector<DirEntry>> ListEntries(const std::string& folder) override;
   Result<std::string> ReadFileAtMost(const std::string& path, uint64_t max_size) override;
   Status WriteFile(const std::string& path, const std::string& data) override;
+  Status AppendFile(const std::string& path, const std::string& data) override;
   Status CopyOneFile(const std::string& source, const std::string& destination) override;
   Status CreateFolder(const std::string& path) override;
   Status DeleteFile(const std::string& path) override;

@@ -255,6 +255,9 @@ Status StagedFileSystem::Rename(const std::string& from, const std::string&) {
 Status StagedFileSystem::RemoveEmptyFolder(const std::string& path) {
   return Refuse(ErrorKind::kInvalidInput, "remove the folder", path, "not while an installation is worked out");
 }
+Status StagedFileSystem::AppendFile(const std::string& path, const std::string&) {
+  return Refuse(ErrorKind::kInvalidInput, "write to the file", path, "not while an installation is worked out");
+}
 Status StagedFileSystem::Flush(const std::string&) { return Status::Ok(); }
 Result<std::string> StagedFileSystem::FileId(const std::string& path) {
   return Refuse(ErrorKind::kInvalidInput, "look at", path, "not while an installation is worked out");

@@ -25,6 +25,7 @@ class StagedFileSystem : public FileSystem {
   Result<std::string> FindFirst(const std::string& folder, const std::string& pattern) override;
   Result<std::string> ReadFileAtMost(const std::string& path, uint64_t max_size) override;
   Status WriteFile(const std::string& path, const std::string& data) override;
+  Status AppendFile(const std::string& path, const std::string& data) override;
   Status CopyOneFile(const std::string& source, const std::string& destination) override;
   Status CreateFolder(const std::string& path) override;
   Status DeleteFile(const std::string& path) override;

@@ -140,6 +140,12 @@ Result<std::optional<std::string>> Transaction::OwnPending() {
   return std::optional<std::string>(own->legacy ? std::string() : CoursesFolderOf(own->files_at));
 }
 
+Result<bool> Transaction::Pending(const std::string& courses_folder) {
+  MI_ASSIGN_OR_RETURN(const bool own, FileExists(fs_, UserJournalPath()));
+  if (own || courses_folder.empty()) return own;
+  return FileExists(fs_, JoinPath(FilesJournalFolder(courses_folder), kFilesJournalName));
+}
+
 Status Transaction::RemoveUserJournal() {
   MI_ASSIGN_OR_RETURN(const bool journal, FileExists(fs_, UserJournalPath()));
   if (journal) MI_RETURN_IF_ERROR(fs_.DeleteFile(UserJournalPath()));

@@ -50,6 +50,10 @@ class Transaction {
   // was never completely written (nothing was changed then) is removed.
   Result<std::optional<std::string>> OwnPending();
 
+  // Whether a journal of a stopped run is there, this user's own or one beside the courses in
+  // `courses_folder`; reads nothing else and changes nothing.
+  Result<bool> Pending(const std::string& courses_folder);
+
   // Puts back what this user's stopped run changed: its registry values, and its files unless
   // somebody did so already. `announce` is called before anything is put back.
   Status RecoverOwn(const std::function<void()>& announce, PutBack* put_back);

@@ -243,6 +243,17 @@ Status PosixFileSystem::WriteFile(const std::string& path, const std::string& da
   return status;
 }
 
+Status PosixFileSystem::AppendFile(const std::string& path, const std::string& data) {
+  bool exists = false;
+  const std::string target = Resolve(path, &exists);
+  Fd out(::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (out.get() < 0) return SystemError(errno, "write to the file", path);
+  if (!WriteAll(out.get(), data.data(), data.size())) return SystemError(errno, "write to the file", path);
+  if (out.Close() != 0) return SystemError(errno, "write to the file", path);
+  if (!exists) Noted(target, true);
+  return Status::Ok();
+}
+
 Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string& destination) {
   Fd in(OpenResolved(source, O_RDONLY));
   if (in.get() < 0) return SystemError(errno, "copy the file", source);

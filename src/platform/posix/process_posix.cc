@@ -23,6 +23,14 @@ std::string ExecutableFolder() {
   return cut == 0 ? "/" : path.substr(0, cut);
 }
 
+std::string NowIso8601() {
+  const std::time_t now = std::time(nullptr);
+  struct tm local {}, utc {};
+  localtime_r(&now, &local);
+  gmtime_r(&now, &utc);
+  return FormatIso8601(local, UtcOffsetMinutes(local, utc));
+}
+
 std::string StateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state") + "/velquin"; }
 
 }  // namespace mi

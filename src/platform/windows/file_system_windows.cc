@@ -108,6 +108,18 @@ Status WindowsFileSystem::WriteFile(const std::string& path, const std::string& 
   });
 }
 
+Status WindowsFileSystem::AppendFile(const std::string& path, const std::string& data) {
+  Handle file(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
+  if (!file.valid()) return LastError("write to the file", path);
+  DWORD written = 0;
+  if (!::WriteFile(file.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) ||
+      written != data.size()) {
+    return LastError("write to the file", path);
+  }
+  return Status::Ok();
+}
+
 Status WindowsFileSystem::CopyOneFile(const std::string& source, const std::string& destination) {
   const DWORD attributes = GetFileAttributesA(source.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastError("copy the file", source);

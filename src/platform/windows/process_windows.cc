@@ -22,6 +22,14 @@ std::string ExecutableFolder() {
   return cut == 2 && path[1] == ':' ? path.substr(0, 3) : path.substr(0, cut);  // "C:\" keeps its backslash
 }
 
+std::string NowIso8601() {
+  const std::time_t now = std::time(nullptr);
+  struct tm local {}, utc {};
+  localtime_s(&local, &now);
+  gmtime_s(&utc, &now);
+  return FormatIso8601(local, UtcOffsetMinutes(local, utc));
+}
+
 std::string StateFolder() {
   const char* local = std::getenv("LOCALAPPDATA");
   if (local != nullptr && *local != '\0') return std::string(local) + "\\Velquin";

@@ -1,0 +1,29 @@
+// The installer's options. Started with none, it installs its package; the options serve
+// package authors (check a package) and administrators (unattended installs with a log). Each
+// has two spellings, "--name" and "/name" (the slash form in any letter case).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/status.h"
+
+namespace mi {
+
+inline constexpr char kVersion[] = "1.0.0";
+
+struct Options {
+  bool check = false;  // work the package out and report, changing nothing
+  bool quiet = false;  // no window, no message box: nothing waits for a person
+  bool help = false;
+  std::optional<std::string> log;  // the file the run's record is appended to
+};
+
+// The options in `args` (without the program's name); an error names what was not understood.
+Result<Options> ParseCommandLine(const std::vector<std::string>& args);
+
+// How to use the installer, for --help and after a command line that was not understood.
+std::string Usage();
+
+}  // namespace mi

@@ -1,0 +1,41 @@
+// Displays that wrap or stand in for the window: one that shows nothing (a run with nobody at
+// the screen), and one that also writes what is shown to a log.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "platform/ui/console_ui.h"
+#include "platform/user_interface.h"
+
+namespace mi {
+
+// Shows no progress and waits for no one; messages go to `messages` where given.
+class QuietUi : public UserInterface {
+ public:
+  explicit QuietUi(std::ostream* messages) : messages_(messages) {}
+  void SetHeading(const std::string&) override {}
+  void SetDetail(const std::string&) override {}
+  void Repaint() override {}
+  void ShowMessage(const std::string& text) override;
+
+ private:
+  std::ostream* messages_;
+};
+
+// Shows everything on `shown`, and writes it to `log` as the console shows it: each heading
+// that changed on a line of its own, each detail indented by two spaces, each message.
+class LoggingUi : public UserInterface {
+ public:
+  LoggingUi(UserInterface& shown, std::ostream& log) : shown_(shown), log_(log, log) {}
+  void SetHeading(const std::string& text) override;
+  void SetDetail(const std::string& text) override;
+  void Repaint() override;
+  void ShowMessage(const std::string& text) override;
+
+ private:
+  UserInterface& shown_;
+  ConsoleUi log_;
+};
+
+}  // namespace mi
