@@ -5,9 +5,17 @@
 namespace mi {
 namespace {
 
-TEST(ModuleListLineToText, TextThatIsValidEverywhereStaysAsItIs) {
+TEST(ModuleListLineToText, Utf8AndAnsiLinesBecomeThePlatformsText) {
   EXPECT_EQ(ModuleListLineToText("Algebra"), "Algebra");
-  EXPECT_EQ(ModuleListLineToText("G\xC3\xA9om\xC3\xA9trie"), "G\xC3\xA9om\xC3\xA9trie");  // UTF-8 Géométrie
+  // UTF-8 Géométrie, and the same saved in the ANSI code page: one name either way.
+  EXPECT_EQ(ModuleListLineToText("G\xC3\xA9om\xC3\xA9trie"), Utf8ToPlatformText("G\xC3\xA9om\xC3\xA9trie"));
+  EXPECT_EQ(ModuleListLineToText("G\xE9om\xE9trie"), Utf8ToPlatformText("G\xC3\xA9om\xC3\xA9trie"));
+}
+
+TEST(Utf16, BothWaysWithPairs) {
+  const std::string text = "G\xC3\xA9om \xE6\x97\xA5\xF0\x9F\x98\x80";  // Géom 日😀
+  EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16Le(text), false), text);
+  EXPECT_EQ(Utf16ToUtf8(std::string("\xD8\x3D", 2), true), "\xEF\xBF\xBD");  // a lone surrogate
 }
 
 TEST(Windows1252ToUtf8, ConvertsALineSavedOnWindows) {

@@ -49,11 +49,11 @@ layout() {  # the worked example's course and package
   printf 'Algebra\r\n1\r\n2\r\n3\r\n4\r\n' >"$drive/Package/info.txt"
   cp "$exe" "$drive/Package/module-installer.exe"
 }
-start() {  # the installer, started in its package folder
+start() {  # the installer, started in its package folder, with the options given
   rm -f "$work/status"
   (
     status=0
-    cd "$drive/Package" && "$wine" 'C:\Package\module-installer.exe' >/dev/null 2>&1 || status=$?
+    cd "$drive/Package" && "$wine" 'C:\Package\module-installer.exe' "$@" >/dev/null 2>&1 || status=$?
     echo "$status" >"$work/status"
   ) &
 }
@@ -127,7 +127,30 @@ xdotool key --window "$box" Return 2>/dev/null || true
 expect "exit status without a module list" "$(wait_status)" "1"
 expect "course unchanged without a module list" "$(course)" "$before"
 
-# 5. Two users (two Wine prefixes) whose shells share one folder: their installers take turns,
+# 5. A package author checks a package: the report in a message box and in the log; nothing
+# changes. An administrator installs with nobody at the screen: no message box even for a
+# refusal, whose message is in the log.
+layout
+set_shell
+before=$(course)
+start /check /log 'C:\check.log'
+box=$(wait_window "Tesselar") || fail "no message box with the report"
+import -window root "$shots/windows-check.png"
+xdotool key --window "$box" Return 2>/dev/null || true
+expect "exit status of /check" "$(wait_status)" "0"
+expect "course unchanged by /check" "$(course)" "$before"
+grep -q "course pages 10-12 move to 13-15" "$drive/check.log" || fail "the check's log lacks the report: $(cat "$drive/check.log")"
+grep -q "The package can be installed." "$drive/check.log" || fail "the check's log lacks its verdict"
+mkdir -p "$drive/Shell/Algebra/Temp"
+before=$(course)
+start /QUIET /Log 'C:\quiet.log'
+expect "exit status of a quiet refusal" "$(wait_status)" "1"
+[ -z "$(xdotool search --name '^Tesselar$' 2>/dev/null)" ] || fail "a quiet run showed a message box"
+expect "course unchanged by a quiet refusal" "$(course)" "$before"
+grep -q "Temp folder left by an installation" "$drive/quiet.log" || fail "the quiet run's log lacks its message: $(cat "$drive/quiet.log")"
+grep -q "nothing was installed, exit status 1" "$drive/quiet.log" || fail "the quiet run's log lacks its outcome"
+
+# 6. Two users (two Wine prefixes) whose shells share one folder: their installers take turns,
 # and the course is installed whole, once per installer that was not told to wait.
 shared="$work/shared"
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
@@ -173,7 +196,7 @@ done
 expect "pages after two users' installers" "$(ls "$shared/Shell/Algebra/Content" | grep -c '\.rtf$')" \
   "$((2000 + 50 * installed))"
 expect "page numbers held twice" "$(ls "$shared/Shell/Algebra/Content" | grep '\.rtf$' | cut -c1-4 | sort | uniq -d | wc -l)" "0"
-echo "two users on one shell folder: $installed of 2 installed, the other was told to wait"
+echo "two users on one shell folder: $installed of 2 installed (one after the other, or the second told to wait)"
 
-echo "screenshots: $shots/windows-missing-shell.png $shots/windows-refusal.png"
+echo "screenshots: $shots/windows-missing-shell.png $shots/windows-refusal.png $shots/windows-check.png"
 [ "$failures" -eq 0 ]

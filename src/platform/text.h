@@ -6,9 +6,9 @@
 
 namespace mi {
 
-// One line of the module list as the platform's own text: on Windows the ANSI bytes as they
-// are; on POSIX UTF-8, taken as it is where it is valid UTF-8 and read as Windows-1252 (a list
-// saved on Windows) otherwise.
+// One line of the module list as the platform's own text: UTF-8 where it is valid UTF-8, and
+// otherwise a list saved in the ANSI code page (read as Windows-1252 on POSIX); on Windows the
+// result is in the ANSI code page, on POSIX in UTF-8.
 std::string ModuleListLineToText(std::string_view bytes);
 
 // UTF-8 text (a module list saved as UTF-8 with its mark, or as UTF-16) as the platform's own

@@ -3,8 +3,12 @@
 
 namespace mi {
 
-// On Windows the module list, names and paths are all in the ANSI code page: taken as they are.
-std::string ModuleListLineToText(std::string_view bytes) { return std::string(bytes); }
+// On Windows names and paths are in the ANSI code page. A line that is valid UTF-8 (Notepad's
+// default since 2019) is taken as UTF-8; any other as the ANSI bytes it is.
+std::string ModuleListLineToText(std::string_view bytes) {
+  if (IsValidUtf8(bytes)) return Utf8ToPlatformText(bytes);
+  return std::string(bytes);
+}
 
 std::string Utf8ToPlatformText(std::string_view utf8) {
   if (utf8.empty()) return std::string();
