@@ -77,6 +77,14 @@ TEST(Refusals, NothingChangesAndTheMessageSaysWhichRecordAndWhy) {
          AddPages(fs, kPackageContent, 1, 4, 4, "package");
        },
        "Algebra\n1\n2\n4\n3\n", "gap after page 2: pages 4 to 6 are missing"},
+      {"a stray copy of a page after the insertion point",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kContent, 1, 2, 2, "course");
+         AddPages(fs, kContent, 3, 4, 3, "course");
+         fs.AddFile(std::string(kContent) + "\\00030003 - Copy.rtf", "{\\rtf1 a stray copy}");
+         AddPages(fs, kPackageContent, 1, 1, 4, "package");
+       },
+       "Algebra\n1\n2\n1\n3\n", "In the course, 00030003 - Copy.rtf and 00030003.rtf are both page 3"},
       {"a page of the next module inside the count",
        [](MemoryFileSystem& fs) {
          AddPages(fs, kPackageContent, 1, 3, 4, "package");

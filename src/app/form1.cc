@@ -324,13 +324,21 @@ Result<Form1::Outcome> Form1::InsertModule() {
   report.first_page = record_.NewFirstPage;
   const std::string content = destination_folder_ + "\\Content";
   MI_ASSIGN_OR_RETURN(const std::string gap, DescribeGap(fs, content, last_page_num));
+  MI_ASSIGN_OR_RETURN(const std::string doubles, DescribeDoubles(fs, content, last_page_num));
   Status renumbered = RenumberPages(last_page_num);
-  if (!renumbered.ok() && !gap.empty() && renumbered.error().kind != ErrorKind::kNotFound) {
-    // A gap in the numbering after the insertion point stops the renumbering there, and the pages
-    // beyond it are in the way: that is what the person has to mend.
+  if (!renumbered.ok() && renumbered.error().kind != ErrorKind::kNotFound && !(gap.empty() && doubles.empty())) {
+    // A gap in the numbering after the insertion point stops the renumbering there, and a second
+    // body of one page stays behind: either way pages are in the way, and that is what the
+    // person has to mend.
     Error error = renumbered.error();
-    error.reason += ". The course's page numbering has a gap after page " + std::to_string(last_page_num) + ": " +
-                    gap + ", so the pages after the gap would not move with the others";
+    if (!doubles.empty()) {
+      error.reason += ". In the course, " + doubles + ": only one of them moves with the other pages (a stray "
+                      "copy of a page has to be removed)";
+    }
+    if (!gap.empty()) {
+      error.reason += ". The course's page numbering has a gap after page " + std::to_string(last_page_num) + ": " +
+                      gap + ", so the pages after the gap would not move with the others";
+    }
     return error;
   }
   MI_RETURN_IF_ERROR(renumbered);

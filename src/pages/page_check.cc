@@ -2,7 +2,7 @@
 
 #include <map>
 #include <optional>
-#include <set>
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -38,15 +38,34 @@ Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::s
   return Status::Ok();
 }
 
-Result<std::string> DescribeGap(FileSystem& fs, const std::string& content, int after) {
-  MI_ASSIGN_OR_RETURN(const auto names, fs.ListFiles(content));
-  std::set<int> pages;
+namespace {
+
+// The page bodies of `content` after page `after`, by page number, in listing order.
+Result<std::map<int, std::vector<std::string>>> BodiesAfter(FileSystem& fs, const std::string& content, int after) {
+  MI_ASSIGN_OR_RETURN(auto names, fs.ListFiles(content));
+  std::sort(names.begin(), names.end(), ListsBefore);
+  std::map<int, std::vector<std::string>> bodies;
   for (const auto& name : names) {
     if (name.size() < 4 || !EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".rtf")) continue;
-    if (auto page = FourDigitField(name, 0); page && *page > after) pages.insert(*page);
+    if (auto page = FourDigitField(name, 0); page && *page > after) bodies[*page].push_back(name);
   }
+  return bodies;
+}
+
+}  // namespace
+
+Result<std::string> DescribeDoubles(FileSystem& fs, const std::string& content, int after) {
+  MI_ASSIGN_OR_RETURN(const auto bodies, BodiesAfter(fs, content, after));
+  for (const auto& [page, names] : bodies) {
+    if (names.size() > 1) return names[0] + " and " + names[1] + " are both page " + std::to_string(page);
+  }
+  return std::string();
+}
+
+Result<std::string> DescribeGap(FileSystem& fs, const std::string& content, int after) {
+  MI_ASSIGN_OR_RETURN(const auto bodies, BodiesAfter(fs, content, after));
   int expected = after + 1;
-  for (int page : pages) {
+  for (const auto& [page, names] : bodies) {
     if (page != expected) {
       return page - 1 == expected ? "page " + std::to_string(expected) + " is missing"
                                   : "pages " + std::to_string(expected) + " to " + std::to_string(page - 1) + " are missing";

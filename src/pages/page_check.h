@@ -23,4 +23,8 @@ Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::s
 // page lies beyond it: "page 5 is missing", "pages 5 to 7 are missing"; empty text when none.
 Result<std::string> DescribeGap(FileSystem& fs, const std::string& content, int after);
 
+// The first page number after page `after` that two bodies in `content` hold ("00110003 - Copy.rtf
+// and 00110003.rtf are both page 11"), as a stray copy of a page leaves; empty text when none.
+Result<std::string> DescribeDoubles(FileSystem& fs, const std::string& content, int after);
+
 }  // namespace mi
