@@ -473,8 +473,10 @@ TEST_F(EndToEnd, KilledAtAnyPointThenStartedAgainInstallsExactlyOnce) {
       const RunResult again = Run();
       EXPECT_EQ(again.status, 0) << again.err;
       // It says what it did first.
-      const bool said = again.out.rfind("Copying files\nUndoing an interrupted installation\n  Its changes to Algebra were "
-                                        "put back\nCopying files\nRenumbering current files\n", 0) == 0;
+      // (What it puts back is shown between the heading and its last line.)
+      const bool said = again.out.rfind("Copying files\nUndoing a stopped run\n", 0) == 0 &&
+                        again.out.find("  Its changes to Algebra were put back\nCopying files\nRenumbering current "
+                                       "files\n") != std::string::npos;
       EXPECT_EQ(said, journal) << again.out.substr(0, 200);
     }
     EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, 1)) << "stopped at " << tenth << "/10";
@@ -565,7 +567,8 @@ TEST_F(EndToEnd, AnotherUserPutsBackAStoppedRun) {
   fs::copy_file(package_ / "module-installer", started_from_ / "module-installer");
   Spit(started_from_ / "info.txt", "");
   const RunResult other = Run("b");
-  EXPECT_NE(other.out.find("Undoing an interrupted installation\n  Its changes to Algebra were put back\n"
+  EXPECT_NE(other.out.find("Undoing a stopped run\n"), std::string::npos) << other.out;
+  EXPECT_NE(other.out.find("  Its changes to Algebra were put back\n"
                            "  To install its modules, start the installer in " + package_.string() + " again\n"),
             std::string::npos)
       << other.out;
@@ -607,7 +610,9 @@ TEST_F(EndToEnd, ACourseThatCannotBeReachedKeepsItsJournal) {
   fs::rename(root_ / "Algebra-away", shell_ / "Algebra");
   const RunResult back = Run();
   EXPECT_EQ(back.status, 0) << back.err;
-  EXPECT_EQ(back.out.rfind("Copying files\nUndoing an interrupted installation\n  Its changes to Algebra were put back\n", 0), 0u)
+  EXPECT_EQ(back.out.rfind("Copying files\nUndoing a stopped run\n", 0), 0u) << back.out.substr(0, 200);
+  EXPECT_NE(back.out.find(" To "), std::string::npos) << "what is put back is shown";
+  EXPECT_NE(back.out.find("  Its changes to Algebra were put back\n"), std::string::npos)
       << back.out.substr(0, 200);
   EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, 1));
   EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));

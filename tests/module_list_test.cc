@@ -121,7 +121,7 @@ TEST(ParseModuleList, EveryEncodingAndLineEndThatWindowsToolsWrite) {
     auto records = ParseModuleList(c.bytes, "info.txt");
     ASSERT_TRUE(records.ok()) << c.name << ": " << records.error().Message();
     ASSERT_EQ(records.value().size(), 2u) << c.name;
-    EXPECT_EQ(records.value()[0].CourseName, Utf8ToPlatformText("G\xC3\xA9om\xC3\xA9trie")) << c.name;
+    EXPECT_EQ(records.value()[0].CourseName, "G\xC3\xA9om\xC3\xA9trie") << c.name;
     EXPECT_EQ(records.value()[0].NewPageCount, 3) << c.name;
     EXPECT_EQ(records.value()[1].TotalMods, "8") << c.name;
   }

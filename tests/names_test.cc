@@ -67,6 +67,15 @@ TEST(EqualsNoCase, EveryLetter) {
   EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Zeta", "\xC3\xA9tude", "\xC3\x89TUDE2"}));
 }
 
+TEST(PathComponents, RootsDrivesAndShares) {
+  using Parts = std::vector<std::string>;
+  EXPECT_EQ(PathComponents("C:\\Shell\\Algebra"), (Parts{"C:", "Shell", "Algebra"}));
+  EXPECT_EQ(PathComponents("/home/ana//Shell/"), (Parts{"", "home", "ana", "Shell"}));
+  EXPECT_EQ(PathComponents("\\\\server\\share\\Shell\\"), (Parts{"\\\\server\\share", "Shell"}));
+  EXPECT_EQ(PathComponents("//server/share/Shell"), (Parts{"\\\\server\\share", "Shell"}));
+  EXPECT_EQ(PathComponents("\\\\server\\share"), (Parts{"\\\\server\\share"}));
+}
+
 TEST(SplitLast, FoldersAndRoots) {
   struct Case {
     const char* path;

@@ -25,7 +25,7 @@ TEST(FourDigitField, ReadsPageAndModuleNumbers) {
 TEST(NewPageName, KeepsEverythingAfterThePageNumber) {
   EXPECT_EQ(NewPageName(10, "0001000499Intro.rtf", "c").value(), "0010000499Intro.rtf");
   EXPECT_EQ(NewPageName(13, "00100003.txt", "c").value(), "00130003.txt");
-  auto too_high = NewPageName(10000, "99990003.rtf", "/course/Content");
+  auto too_high = NewPageName(10000, "99990003.rtf", "/course/Content/99990003.rtf");
   ASSERT_FALSE(too_high.ok());
   EXPECT_NE(too_high.error().Message().find("/course/Content/99990003.rtf"), std::string::npos);
   EXPECT_NE(too_high.error().Message().find("above 9999"), std::string::npos);

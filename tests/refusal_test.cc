@@ -85,6 +85,20 @@ TEST(Refusals, NothingChangesAndTheMessageSaysWhichRecordAndWhy) {
          AddPages(fs, kPackageContent, 1, 1, 4, "package");
        },
        "Algebra\n1\n2\n1\n3\n", "In the course, 00030003 - Copy.rtf and 00030003.rtf are both page 3"},
+      {"a hidden page in the course",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kContent, 1, 2, 2, "course");
+         AddPages(fs, kContent, 3, 4, 3, "course");
+         fs.SetHidden(std::string(kContent) + "\\00040003.rtf", true);
+         AddPages(fs, kPackageContent, 1, 1, 4, "package");
+       },
+       "Algebra\n1\n2\n1\n3\n", "00040003.rtf is a hidden or system file"},
+      {"a hidden companion in the package",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kPackageContent, 1, 2, 4, "package");
+         fs.SetHidden(std::string(kPackageContent) + "\\00020004.txt", true);
+       },
+       "Algebra\n1\n2\n2\n3\n", "00020004.txt is a hidden or system file"},
       {"a page of the next module inside the count",
        [](MemoryFileSystem& fs) {
          AddPages(fs, kPackageContent, 1, 3, 4, "package");

@@ -36,6 +36,19 @@ TEST_F(StagedTest, ChangesStayInMemoryAndSearchesSeeThem) {
   EXPECT_TRUE(disk_.changes().empty());
 }
 
+// Courses on a network share: "\\\\server\\share" is a root, as "C:" is.
+TEST_F(StagedTest, ANetworkShareIsARoot) {
+  disk_.AddFile("\\\\school\\courses\\Shell\\Algebra\\Content\\00010002.rtf", "one");
+  StagedFileSystem staged(disk_);
+  EXPECT_EQ(FindFile(staged, "\\\\school\\courses\\Shell\\Algebra\\Content\\????0002*.rtf").value(), "00010002.rtf");
+  EXPECT_EQ(FindFile(staged, "//school/courses/Shell/Algebra/Content/0001*.rtf").value(), "00010002.rtf");
+  ASSERT_TRUE(staged.CreateFolder("\\\\school\\courses\\Shell\\Algebra\\Repository").ok());
+  const auto effect = staged.GetNetEffect();
+  ASSERT_TRUE(effect.ok());
+  EXPECT_EQ(effect.value().folders_to_create,
+            std::vector<std::string>{"\\\\school\\courses\\Shell\\Algebra\\Repository"});
+}
+
 TEST_F(StagedTest, NetEffectOfTheTempRoundTripIsOneRename) {
   StagedFileSystem staged(disk_);
   ASSERT_TRUE(staged.CreateFolder("C:\\Course\\Temp\\").ok());

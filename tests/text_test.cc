@@ -8,8 +8,8 @@ namespace {
 TEST(ModuleListLineToText, Utf8AndAnsiLinesBecomeThePlatformsText) {
   EXPECT_EQ(ModuleListLineToText("Algebra"), "Algebra");
   // UTF-8 Géométrie, and the same saved in the ANSI code page: one name either way.
-  EXPECT_EQ(ModuleListLineToText("G\xC3\xA9om\xC3\xA9trie"), Utf8ToPlatformText("G\xC3\xA9om\xC3\xA9trie"));
-  EXPECT_EQ(ModuleListLineToText("G\xE9om\xE9trie"), Utf8ToPlatformText("G\xC3\xA9om\xC3\xA9trie"));
+  EXPECT_EQ(ModuleListLineToText("G\xC3\xA9om\xC3\xA9trie"), "G\xC3\xA9om\xC3\xA9trie");
+  EXPECT_EQ(ModuleListLineToText("G\xE9om\xE9trie"), "G\xC3\xA9om\xC3\xA9trie");
 }
 
 TEST(Utf16, BothWaysWithPairs) {

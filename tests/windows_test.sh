@@ -4,10 +4,11 @@
 # photographed, closed with Enter), a refusal's message box, and the progress window's size,
 # position and colour as the X server has them.
 #
-#   windows_test.sh INSTALLER_EXE SCREENSHOT_FOLDER
+#   windows_test.sh INSTALLER_EXE SCREENSHOT_FOLDER [WINDOW_PROBE_EXE]
 set -euo pipefail
 exe=$(readlink -f "$1")
 shots=$(mkdir -p "$2" && readlink -f "$2")
+probe=${3:+$(readlink -f "$3")}
 wine=/usr/lib/wine/wine64
 for tool in "$wine" Xvfb xdotool xwininfo import convert; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -58,7 +59,7 @@ start() {  # the installer, started in its package folder, with the options give
   ) &
 }
 wait_status() {
-  for _ in $(seq 600); do [ -s "$work/status" ] && { cat "$work/status"; return; }; sleep 0.05; done
+  for _ in $(seq 2400); do [ -s "$work/status" ] && { cat "$work/status"; return; }; sleep 0.05; done
   echo "still running"
 }
 # The courses' files, without the installer's own hidden entries beside them.
@@ -150,7 +151,98 @@ expect "course unchanged by a quiet refusal" "$(course)" "$before"
 grep -q "Temp folder left by an installation" "$drive/quiet.log" || fail "the quiet run's log lacks its message: $(cat "$drive/quiet.log")"
 grep -q "nothing was installed, exit status 1" "$drive/quiet.log" || fail "the quiet run's log lacks its outcome"
 
-# 6. Two users (two Wine prefixes) whose shells share one folder: their installers take turns,
+# 6. Names in any language: a shell beneath C:\Łukasz, a package folder "Модуль 4", a course
+# "Géométrie" named in a UTF-8 module list, and supporting files "graf_ő.png" and "日本.png".
+# The registry value is written by importing a UTF-16 .reg file, as regedit would.
+set_shell_path() {  # the "path" value, in any script
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\r\n"path"="%s"\r\n' \
+    "$(printf '%s' "$1" | sed 's/\\/\\\\/g')" | iconv -f UTF-8 -t UTF-16 >"$work/shell.reg"
+  cp "$work/shell.reg" "$drive/shell.reg"
+  "$wine" reg import 'C:\shell.reg' >/dev/null 2>&1
+}
+unicode_package="$drive/Модуль 4"
+rm -rf "$drive/Łukasz" "$unicode_package"
+mkdir -p "$drive/Łukasz/Shell/Géométrie/Content" "$unicode_package/Content" "$unicode_package/Images"
+for p in 1 2; do page "$drive/Łukasz/Shell/Géométrie/Content" $p 1 course; done
+page "$unicode_package/Content" 1 2 package
+printf 'png' >"$unicode_package/Images/graf_ő.png"
+printf 'png' >"$unicode_package/Images/日本.png"
+printf 'G\xc3\xa9om\xc3\xa9trie\r\n1\r\n2\r\n1\r\n2\r\n' >"$unicode_package/info.txt"
+cp "$exe" "$unicode_package/module-installer.exe"
+set_shell_path 'C:\Łukasz\Shell\'
+rm -f "$work/status"
+( status=0; cd "$unicode_package" && "$wine" "$unicode_package/module-installer.exe" >/dev/null 2>&1 || status=$?
+  echo "$status" >"$work/status" ) &
+expect "exit status with names in any script" "$(wait_status)" "0"
+expect "pages of Géométrie" "$(ls "$drive/Łukasz/Shell/Géométrie/Content" | grep -c '\.rtf$')" "3"
+[ -f "$drive/Łukasz/Shell/Géométrie/Content/Images/graf_ő.png" ] || fail "graf_ő.png was not copied"
+[ -f "$drive/Łukasz/Shell/Géométrie/Content/Images/日本.png" ] || fail "日本.png was not copied"
+[ ! -e "$drive/Łukasz/Shell/GÃ©omÃ©trie" ] || fail "a misspelled course was made"
+
+# 7. Shell paths that Windows resolves: "..", forward slashes, and one longer than 260 characters.
+for shell_path in 'C:\Other\..\Shell\' 'C:/Shell/'; do
+  layout
+  mkdir -p "$drive/Other"
+  set_shell_path "$shell_path"
+  start
+  expect "exit status with the shell path $shell_path" "$(wait_status)" "0"
+  expect "pages with the shell path $shell_path" "$(ls "$drive/Shell/Algebra/Content" | grep -c '\.rtf$')" "15"
+done
+deep="Deep/$(printf 'a%.0s' $(seq 90))/$(printf 'b%.0s' $(seq 90))/$(printf 'c%.0s' $(seq 90))/Shell"
+layout
+mkdir -p "$drive/$deep"
+mv "$drive/Shell/Algebra" "$drive/$deep/"
+set_shell_path "C:\\${deep//\//\\}\\"
+start
+expect "exit status with a shell path of ${#deep} characters" "$(wait_status)" "0"
+expect "pages beneath a deep shell path" "$(ls "$drive/$deep/Algebra/Content" | grep -c '\.rtf$')" "15"
+set_shell
+
+# 8. A hidden page is refused, naming it, before anything changes.
+layout
+attrib_path='C:\Shell\Algebra\Content\00110003.rtf'
+"$wine" attrib +h "$attrib_path" >/dev/null 2>&1 || true
+before=$(course)
+start
+box=$(wait_window "Tesselar") || fail "no message box for a hidden page"
+xdotool key --window "$box" Return 2>/dev/null || true
+expect "exit status with a hidden page" "$(wait_status)" "1"
+expect "course unchanged with a hidden page" "$(course)" "$before"
+
+# 9. A long run (3,000 pages): the window answers the system all along, and a key pressed
+# during a run that fails does not close its message unread.
+large() {  # a course of 3,000 pages and a package of 50, to go after module 2
+  rm -rf "$drive/Shell" "$drive/Package"
+  mkdir -p "$drive/Shell/Algebra/Content" "$drive/Package/Content"
+  for m in $(seq 30); do
+    for p in $(seq $(((m - 1) * 100 + 1)) $((m * 100))); do page "$drive/Shell/Algebra/Content" "$p" "$m" course; done
+  done
+  for p in $(seq 50); do page "$drive/Package/Content" "$p" 31 package; done
+  printf 'Algebra\r\n1\r\n2\r\n50\r\n31\r\n' >"$drive/Package/info.txt"
+  cp "$exe" "$drive/Package/module-installer.exe"
+}
+if [ -n "$probe" ]; then
+  large
+  cp "$probe" "$drive/window_probe.exe"
+  start
+  answers=$("$wine" 'C:\window_probe.exe' 30 2>/dev/null | tr -d '\r') || fail "the window did not always answer: $answers"
+  echo "responsiveness during a 3,000-page install: $answers"
+  expect "exit status of the 3,000-page install" "$(wait_status)" "0"
+fi
+large
+printf 'Algebra\r\n1\r\n2\r\n51\r\n31\r\n' >"$drive/Package/info.txt"  # one page more than there is
+start
+window=$(wait_window "Velquin Module Installation") || fail "no progress window for the failing run"
+xdotool key --window "$window" Return 2>/dev/null || true
+box=""
+for _ in 1 2 3 4 5 6 7 8; do box=$(wait_window "Tesselar") && break; done
+[ -n "$box" ] || fail "no message box after Enter was pressed during the run"
+sleep 1
+[ -n "$(xdotool search --name '^Tesselar$' 2>/dev/null)" ] || fail "the message box closed by itself"
+xdotool key --window "$box" Return 2>/dev/null || true
+expect "exit status of the failing run" "$(wait_status)" "1"
+
+# 10. Two users (two Wine prefixes) whose shells share one folder: their installers take turns,
 # and the course is installed whole, once per installer that was not told to wait.
 shared="$work/shared"
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }

@@ -22,13 +22,18 @@ namespace mi {
 // A large course makes tens of thousands of them, so the few headings are kept once each.
 class Form1::ProgressRecorder : public UserInterface {
  public:
+  // `shown`: the display, which is kept answering the system while the run is worked out.
+  explicit ProgressRecorder(UserInterface& shown) : shown_(shown) {}
   void SetHeading(const std::string& text) override {
     auto it = std::find(headings_.begin(), headings_.end(), text);
     heading_ = static_cast<uint16_t>(it - headings_.begin());
     if (it == headings_.end()) headings_.push_back(text);
   }
   void SetDetail(const std::string& text) override { detail_ = text; }
-  void Repaint() override { frames_.push_back({heading_, detail_}); }
+  void Repaint() override {
+    frames_.push_back({heading_, detail_});
+    if ((frames_.size() & 255) == 0) shown_.KeepAlive();
+  }
   void ShowMessage(const std::string&) override {}
 
   size_t size() const { return frames_.size(); }
@@ -44,6 +49,7 @@ class Form1::ProgressRecorder : public UserInterface {
     uint16_t heading;
     std::string detail;
   };
+  UserInterface& shown_;
   std::vector<std::string> headings_{""};
   std::vector<Frame> frames_;
   uint16_t heading_ = 0;
@@ -71,7 +77,11 @@ ExitStatus Form1::Run() {
   // Every course lies in the shell's folder; its installers meet there.
   auto shell = GetCoursesFolder(env_.registry);
   if (!shell.ok()) return Fail(shell.error().Message());
-  const std::string& shell_folder = shell.value();
+  // As the system resolves it (a short name, "..", a share), so that the course found is the
+  // course the system would open.
+  shell_folder_as_given_ = shell.value();
+  shell_folder_ = shell.value().empty() ? std::string() : env_.fs.ResolvedPath(shell.value());
+  const std::string& shell_folder = shell_folder_;
   if (env_.check) return Check(shell_folder);
   Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
   if (auto recovered = RecoverInterrupted(transaction, shell_folder); !recovered.ok()) {
@@ -92,7 +102,7 @@ ExitStatus Form1::Run() {
     return kExitOk;
   }
 
-  ProgressRecorder recorder;
+  ProgressRecorder recorder(env_.ui);
   bool no_shell = false;
   InstallPlan plan;
   if (auto planned = PlanRecords(recorder, &no_shell); planned.ok()) {
@@ -133,7 +143,7 @@ Status Form1::RecoverInterrupted(Transaction& transaction, const std::string& sh
   auto announce = [&] {
     if (announced) return;
     announced = true;
-    ui.SetHeading("Undoing an interrupted installation");
+    ui.SetHeading(kUndoingHeading);
     ui.SetDetail("");
     ui.Repaint();
   };
@@ -144,6 +154,11 @@ Status Form1::RecoverInterrupted(Transaction& transaction, const std::string& sh
                                        error.Message() +
                                        " Its journal was kept: the installer tries again at its next start.");
   };
+  // What is put back is shown as it is put back.
+  transaction.SetUndoProgress([&](const std::string& detail) {
+    ui.SetDetail(detail);
+    ui.Repaint();
+  });
   // This user's own stopped run, wherever its courses are; then any stopped run in the shell's
   // folder, whoever started it.
   MI_ASSIGN_OR_RETURN(const auto own, transaction.OwnPending());
@@ -298,6 +313,9 @@ Result<Form1::Outcome> Form1::InsertModule() {
   FileSystem& fs = *fs_;
   MI_ASSIGN_OR_RETURN(destination_folder_, GetDestinationFolder(*registry_, record_.CourseName));
   if (destination_folder_.empty()) return Outcome::kNoShell;
+  if (!shell_folder_as_given_.empty() && destination_folder_.rfind(shell_folder_as_given_, 0) == 0) {
+    destination_folder_ = shell_folder_ + destination_folder_.substr(shell_folder_as_given_.size());
+  }
   const std::string temp = destination_folder_ + "\\Temp";
   MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(fs, temp));
   if (leftover) {
@@ -308,6 +326,8 @@ Result<Form1::Outcome> Form1::InsertModule() {
                      "it, and start the installation again");
   }
   MI_RETURN_IF_ERROR(CreateDestFolders(fs, destination_folder_));
+  MI_RETURN_IF_ERROR(CheckNoHiddenPages(fs, destination_folder_ + "\\Content"));
+  MI_RETURN_IF_ERROR(CheckNoHiddenPages(fs, env_.package_folder + "\\Content"));
   staged_->AllowReplacingIn(destination_folder_ + "\\Content\\Questions");
   staged_->AllowReplacingIn(destination_folder_ + "\\Content\\Images");
   MI_ASSIGN_OR_RETURN(const int16_t module_num,
@@ -417,7 +437,7 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
     return kExitOk;
   }
   if (shell_folder.empty()) return CheckPackageAlone();
-  ProgressRecorder recorder;
+  ProgressRecorder recorder(env_.ui);
   bool no_shell = false;
   auto planned = PlanRecords(recorder, &no_shell);
   // Each record that was worked out, then the verdict.
@@ -437,7 +457,7 @@ ExitStatus Form1::CheckPackageAlone() {
   // Each record's pages are worked out as they would be copied into an empty course, which
   // exists on the staged view alone.
   StagedFileSystem staged(env_.fs);
-  ProgressRecorder recorder;
+  ProgressRecorder recorder(env_.ui);
   const std::string course = JoinPath(env_.package_folder, ".velquin-check");
   next_record_ = 0;
   while (NewModuleExist()) {

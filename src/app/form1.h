@@ -36,6 +36,8 @@ enum ExitStatus : int {
 
 inline constexpr char kNoShellMessage[] =
     "Shell not detected.  Please download and install the shell before installing any course content.";
+// Short enough for the heading's label at any resolution.
+inline constexpr char kUndoingHeading[] = "Undoing a stopped run";
 inline constexpr char kBusyMessage[] =
     "Another installation of course modules is in progress. Start this one again when it has finished.";
 
@@ -126,6 +128,7 @@ class Form1 {
   // Run state.
   ModuleRecord record_;
   std::string destination_folder_;
+  std::string shell_folder_as_given_, shell_folder_;  // the folder of the courses, and as resolved
   std::vector<ModuleRecord> records_;
   size_t next_record_ = 0;
   std::map<std::string, std::unique_ptr<InstallLock>> courses_locks_;

@@ -2,6 +2,7 @@
 // progress in a small window and its messages in message boxes. With --quiet nothing is shown;
 // --check and --help write to the console it was started from, else show a message box.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -18,15 +19,23 @@
 #include "platform/ui/window_win32.h"
 #include "platform/windows/file_system_windows.h"
 #include "platform/windows/registry_windows.h"
+#include "platform/windows/util_windows.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include <shellapi.h>
 
 namespace {
 
-constexpr char kCaption[] = "Tesselar";
+constexpr wchar_t kCaption[] = L"Tesselar";
+
+// The command line as UTF-8 words, whatever the system's code page.
+std::vector<std::string> Arguments() {
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; i < count; ++i) args.push_back(mi::Utf8(words[i]));
+  LocalFree(words);
+  return args;
+}
 
 // The console of the program that started this one, where there is one (a command prompt, a
 // script); a GUI program has none of its own.
@@ -34,6 +43,7 @@ bool AttachToParentConsole() {
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
   std::freopen("CONOUT$", "w", stdout);
   std::freopen("CONOUT$", "w", stderr);
+  SetConsoleOutputCP(CP_UTF8);  // the installer's text is UTF-8
   return true;
 }
 
@@ -44,7 +54,7 @@ void Tell(const std::string& text, bool console) {
     std::fputs("\n", stdout);
     std::fflush(stdout);
   } else {
-    MessageBoxA(nullptr, text.c_str(), kCaption, MB_OK);
+    MessageBoxW(nullptr, mi::Wide(text).c_str(), kCaption, MB_OK);
   }
 }
 
@@ -59,7 +69,7 @@ const char* Outcome(int status, bool check) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  auto parsed = mi::ParseCommandLine(std::vector<std::string>(__argv + 1, __argv + __argc));
+  auto parsed = mi::ParseCommandLine(Arguments());
   const bool console = AttachToParentConsole();
   if (!parsed.ok()) {
     Tell(parsed.error().Message(), console);
@@ -84,7 +94,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   std::ofstream log;
   std::unique_ptr<mi::LoggingUi> logging;
   if (options.log) {
-    log.open(*options.log, std::ios::app | std::ios::binary);
+    log.open(std::filesystem::path(mi::Wide(*options.log)), std::ios::app | std::ios::binary);
     if (!log) {
       const std::string message = "Nothing was installed: the log file \"" + *options.log +
                                   "\" could not be opened for adding to it. Give a file in a folder that exists and "

@@ -22,7 +22,7 @@ std::vector<std::string> SplitLines(std::string_view raw) {
     size_t end = bytes.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = bytes.size();
     const std::string_view line = bytes.substr(pos, end - pos);
-    lines.push_back(unicode ? Utf8ToPlatformText(line) : ModuleListLineToText(line));
+    lines.push_back(unicode ? std::string(line) : ModuleListLineToText(line));
     pos = end + 1;
     if (end < bytes.size() && bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
   }

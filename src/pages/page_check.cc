@@ -54,6 +54,23 @@ Result<std::map<int, std::vector<std::string>>> BodiesAfter(FileSystem& fs, cons
 
 }  // namespace
 
+Status CheckNoHiddenPages(FileSystem& fs, const std::string& content) {
+  auto entries = fs.ListEntries(content);
+  if (!entries.ok()) return entries.error().kind == ErrorKind::kNotFound ? Status::Ok() : entries.status();
+  for (const auto& entry : entries.value()) {
+    if (entry.kind != EntryKind::kFile || !entry.hidden || !FourDigitField(entry.name, 0)) continue;
+    const std::string_view name = entry.name;
+    if (name.size() < 4) continue;
+    const std::string_view extension = name.substr(name.size() - 4);
+    if (!EqualsNoCase(extension, ".rtf") && !EqualsNoCase(extension, ".txt")) continue;
+    return MakeError(ErrorKind::kInvalidInput, "number the pages in", fs.DisplayPath(content),
+                     entry.name + " is a hidden or system file, which the installer's searches pass by, so its page "
+                                  "would be numbered wrongly. Clear its hidden and system attributes (or remove it) "
+                                  "and start the installation again");
+  }
+  return Status::Ok();
+}
+
 Result<std::string> DescribeDoubles(FileSystem& fs, const std::string& content, int after) {
   MI_ASSIGN_OR_RETURN(const auto bodies, BodiesAfter(fs, content, after));
   for (const auto& [page, names] : bodies) {

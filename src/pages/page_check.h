@@ -19,6 +19,11 @@ using SourceOfFile = std::function<std::string(const std::string& path)>;
 Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::string& content_on_disk,
                         const SourceOfFile& source_of);
 
+// Refuses a page file in `content` that the searches do not see (hidden or a system file on
+// Windows): renumbering would pass it by, and leave its page number twice or a module a page
+// short.
+Status CheckNoHiddenPages(FileSystem& fs, const std::string& content);
+
 // The first gap in the page numbers of the bodies in `content` after page `after`, when some
 // page lies beyond it: "page 5 is missing", "pages 5 to 7 are missing"; empty text when none.
 Result<std::string> DescribeGap(FileSystem& fs, const std::string& content, int after);

@@ -23,9 +23,9 @@ std::optional<int> FourDigitField(const std::string& name, size_t pos) {
   return value;
 }
 
-Result<std::string> NewPageName(int number, const std::string& old_name, const std::string& shown_folder) {
+Result<std::string> NewPageName(int number, const std::string& old_name, const std::string& shown_path) {
   if (number < 0 || number > kHighestPage) {
-    return MakeError(ErrorKind::kInvalidInput, "renumber the page", shown_folder + "/" + old_name,
+    return MakeError(ErrorKind::kInvalidInput, "renumber the page", shown_path,
                      "its new page number, " + std::to_string(number) + ", would be above " +
                          std::to_string(kHighestPage) + ", the highest a page file name can hold");
   }

@@ -21,6 +21,7 @@ std::optional<int> FourDigitField(const std::string& name, size_t pos);
 
 // The name a page file takes as page `number`: the four-digit number followed by the old name
 // from its fifth character on. Fails when the number does not fit four digits.
-Result<std::string> NewPageName(int number, const std::string& old_name, const std::string& shown_folder);
+// `shown_path` names the page's file in a message, as the user sees it.
+Result<std::string> NewPageName(int number, const std::string& old_name, const std::string& shown_path);
 
 }  // namespace mi

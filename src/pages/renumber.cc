@@ -26,7 +26,7 @@ Status TransferPageFile(FileSystem& fs, UserInterface& ui, const std::string& co
                      std::string("every page needs a file whose name starts with ") + Get4DigitNum(read) +
                          " and ends with " + extension);
   }
-  MI_ASSIGN_OR_RETURN(std::string renamed, NewPageName(write, name, fs.DisplayPath(content)));
+  MI_ASSIGN_OR_RETURN(std::string renamed, NewPageName(write, name, fs.DisplayPath(content + "\\" + name)));
   MI_RETURN_IF_ERROR(CopyFile(fs, content + "\\" + name, temp + renamed));
   if (move) MI_RETURN_IF_ERROR(fs.DeleteFile(content + "\\" + name));
   ui.SetDetail(name + " To " + renamed);

@@ -86,6 +86,11 @@ class FileSystem {
 
   // The path as the user sees it in a message.
   virtual std::string DisplayPath(const std::string& path) const = 0;
+
+  // The path of an existing folder as the system resolves it (whole, with long names, without
+  // "." and ".." steps), so that a walk through its listings finds it; the path as it is where
+  // the system has nothing to resolve.
+  virtual std::string ResolvedPath(const std::string& path) { return path; }
 };
 
 // The errors of ReadFileAtMost for a path that is not an ordinary file, and for a file larger

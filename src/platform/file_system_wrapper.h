@@ -32,6 +32,7 @@ class FileSystemWrapper : public FileSystem {
     return target_.FindFirst(folder, pattern);
   }
   std::string DisplayPath(const std::string& path) const override { return target_.DisplayPath(path); }
+  std::string ResolvedPath(const std::string& path) override { return target_.ResolvedPath(path); }
 
  protected:
   FileSystem& target_;

@@ -101,6 +101,21 @@ std::vector<std::string> PathComponents(std::string_view path) {
   std::vector<std::string> parts;
   std::string part;
   bool first = true;
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (path.size() > 2 && separator(path[0]) && separator(path[1]) && !separator(path[2])) {
+    // A network share, "\\server\share": its server and share name together are its root.
+    size_t end = path.find_first_of("\\/", 2);
+    if (end != std::string_view::npos) end = path.find_first_of("\\/", end + 1);
+    const std::string_view root = path.substr(0, end);
+    std::string spelled(root);
+    for (char& c : spelled) {
+      if (c == '/') c = '\\';
+    }
+    parts.push_back(spelled);
+    if (end == std::string_view::npos) return parts;
+    path.remove_prefix(end);
+    first = false;
+  }
   for (char c : path) {
     if (c == '\\' || c == '/') {
       if (!part.empty() || first) parts.push_back(part);  // a leading separator: the root ""

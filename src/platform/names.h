@@ -34,7 +34,8 @@ struct SplitPath {
 SplitPath SplitLast(std::string_view path);
 
 // The components of a path, split at backslashes and slashes, empty ones dropped; a path
-// that starts with a separator gives "" first, for its root.
+// that starts with a separator gives "" first, for its root, and a network path gives its
+// "\\server\share" first.
 std::vector<std::string> PathComponents(std::string_view path);
 
 // Joins a folder and a name with exactly one backslash between them.

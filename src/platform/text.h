@@ -1,4 +1,4 @@
-// Text of the module list in the form the rest of the installer uses for names and paths.
+// Text of the module list in the form the rest of the installer uses for names and paths: UTF-8.
 #pragma once
 
 #include <string>
@@ -6,14 +6,10 @@
 
 namespace mi {
 
-// One line of the module list as the platform's own text: UTF-8 where it is valid UTF-8, and
-// otherwise a list saved in the ANSI code page (read as Windows-1252 on POSIX); on Windows the
-// result is in the ANSI code page, on POSIX in UTF-8.
+// One line of the module list as UTF-8, the installer's text on every platform: taken as it is
+// where it is valid UTF-8, and otherwise read as a list saved in the ANSI code page (the
+// system's on Windows, Windows-1252 on POSIX).
 std::string ModuleListLineToText(std::string_view bytes);
-
-// UTF-8 text (a module list saved as UTF-8 with its mark, or as UTF-16) as the platform's own
-// text: as it is on POSIX; in the ANSI code page on Windows.
-std::string Utf8ToPlatformText(std::string_view utf8);
 
 bool IsValidUtf8(std::string_view bytes);
 std::string Windows1252ToUtf8(std::string_view bytes);

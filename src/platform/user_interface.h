@@ -18,6 +18,10 @@ class UserInterface {
   // Shows both labels as they are now, before returning.
   virtual void Repaint() = 0;
 
+  // Lets a window answer the system while long work goes on between repaints, showing nothing
+  // new.
+  virtual void KeepAlive() {}
+
   // A modal message with an OK button; returns when the user has closed it.
   virtual void ShowMessage(const std::string& text) = 0;
 };

@@ -13,27 +13,28 @@ namespace {
 class WindowsFixture : public Fixture {
  public:
   WindowsFixture() {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
     static int counter = 0;
-    root_ = std::string(temp) + "mi-contract-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
-    CreateDirectoryA(root_.c_str(), nullptr);
+    root_ = Utf8(temp) + "mi-contract-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+    CreateDirectoryW(Wide(root_).c_str(), nullptr);
   }
   ~WindowsFixture() override {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
-      SetFileAttributesA(entry.path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
+    const std::filesystem::path root(Wide(root_));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
     }
-    std::filesystem::remove_all(root_);
+    std::filesystem::remove_all(root);
   }
   FileSystem& fs() override { return fs_; }
   std::string root() override { return root_; }
   void MakeHidden(const std::string& folder, const std::string& stem, std::string* name) override {
     *name = stem;
     ASSERT_TRUE(fs_.WriteFile(folder + "\\" + stem, "hidden").ok());
-    ASSERT_TRUE(SetFileAttributesA((folder + "\\" + stem).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW(Wide(folder + "\\" + stem).c_str(), FILE_ATTRIBUTE_HIDDEN));
   }
   void MakeReadOnly(const std::string& path) override {
-    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
   }
 
  private:

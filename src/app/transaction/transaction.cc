@@ -270,7 +270,10 @@ Status Transaction::UndoFiles(const Journal& journal, size_t folders_made) {
     }
     auto id = fs_.FileId(it->to);
     if (!attempt(id.status())) continue;
-    if (!id.value().empty() && id.value() != it->keep_id && !attempt(fs_.DeleteFile(it->to))) continue;
+    if (!id.value().empty() && id.value() != it->keep_id) {
+      if (!attempt(fs_.DeleteFile(it->to))) continue;
+      if (undo_progress_) undo_progress_("Removed " + SplitLast(it->to).name);
+    }
     if (it->backup.empty()) continue;
     auto now = fs_.FileId(it->to);
     if (attempt(now.status()) && now.value().empty()) attempt(fs_.CopyOneFile(it->backup, it->to));
@@ -282,7 +285,10 @@ Status Transaction::UndoFiles(const Journal& journal, size_t folders_made) {
     auto at_from = fs_.Stat(it->from);
     if (!attempt(at_from.status()) || at_from.value() != EntryKind::kNone) continue;
     auto at_to = fs_.Stat(it->to);
-    if (attempt(at_to.status()) && at_to.value() == EntryKind::kFile) attempt(fs_.Rename(it->to, it->from));
+    if (attempt(at_to.status()) && at_to.value() == EntryKind::kFile && attempt(fs_.Rename(it->to, it->from)) &&
+        undo_progress_) {
+      undo_progress_(SplitLast(it->to).name + " To " + SplitLast(it->from).name);
+    }
   }
   // Only folders this run created go, and only when nothing else is in them.
   for (size_t i = std::min(folders_made, journal.folders.size()); i-- > 0;) {

@@ -62,6 +62,9 @@ class Transaction {
   // started it (the caller holds that folder's lock). `announce` as above.
   Status RecoverFolder(const std::string& courses_folder, const std::function<void()>& announce, PutBack* put_back);
 
+  // Called with what is being put back ("00130003.rtf To 00100003.rtf") as undoing goes on.
+  void SetUndoProgress(std::function<void(const std::string& detail)> progress) { undo_progress_ = std::move(progress); }
+
   // Makes the plan's changes to the courses in `courses_folder`; `progress(done, total)`
   // follows each one. On failure every change is undone: `changed` says whether any change had
   // been begun, `undone` whether putting them back worked (else the next start finishes it).
@@ -92,6 +95,7 @@ class Transaction {
   Registry& registry_;
   const std::string user_folder_;
   std::string files_folder_;  // the files' journal folder of the run at hand
+  std::function<void(const std::string&)> undo_progress_;
 };
 
 }  // namespace mi

@@ -7,6 +7,4 @@ std::string ModuleListLineToText(std::string_view bytes) {
   return Windows1252ToUtf8(bytes);
 }
 
-std::string Utf8ToPlatformText(std::string_view utf8) { return std::string(utf8); }
-
 }  // namespace mi

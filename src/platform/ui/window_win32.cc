@@ -1,16 +1,35 @@
-#include "platform/ui/paint_throttle.h"
-#include "platform/windows/util_windows.h"
 #include "platform/ui/window_win32.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
+
+#include "platform/ui/paint_throttle.h"
+#include "platform/windows/util_windows.h"
 
 namespace mi {
 namespace {
 
-constexpr char kClassName[] = "VelquinModuleInstallation";
-constexpr char kTitle[] = "Velquin Module Installation";
-constexpr char kMessageCaption[] = "Tesselar";
+constexpr wchar_t kClassName[] = L"VelquinModuleInstallation";
+constexpr wchar_t kTitle[] = L"Velquin Module Installation";
+constexpr wchar_t kMessageCaption[] = L"Tesselar";
 
+// Messages from the run to the window's thread.
+constexpr UINT kShow = WM_APP + 1;    // show the window and wait for its first activation
+constexpr UINT kPaint = WM_APP + 2;   // paint what the run shows now, before answering
+constexpr UINT kFinish = WM_APP + 3;  // the run is over: close
+
+// Input the window does not take: keys and mouse clicks, in the window or on its frame.
+bool IsInput(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK);
+}
+
+// The progress window lives on a thread of its own, which does nothing but answer the system:
+// it paints, answers "are you still there?", and drops keys and clicks, however long a step of
+// the run takes. The run works on the program's main thread and asks the window's thread to
+// paint (and waits until it has); its message boxes belong to the main thread.
 class Win32Ui : public Win32Window {
  public:
   Win32Ui() {
@@ -18,45 +37,32 @@ class Win32Ui : public Win32Window {
     dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     if (dpi_ <= 0) dpi_ = 96;
-    heading_font_ = MakeFont(1425);
-    detail_font_ = MakeFont(900);
-
-    WNDCLASSA window_class{};
-    window_class.lpfnWndProc = &Win32Ui::Procedure;
-    window_class.hInstance = GetModuleHandleA(nullptr);
-    window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    window_class.hbrBackground = GetSysColorBrush(COLOR_MENU);  // the system colour of menu bars
-    window_class.lpszClassName = kClassName;
-    RegisterClassA(&window_class);
-
-    // No border or title bar, and not in the taskbar; the client area is 4680 by 1920 twips.
-    const int width = Px(4680), height = Px(1920);
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, kTitle, WS_POPUP, x, y, width, height, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), this);
     heading_ = "Copying files";
     shown_ = {heading_, ""};
+    thread_ = std::thread([this] { WindowThread(); });
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return created_; });
   }
 
   ~Win32Ui() override {
-    if (window_) DestroyWindow(window_);
-    DeleteObject(heading_font_);
-    DeleteObject(detail_font_);
+    if (window_ != nullptr) SendMessageW(window_, kFinish, 0, 0);
+    if (thread_.joinable()) thread_.join();
   }
 
   int RunOnFirstActivation(const std::function<int()>& run) override {
-    run_ = &run;
-    ShowWindow(window_, SW_SHOWNORMAL);
-    UpdateWindow(window_);
-    SetForegroundWindow(window_);
-    SetTimer(window_, 1, 3000, nullptr);  // a desktop that never activates it still gets its run
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
+    if (window_ == nullptr) return run();
+    PostMessageW(window_, kShow, 0, 0);
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return activated_ || closed_; });
     }
-    return exit_code_;
+    const int status = run();
+    PaintThrottle::Frame pending;
+    if (throttle_.TakePending(&pending)) Paint(pending);
+    SendMessageW(window_, kFinish, 0, 0);
+    thread_.join();
+    window_ = nullptr;
+    return status;
   }
 
   void SetHeading(const std::string& text) override { heading_ = text; }
@@ -71,69 +77,138 @@ class Win32Ui : public Win32Window {
   void ShowMessage(const std::string& text) override {
     PaintThrottle::Frame pending;
     if (throttle_.TakePending(&pending)) Paint(pending);
-    MessageBoxA(window_, text.c_str(), kMessageCaption, MB_OK);
+    // Keys pressed while the run worked went to the window, which dropped them: none is left to
+    // close this message unread. Those of this thread go too.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    while (PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+    MessageBoxW(window_, Wide(text).c_str(), kMessageCaption, MB_OK | MB_SETFOREGROUND);
   }
 
  private:
   int Px(int twips) const { return MulDiv(twips, dpi_, 1440); }
 
   HFONT MakeFont(int hundredths_of_points) {
-    return CreateFontA(-MulDiv(hundredths_of_points, dpi_, 7200), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
+    return CreateFontW(-MulDiv(hundredths_of_points, dpi_, 7200), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, L"Arial");
   }
 
-  // Shows the frame before returning: the window is painted at once, not when the run next
-  // returns to the message loop (it does not, until it ends).
+  // Shows the frame before returning.
   void Paint(const PaintThrottle::Frame& frame) {
-    shown_ = frame;
-    InvalidateRect(window_, nullptr, TRUE);
-    UpdateWindow(window_);
-    GdiFlush();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      shown_ = frame;
+    }
+    if (window_ != nullptr) SendMessageW(window_, kPaint, 0, 0);
   }
 
-  void OnPaint() {
+  void WindowThread() {
+    heading_font_ = MakeFont(1425);
+    detail_font_ = MakeFont(900);
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = &Win32Ui::Procedure;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    window_class.hbrBackground = GetSysColorBrush(COLOR_MENU);  // the system colour of menu bars
+    window_class.lpszClassName = kClassName;
+    RegisterClassW(&window_class);
+    // No border or title bar, and not in the taskbar; the client area is 4680 by 1920 twips.
+    const int width = Px(4680), height = Px(1920);
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, kTitle, WS_POPUP, x, y, width, height, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), this);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      window_ = window;
+      created_ = true;
+    }
+    changed_.notify_all();
+    MSG message;
+    while (window != nullptr && GetMessageW(&message, nullptr, 0, 0) > 0) {
+      if (IsInput(message.message)) continue;  // the window takes no input
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    DeleteObject(heading_font_);
+    DeleteObject(detail_font_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closed_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  void OnPaint(HWND window) {
+    PaintThrottle::Frame frame;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      frame = shown_;
+    }
     PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window_, &paint);
+    HDC dc = BeginPaint(window, &paint);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     RECT heading{Px(120), Px(240), Px(120) + Px(4335), Px(240) + Px(495)};
     RECT detail{Px(120), Px(1320), Px(120) + Px(4455), Px(1320) + Px(375)};
     HGDIOBJ old = SelectObject(dc, heading_font_);
-    DrawTextA(dc, shown_.heading.c_str(), -1, &heading, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
+    DrawTextW(dc, Wide(frame.heading).c_str(), -1, &heading, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
     SelectObject(dc, detail_font_);
-    DrawTextA(dc, shown_.detail.c_str(), -1, &detail, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
+    DrawTextW(dc, Wide(frame.detail).c_str(), -1, &detail, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
     SelectObject(dc, old);
-    EndPaint(window_, &paint);
+    EndPaint(window, &paint);
   }
 
-  void Start() {
-    if (started_) return;  // an activation during the run (a message box closing) starts nothing
-    started_ = true;
-    KillTimer(window_, 1);
-    exit_code_ = (*run_)();
-    PaintThrottle::Frame pending;
-    if (throttle_.TakePending(&pending)) Paint(pending);
-    DestroyWindow(window_);
-    window_ = nullptr;
+  // The run starts on the first activation only (a message box closing activates the window
+  // again, which starts nothing).
+  void Activated(HWND window) {
+    KillTimer(window, 1);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (activated_) return;
+      activated_ = true;
+    }
+    changed_.notify_all();
   }
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
-      auto* create = reinterpret_cast<CREATESTRUCTA*>(lparam);
-      SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+      auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* self = reinterpret_cast<Win32Ui*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<Win32Ui*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self != nullptr) {
       switch (message) {
+        case kShow:
+          ShowWindow(window, SW_SHOWNORMAL);
+          UpdateWindow(window);
+          SetForegroundWindow(window);
+          SetTimer(window, 1, 3000, nullptr);  // a desktop that never activates it still gets its run
+          return 0;
+        case kPaint:
+          InvalidateRect(window, nullptr, TRUE);
+          UpdateWindow(window);
+          GdiFlush();
+          return 0;
+        case kFinish:
+          self->finishing_ = true;
+          DestroyWindow(window);
+          return 0;
         case WM_PAINT:
-          self->OnPaint();
+          self->OnPaint(window);
           return 0;
         case WM_ACTIVATE:
-          if (LOWORD(wparam) != WA_INACTIVE && self->run_ != nullptr) self->Start();
+          if (LOWORD(wparam) != WA_INACTIVE) self->Activated(window);
           return 0;
         case WM_TIMER:
-          if (self->run_ != nullptr) self->Start();
+          self->Activated(window);
           return 0;
+        case WM_CLOSE:
+          if (!self->finishing_) return 0;  // the run ends the window, no one else
+          break;
         case WM_DESTROY:
           PostQuitMessage(0);
           return 0;
@@ -141,24 +216,25 @@ class Win32Ui : public Win32Window {
           break;
       }
     }
-    return DefWindowProcA(window, message, wparam, lparam);
+    return DefWindowProcW(window, message, wparam, lparam);
   }
 
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool created_ = false, activated_ = false, closed_ = false;
   HWND window_ = nullptr;
   int dpi_ = 96;
   HFONT heading_font_ = nullptr;
   HFONT detail_font_ = nullptr;
+  bool finishing_ = false;
   std::string heading_, detail_;
-  PaintThrottle::Frame shown_;
+  PaintThrottle::Frame shown_;  // under mutex_: what the window paints
   PaintThrottle throttle_;
-  const std::function<int()>* run_ = nullptr;
-  bool started_ = false;
-  int exit_code_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<Win32Window> MakeWin32Window() { return std::make_unique<Win32Ui>(); }
-
 
 }  // namespace mi

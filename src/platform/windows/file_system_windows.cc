@@ -5,7 +5,7 @@
 #include "platform/windows/util_windows.h"
 
 // <windows.h> names these as macros; here they are this file system's own methods, and the
-// system's functions are called by their ANSI names.
+// system's functions are called by their wide ("W") names, with UTF-8 converted at the call.
 #undef CopyFile
 #undef DeleteFile
 #undef MoveFile
@@ -28,22 +28,22 @@ bool IsReadOnly(DWORD attributes) {
 // otherwise than a page, so no search of the installer's finds one left by a stopped run.)
 template <typename Fill>
 Status ReplaceFile(const std::string& target, const std::string& operation, Fill fill) {
-  const DWORD existing = GetFileAttributesA(target.c_str());
+  const DWORD existing = GetFileAttributesW(WidePath(target).c_str());
   if (existing != INVALID_FILE_ATTRIBUTES) {
     if (existing & FILE_ATTRIBUTE_DIRECTORY) return MakeError(ErrorKind::kIsAFolder, operation, target, "a folder has that name");
     if (IsReadOnly(existing)) return MakeError(ErrorKind::kReadOnly, operation, target, "the file is read-only");
   }
   const std::string partial = PartialCopyPath(target);
-  SetFileAttributesA(partial.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(WidePath(partial).c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!fill(partial)) {
     const DWORD code = GetLastError();
-    SetFileAttributesA(partial.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(partial.c_str());
+    SetFileAttributesW(WidePath(partial).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(WidePath(partial).c_str());
     return LastError(operation, target, code);
   }
-  if (!MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(WidePath(partial).c_str(), WidePath(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD code = GetLastError();
-    DeleteFileA(partial.c_str());
+    DeleteFileW(WidePath(partial).c_str());
     return LastError(operation, target, code);
   }
   return Status::Ok();
@@ -52,7 +52,7 @@ Status ReplaceFile(const std::string& target, const std::string& operation, Fill
 }  // namespace
 
 Result<EntryKind> WindowsFileSystem::Stat(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(Trimmed(path).c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(Trimmed(path)).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) return EntryKind::kNone;
@@ -62,8 +62,8 @@ Result<EntryKind> WindowsFileSystem::Stat(const std::string& path) {
 }
 
 Result<std::vector<DirEntry>> WindowsFileSystem::ListEntries(const std::string& folder) {
-  WIN32_FIND_DATAA data;
-  FindHandle find(FindFirstFileA(JoinPath(Trimmed(folder), "*").c_str(), &data));
+  WIN32_FIND_DATAW data;
+  FindHandle find(FindFirstFileW(WidePath(JoinPath(Trimmed(folder), "*")).c_str(), &data));
   if (find.get() == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND) return std::vector<DirEntry>();  // an empty folder
@@ -71,17 +71,17 @@ Result<std::vector<DirEntry>> WindowsFileSystem::ListEntries(const std::string& 
   }
   std::vector<DirEntry> entries;
   do {
-    const std::string name = data.cFileName;
+    const std::string name = Utf8(data.cFileName);
     if (name == "." || name == "..") continue;
     const bool folder_entry = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const bool hidden = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
     entries.push_back({name, folder_entry ? EntryKind::kFolder : EntryKind::kFile, hidden});
-  } while (FindNextFileA(find.get(), &data));
+  } while (FindNextFileW(find.get(), &data));
   return entries;
 }
 
 Result<std::string> WindowsFileSystem::ReadFileAtMost(const std::string& path, uint64_t max_size) {
-  Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return LastError("read the file", path);
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return NotAnOrdinaryFile(path);
   LARGE_INTEGER size{};
@@ -100,7 +100,7 @@ Result<std::string> WindowsFileSystem::ReadFileAtMost(const std::string& path, u
 
 Status WindowsFileSystem::WriteFile(const std::string& path, const std::string& data) {
   return ReplaceFile(path, "write the file", [&](const std::string& partial) {
-    Handle file(CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(CreateFileW(WidePath(partial).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return false;
     DWORD written = 0;
     return ::WriteFile(file.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
@@ -109,7 +109,7 @@ Status WindowsFileSystem::WriteFile(const std::string& path, const std::string& 
 }
 
 Status WindowsFileSystem::AppendFile(const std::string& path, const std::string& data) {
-  Handle file(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+  Handle file(CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                           nullptr));
   if (!file.valid()) return LastError("write to the file", path);
   DWORD written = 0;
@@ -121,68 +121,74 @@ Status WindowsFileSystem::AppendFile(const std::string& path, const std::string&
 }
 
 Status WindowsFileSystem::CopyOneFile(const std::string& source, const std::string& destination) {
-  const DWORD attributes = GetFileAttributesA(source.c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(source).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastError("copy the file", source);
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return MakeError(ErrorKind::kIsAFolder, "copy the file", source, "it is a folder");
+  {
+    // A source that another program holds locked is named as such, not the copy's destination.
+    Handle readable(CreateFileW(WidePath(source).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!readable.valid()) return LastError("read the file", source);
+  }
   // The copy can be written, even when the package's file is read-only (from a CD): the
   // course's files stay the course's to renumber and, on failure, to take back.
   return ReplaceFile(destination, "copy to", [&](const std::string& partial) {
-    return CopyFileA(source.c_str(), partial.c_str(), FALSE) != 0 &&
-           SetFileAttributesA(partial.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) != 0;
+    return CopyFileW(WidePath(source).c_str(), WidePath(partial).c_str(), FALSE) != 0 &&
+           SetFileAttributesW(WidePath(partial).c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) != 0;
   });
 }
 
 Status WindowsFileSystem::CreateFolder(const std::string& path) {
-  if (!CreateDirectoryA(Trimmed(path).c_str(), nullptr)) return LastError("create the folder", path);
+  if (!CreateDirectoryW(WidePath(Trimmed(path)).c_str(), nullptr)) return LastError("create the folder", path);
   return Status::Ok();
 }
 
 Status WindowsFileSystem::DeleteFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   if (IsReadOnly(attributes)) return MakeError(ErrorKind::kReadOnly, "delete the file", path, "the file is read-only");
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return MakeError(ErrorKind::kIsAFolder, "delete the file", path, "it is a folder");
   }
-  if (!DeleteFileA(path.c_str())) return LastError("delete the file", path);
+  if (!DeleteFileW(WidePath(path).c_str())) return LastError("delete the file", path);
   return Status::Ok();
 }
 
 namespace {
 
 bool HoldsReadOnly(const std::string& folder) {
-  WIN32_FIND_DATAA data;
-  FindHandle find(FindFirstFileA(JoinPath(folder, "*").c_str(), &data));
+  WIN32_FIND_DATAW data;
+  FindHandle find(FindFirstFileW(WidePath(JoinPath(folder, "*")).c_str(), &data));
   if (find.get() == INVALID_HANDLE_VALUE) return false;
   do {
-    const std::string name = data.cFileName;
+    const std::string name = Utf8(data.cFileName);
     if (name == "." || name == "..") continue;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (HoldsReadOnly(JoinPath(folder, name))) return true;
     } else if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
       return true;
     }
-  } while (FindNextFileA(find.get(), &data));
+  } while (FindNextFileW(find.get(), &data));
   return false;
 }
 
 Status RemoveTree(const std::string& folder) {
-  WIN32_FIND_DATAA data;
+  WIN32_FIND_DATAW data;
   {
-    FindHandle find(FindFirstFileA(JoinPath(folder, "*").c_str(), &data));
+    FindHandle find(FindFirstFileW(WidePath(JoinPath(folder, "*")).c_str(), &data));
     if (find.get() != INVALID_HANDLE_VALUE) {
       do {
-        const std::string name = data.cFileName;
+        const std::string name = Utf8(data.cFileName);
         if (name == "." || name == "..") continue;
         const std::string path = JoinPath(folder, name);
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
           MI_RETURN_IF_ERROR(RemoveTree(path));
-        } else if (!DeleteFileA(path.c_str())) {
+        } else if (!DeleteFileW(WidePath(path).c_str())) {
           return LastError("delete the file", path);
         }
-      } while (FindNextFileA(find.get(), &data));
+      } while (FindNextFileW(find.get(), &data));
     }
   }
-  if (!RemoveDirectoryA(folder.c_str())) return LastError("delete the folder", folder);
+  if (!RemoveDirectoryW(WidePath(folder).c_str())) return LastError("delete the folder", folder);
   return Status::Ok();
 }
 
@@ -190,7 +196,7 @@ Status RemoveTree(const std::string& folder) {
 
 Status WindowsFileSystem::DeleteFolder(const std::string& path) {
   const std::string folder = Trimmed(path);
-  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(folder).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastError("delete the folder", path);
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return MakeError(ErrorKind::kNotAFolder, "delete the folder", path, "it is not a folder");
   if (HoldsReadOnly(folder)) return MakeError(ErrorKind::kReadOnly, "delete the folder", path, "it holds a read-only file");
@@ -198,17 +204,17 @@ Status WindowsFileSystem::DeleteFolder(const std::string& path) {
 }
 
 Status WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (!MoveFileExA(from.c_str(), to.c_str(), 0)) return LastError("rename the file", from);
+  if (!MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), 0)) return LastError("rename the file", from);
   return Status::Ok();
 }
 
 Status WindowsFileSystem::RemoveEmptyFolder(const std::string& path) {
-  if (!RemoveDirectoryA(Trimmed(path).c_str())) return LastError("remove the folder", path);
+  if (!RemoveDirectoryW(WidePath(Trimmed(path)).c_str())) return LastError("remove the folder", path);
   return Status::Ok();
 }
 
 Result<std::string> WindowsFileSystem::FileId(const std::string& path) {
-  Handle file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+  Handle file(CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                           FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) {
     const DWORD code = GetLastError();
@@ -222,10 +228,27 @@ Result<std::string> WindowsFileSystem::FileId(const std::string& path) {
          std::to_string(info.nFileIndexLow);
 }
 
+std::string WindowsFileSystem::ResolvedPath(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  full.resize(GetFullPathNameW(wide.c_str(), size, full.data(), nullptr));
+  // Short (8.3) names become the long names that the folders' listings hold.
+  size = GetLongPathNameW(full.c_str(), nullptr, 0);
+  if (size != 0) {
+    std::wstring long_path(size, L'\0');
+    long_path.resize(GetLongPathNameW(full.c_str(), long_path.data(), size));
+    if (!long_path.empty()) full = long_path;
+  }
+  while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+  return Utf8(full);
+}
+
 Status WindowsFileSystem::Flush(const std::string& path) {
   // A whole volume is flushed only with administrator rights, which the installer does not ask
   // for: the file or folder named is flushed, and copies are moved into place write-through.
-  Handle handle(CreateFileA(Trimmed(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  Handle handle(CreateFileW(WidePath(Trimmed(path)).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (handle.valid()) FlushFileBuffers(handle.get());
   return Status::Ok();

@@ -1,4 +1,4 @@
-// The file system of Windows, through its ANSI functions: paths in the ANSI code page, letter
+// The file system of Windows, through its wide functions: paths in UTF-8 here, of any length, letter
 // case ignored by the system itself, hidden and system files hidden, read-only files kept.
 #pragma once
 
@@ -22,6 +22,7 @@ class WindowsFileSystem : public FileSystem {
   Result<std::string> FileId(const std::string& path) override;
   Status Flush(const std::string& path) override;
   std::string DisplayPath(const std::string& path) const override { return path; }
+  std::string ResolvedPath(const std::string& path) override;
 };
 
 }  // namespace mi

@@ -17,13 +17,14 @@ class FileLock : public InstallLock {
     for (size_t pos = 3; pos <= folder_.size(); ++pos) {
       if (pos == folder_.size() || folder_[pos] == '\\') {
         const std::string part = folder_.substr(0, pos);
-        if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        if (!CreateDirectoryW(WidePath(part).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
           return LastError("create the folder", part);
         }
       }
     }
     const std::string path = folder_ + "\\lock";
-    handle_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle_ = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
     if (handle_ != INVALID_HANDLE_VALUE) return true;
     const DWORD code = GetLastError();
     if (code == ERROR_SHARING_VIOLATION) return false;
@@ -46,7 +47,7 @@ class CoursesLock : public InstallLock {
   }
 
   Result<bool> TryAcquire() override {
-    handle_ = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    handle_ = CreateFileW(WidePath(path_).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) return LastError("lock the folder of the courses", path_);
     OVERLAPPED whole{};

@@ -7,16 +7,17 @@
 namespace mi {
 
 std::string ExecutableFolder() {
-  std::string path(MAX_PATH, '\0');
+  std::wstring wide(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD n = GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
     if (n == 0) return ".";
-    if (n < path.size()) {
-      path.resize(n);
+    if (n < wide.size()) {
+      wide.resize(n);
       break;
     }
-    path.resize(path.size() * 2);
+    wide.resize(wide.size() * 2);
   }
+  std::string path = Utf8(wide);
   const size_t cut = path.find_last_of('\\');
   if (cut == std::string::npos) return ".";
   return cut == 2 && path[1] == ':' ? path.substr(0, 3) : path.substr(0, cut);  // "C:\" keeps its backslash
@@ -31,10 +32,10 @@ std::string NowIso8601() {
 }
 
 std::string StateFolder() {
-  const char* local = std::getenv("LOCALAPPDATA");
-  if (local != nullptr && *local != '\0') return std::string(local) + "\\Velquin";
-  const char* profile = std::getenv("USERPROFILE");
-  return std::string(profile ? profile : "C:") + "\\AppData\\Local\\Velquin";
+  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+  if (local != nullptr && *local != L'\0') return Utf8(local) + "\\Velquin";
+  const wchar_t* profile = _wgetenv(L"USERPROFILE");
+  return (profile ? Utf8(profile) : std::string("C:")) + "\\AppData\\Local\\Velquin";
 }
 
 }  // namespace mi

@@ -3,22 +3,15 @@
 
 namespace mi {
 
-// On Windows names and paths are in the ANSI code page. A line that is valid UTF-8 (Notepad's
-// default since 2019) is taken as UTF-8; any other as the ANSI bytes it is.
+// On Windows, as everywhere, names and paths are UTF-8 inside the installer. A module list line
+// that is valid UTF-8 (Notepad's default since 2019) is taken as it is; any other was saved in
+// the system's ANSI code page.
 std::string ModuleListLineToText(std::string_view bytes) {
-  if (IsValidUtf8(bytes)) return Utf8ToPlatformText(bytes);
-  return std::string(bytes);
-}
-
-std::string Utf8ToPlatformText(std::string_view utf8) {
-  if (utf8.empty()) return std::string();
-  const int wide_size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(wide_size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), wide_size);
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), wide_size, out.data(), size, nullptr, nullptr);
-  return out;
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  const int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
+  return Utf8(wide);
 }
 
 }  // namespace mi

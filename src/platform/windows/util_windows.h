@@ -1,5 +1,5 @@
-// Small helpers of the Windows implementations: errors from GetLastError, and handles that
-// close themselves. Kept out of the headers that declare the file system operations, since
+// Small helpers of the Windows implementations: UTF-8 and UTF-16, errors from GetLastError, and
+// handles that close themselves. Kept out of the headers that declare the file system operations, since
 // <windows.h> defines CopyFile, DeleteFile and MoveFile as macros.
 #pragma once
 
@@ -17,12 +17,46 @@
 
 namespace mi {
 
+// Text is UTF-8 in the installer and UTF-16 at the system's "W" functions.
+inline std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
+  return out;
+}
+
+inline std::string Utf8(const wchar_t* wide, int length = -1) {
+  if (wide == nullptr || length == 0) return std::string();
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, length, out.data(), size, nullptr, nullptr);
+  if (length < 0 && !out.empty() && out.back() == '\0') out.pop_back();
+  return out;
+}
+
+inline std::string Utf8(const std::wstring& wide) { return Utf8(wide.data(), static_cast<int>(wide.size())); }
+
+// A path for the file functions: UTF-16, and made whole ("\\?\C:\..." or "\\?\UNC\...")
+// where it is too long for the system's usual limit of MAX_PATH characters.
+inline std::wstring WidePath(const std::string& path) {
+  std::wstring wide = Wide(path);
+  if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return wide;
+  std::wstring full(size, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  full.resize(got);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 // The system's own words for an error code, without the line break it ends with.
 inline std::string SystemReason(DWORD code) {
-  char* text = nullptr;
-  const DWORD size = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                    nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason = size && text ? std::string(text, size) : "error " + std::to_string(code);
+  wchar_t* text = nullptr;
+  const DWORD size = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                    nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string reason = size && text ? Utf8(text, static_cast<int>(size)) : "error " + std::to_string(code);
   if (text) LocalFree(text);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' || reason.back() == '.')) {
     reason.pop_back();
