@@ -2,10 +2,13 @@
 // moved page once, straight to its final name, and copies the new pages in. Both run
 // alternately on the same fresh course; the figures are medians of wall time.
 //
-//   installer_bench INSTALLER PAGES [RUNS] [WORK_FOLDER]
+//   installer_bench INSTALLER PAGES [RUNS] [WORK_FOLDER] [PROCEEDING] [RECORDS]
 //
 // The course has PAGES pages in modules of 50 (bodies of about 4 KB, with companions); the
-// package holds 100 new pages that go after module 2.
+// package holds 100 new pages that go after module 2. With PROCEEDING, the record's search for
+// the preceding module starts there (it still finds module 2 when no module between has pages).
+// With RECORDS, the package holds that many one-page modules, one record each, all after module
+// 2, and only the installer is timed (there is no floor for it).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +56,9 @@ struct Layout {
   int modules = 0;
 };
 
+int g_proceeding = 2;
+int g_records = 0;
+
 Layout MakeLayout(const fs::path& root, int pages) {
   Layout layout;
   layout.root = root;
@@ -73,12 +79,23 @@ Layout MakeLayout(const fs::path& root, int pages) {
     Write(layout.content / Name(page, module, ".txt"), "notes " + std::to_string(page));
   }
   const int new_module = layout.modules + 1;
-  for (int page = 1; page <= kNewPages; ++page) {
-    Write(layout.package / "Content" / Name(page, new_module, ".rtf"), Body(page, new_module, "package"));
-    Write(layout.package / "Content" / Name(page, new_module, ".txt"), "new notes " + std::to_string(page));
+  if (g_records > 0) {
+    std::string list;
+    for (int record = 0; record < g_records; ++record) {
+      const int module = new_module + record, page = record + 1;
+      Write(layout.package / "Content" / Name(page, module, ".rtf"), Body(page, module, "package"));
+      Write(layout.package / "Content" / Name(page, module, ".txt"), "new notes " + std::to_string(page));
+      list += "Course\r\n" + std::to_string(page) + "\r\n2\r\n1\r\n" + std::to_string(module) + "\r\n";
+    }
+    Write(layout.package / "info.txt", list);
+  } else {
+    for (int page = 1; page <= kNewPages; ++page) {
+      Write(layout.package / "Content" / Name(page, new_module, ".rtf"), Body(page, new_module, "package"));
+      Write(layout.package / "Content" / Name(page, new_module, ".txt"), "new notes " + std::to_string(page));
+    }
+    Write(layout.package / "info.txt", "Course\r\n1\r\n" + std::to_string(g_proceeding) + "\r\n" +
+                                           std::to_string(kNewPages) + "\r\n" + std::to_string(new_module) + "\r\n");
   }
-  Write(layout.package / "info.txt", "Course\r\n1\r\n2\r\n" + std::to_string(kNewPages) + "\r\n" +
-                                         std::to_string(new_module) + "\r\n");
   Write(layout.config / "velquin" / "registry.reg",
         "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n\"path\"=\"" +
             layout.shell.string() + "/\"\n");
@@ -167,6 +184,8 @@ int main(int argc, char** argv) {
   const int pages = std::atoi(argv[2]);
   const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
   const fs::path work = fs::absolute(argc > 4 ? argv[4] : "bench-work");
+  if (argc > 5) g_proceeding = std::atoi(argv[5]);
+  if (argc > 6) g_records = std::atoi(argv[6]);
 
   if (runs == 0) {  // only lay the course out, for a profiler to run the installer on
     Layout layout = MakeLayout(work, pages);
@@ -177,6 +196,18 @@ int main(int argc, char** argv) {
   }
   std::vector<double> installer_times, floor_times;
   long peak = 0;
+  if (g_records > 0) {
+    for (int run = 0; run < runs; ++run) {
+      Layout layout = MakeLayout(work, pages);
+      const Timing timed = RunInstaller(installer, layout);
+      installer_times.push_back(timed.seconds);
+      peak = std::max(peak, timed.peak_kib);
+    }
+    fs::remove_all(work);
+    std::printf("pages %d  records %d  runs %d  installer %.1f ms  peak memory %.1f MB\n", pages, g_records, runs,
+                Median(installer_times) * 1000, peak / 1024.0);
+    return 0;
+  }
   for (int run = 0; run < runs; ++run) {
     Layout layout = MakeLayout(work, pages);
     const Timing timed = RunInstaller(installer, layout);
@@ -193,7 +224,7 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(work);
   const double mine = Median(installer_times), floor = Median(floor_times);
-  std::printf("pages %d  runs %d  installer %.1f ms  floor %.1f ms  ratio %.2f  peak memory %.1f MB\n", pages, runs,
-              mine * 1000, floor * 1000, mine / floor, peak / 1024.0);
+  std::printf("pages %d  proceeding %d  runs %d  installer %.1f ms  floor %.1f ms  ratio %.2f  peak memory %.1f MB\n",
+              pages, g_proceeding, runs, mine * 1000, floor * 1000, mine / floor, peak / 1024.0);
   return 0;
 }

@@ -343,8 +343,9 @@ Result<Form1::Outcome> Form1::InsertModule() {
   report.new_pages = record_.NewPageCount;
   report.first_page = record_.NewFirstPage;
   const std::string content = destination_folder_ + "\\Content";
-  MI_ASSIGN_OR_RETURN(const std::string gap, DescribeGap(fs, content, last_page_num));
-  MI_ASSIGN_OR_RETURN(const std::string doubles, DescribeDoubles(fs, content, last_page_num));
+  MI_ASSIGN_OR_RETURN(const NumberingFaults faults, DescribeNumbering(fs, content, last_page_num));
+  const std::string& gap = faults.gap;
+  const std::string& doubles = faults.doubles;
   Status renumbered = RenumberPages(last_page_num);
   if (!renumbered.ok() && renumbered.error().kind != ErrorKind::kNotFound && !(gap.empty() && doubles.empty())) {
     // A gap in the numbering after the insertion point stops the renumbering there, and a second

@@ -1,7 +1,11 @@
 #include "pages/insertion_point.h"
 
 #include "pages/page_names.h"
+#include <map>
+#include <string_view>
+
 #include "platform/file_ops.h"
+#include "platform/names.h"
 
 namespace mi {
 namespace {
@@ -22,13 +26,24 @@ Error NotANumber(FileSystem& fs, const std::string& destination_folder, const st
 
 Result<std::string> FindProceedingModule(FileSystem& fs, const std::string& destination_folder,
                                          int16_t proceeding_module_num) {
-  for (int i = proceeding_module_num; i > 1; --i) {
-    const std::string pattern = AnyPageOf(destination_folder, i);
-    if (pattern.empty()) continue;
-    MI_ASSIGN_OR_RETURN(std::string name, FindFile(fs, pattern));
-    if (!name.empty()) return name;
+  if (proceeding_module_num <= 1) return std::string();
+  // One look at the folder, not one search per module number: the first page body (in listing
+  // order) of each module that has one, as "????MMMM*.rtf" would find it.
+  auto names = fs.ListFiles(destination_folder + "\\Content");
+  if (!names.ok()) {
+    if (names.error().kind == ErrorKind::kNotFound) return std::string();
+    return names.error();
   }
-  return std::string();
+  std::map<int, std::string> first_of_module;
+  for (auto& name : names.value()) {
+    if (name.size() < 12 || !EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".rtf")) continue;
+    const auto module = FourDigitField(name, 4);
+    if (!module || *module > proceeding_module_num || *module <= 1) continue;
+    auto [it, fresh] = first_of_module.try_emplace(*module, name);
+    if (!fresh && ListsBefore(name, it->second)) it->second = std::move(name);
+  }
+  if (first_of_module.empty()) return std::string();
+  return first_of_module.rbegin()->second;  // the nearest module at or below the one given
 }
 
 Result<int16_t> FindInsertionPoint(FileSystem& fs, const std::string& destination_folder,

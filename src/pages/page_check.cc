@@ -1,8 +1,8 @@
 #include "pages/page_check.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
-#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -38,21 +38,6 @@ Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::s
   return Status::Ok();
 }
 
-namespace {
-
-// The page bodies of `content` after page `after`, by page number, in listing order.
-Result<std::map<int, std::vector<std::string>>> BodiesAfter(FileSystem& fs, const std::string& content, int after) {
-  MI_ASSIGN_OR_RETURN(auto names, fs.ListFiles(content));
-  std::sort(names.begin(), names.end(), ListsBefore);
-  std::map<int, std::vector<std::string>> bodies;
-  for (const auto& name : names) {
-    if (name.size() < 4 || !EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".rtf")) continue;
-    if (auto page = FourDigitField(name, 0); page && *page > after) bodies[*page].push_back(name);
-  }
-  return bodies;
-}
-
-}  // namespace
 
 Status CheckNoHiddenPages(FileSystem& fs, const std::string& content) {
   auto entries = fs.ListEntries(content);
@@ -71,25 +56,28 @@ Status CheckNoHiddenPages(FileSystem& fs, const std::string& content) {
   return Status::Ok();
 }
 
-Result<std::string> DescribeDoubles(FileSystem& fs, const std::string& content, int after) {
-  MI_ASSIGN_OR_RETURN(const auto bodies, BodiesAfter(fs, content, after));
-  for (const auto& [page, names] : bodies) {
-    if (names.size() > 1) return names[0] + " and " + names[1] + " are both page " + std::to_string(page);
+Result<NumberingFaults> DescribeNumbering(FileSystem& fs, const std::string& content, int after) {
+  MI_ASSIGN_OR_RETURN(const auto names, fs.ListFiles(content));
+  std::map<int, std::vector<const std::string*>> bodies;  // page -> its bodies
+  for (const auto& name : names) {
+    if (name.size() < 4 || !EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".rtf")) continue;
+    if (auto page = FourDigitField(name, 0); page && *page > after) bodies[*page].push_back(&name);
   }
-  return std::string();
-}
-
-Result<std::string> DescribeGap(FileSystem& fs, const std::string& content, int after) {
-  MI_ASSIGN_OR_RETURN(const auto bodies, BodiesAfter(fs, content, after));
+  NumberingFaults faults;
   int expected = after + 1;
-  for (const auto& [page, names] : bodies) {
-    if (page != expected) {
-      return page - 1 == expected ? "page " + std::to_string(expected) + " is missing"
-                                  : "pages " + std::to_string(expected) + " to " + std::to_string(page - 1) + " are missing";
+  for (auto& [page, group] : bodies) {
+    if (faults.gap.empty() && page != expected) {
+      faults.gap = page - 1 == expected ? "page " + std::to_string(expected) + " is missing"
+                                        : "pages " + std::to_string(expected) + " to " + std::to_string(page - 1) +
+                                              " are missing";
     }
-    ++expected;
+    if (faults.doubles.empty() && group.size() > 1) {
+      std::sort(group.begin(), group.end(), [](const std::string* a, const std::string* b) { return ListsBefore(*a, *b); });
+      faults.doubles = *group[0] + " and " + *group[1] + " are both page " + std::to_string(page);
+    }
+    expected = page + 1;
   }
-  return std::string();
+  return faults;
 }
 
 }  // namespace mi

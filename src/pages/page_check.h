@@ -24,12 +24,13 @@ Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::s
 // short.
 Status CheckNoHiddenPages(FileSystem& fs, const std::string& content);
 
-// The first gap in the page numbers of the bodies in `content` after page `after`, when some
-// page lies beyond it: "page 5 is missing", "pages 5 to 7 are missing"; empty text when none.
-Result<std::string> DescribeGap(FileSystem& fs, const std::string& content, int after);
-
-// The first page number after page `after` that two bodies in `content` hold ("00110003 - Copy.rtf
-// and 00110003.rtf are both page 11"), as a stray copy of a page leaves; empty text when none.
-Result<std::string> DescribeDoubles(FileSystem& fs, const std::string& content, int after);
+// What in the numbering of the page bodies of `content` after page `after` keeps pages from
+// moving together, as text for a message: the first gap, when some page lies beyond it ("page 5
+// is missing", "pages 5 to 7 are missing"), and the first page number that two bodies hold, as
+// a stray copy of a page leaves ("00110003 - Copy.rtf and 00110003.rtf are both page 11").
+struct NumberingFaults {
+  std::string gap, doubles;  // empty where there is none
+};
+Result<NumberingFaults> DescribeNumbering(FileSystem& fs, const std::string& content, int after);
 
 }  // namespace mi
