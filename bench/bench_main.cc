@@ -6,7 +6,7 @@
 //
 // The course has PAGES pages in modules of 50 (bodies of about 4 KB, with companions); the
 // package holds 100 new pages that go after module 2. With PROCEEDING, the record's search for
-// the preceding module starts there (it still finds module 2 when no module between has pages).
+// the preceding module starts there: from 9999 it finds the course's last module.
 // With RECORDS, the package holds that many one-page modules, one record each, all after module
 // 2, and only the installer is timed (there is no floor for it).
 #include <sys/resource.h>
@@ -134,11 +134,13 @@ Timing RunInstaller(const std::string& installer, const Layout& layout) {
   return {seconds, usage.ru_maxrss};
 }
 
-// The floor: every moved page renamed once, from the last down, then the new pages copied.
+// The floor: every moved page renamed once, from the last down, then the new pages copied. The
+// new module goes after the nearest module at or below the one the record names.
 Timing RunFloor(const Layout& layout) {
   ::sync();
   const auto start = std::chrono::steady_clock::now();
-  const int first_moved = 2 * kPerModule + 1;
+  const int after = std::min(g_proceeding, layout.modules) * kPerModule;
+  const int first_moved = after + 1;
   for (int page = layout.pages; page >= first_moved; --page) {
     const int module = (page - 1) / kPerModule + 1;
     for (const char* extension : {".rtf", ".txt"}) {
@@ -149,7 +151,7 @@ Timing RunFloor(const Layout& layout) {
   for (int page = 1; page <= kNewPages; ++page) {
     for (const char* extension : {".rtf", ".txt"}) {
       fs::copy_file(layout.package / "Content" / Name(page, new_module, extension),
-                    layout.content / Name(2 * kPerModule + page, new_module, extension));
+                    layout.content / Name(after + page, new_module, extension));
     }
   }
   return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0};
