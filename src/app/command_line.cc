@@ -55,4 +55,16 @@ std::string Usage() {
          "2 the shell is not installed.";
 }
 
+std::string LogOpening(const std::string& time, bool check, const std::string& package_folder) {
+  return time + " module-installer " + kVersion + (check ? " checking" : " installing") + " the package in " +
+         package_folder;
+}
+
+std::string LogClosing(const std::string& time, bool check, int exit_status) {
+  const char* outcome = exit_status == 0   ? (check ? "the package can be installed" : "installed")
+                        : exit_status == 2 ? "shell not detected"
+                                           : (check ? "the package would be refused" : "nothing was installed");
+  return time + " " + outcome + ", exit status " + std::to_string(exit_status);
+}
+
 }  // namespace mi

@@ -26,4 +26,8 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args);
 // How to use the installer, for --help and after a command line that was not understood.
 std::string Usage();
 
+// The log's first and last lines: what the run is, and how it ended.
+std::string LogOpening(const std::string& time, bool check, const std::string& package_folder);
+std::string LogClosing(const std::string& time, bool check, int exit_status);
+
 }  // namespace mi

@@ -26,14 +26,6 @@ bool IsSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-const char* Outcome(int status, bool check) {
-  switch (status) {
-    case mi::kExitOk: return check ? "the package can be installed" : "installed";
-    case mi::kExitNoShell: return "shell not detected";
-    default: return check ? "the package would be refused" : "nothing was installed";
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,8 +65,7 @@ int main(int argc, char** argv) {
                          "may write to.");
       return mi::kExitFailed;
     }
-    log << mi::NowIso8601() << " module-installer " << mi::kVersion << (options.check ? " checking" : " installing")
-        << " the package in " << package_folder << '\n';
+    log << mi::LogOpening(mi::NowIso8601(), options.check, package_folder) << '\n';
     logging = std::make_unique<mi::LoggingUi>(*shown, log);
     shown = logging.get();
   }
@@ -119,7 +110,7 @@ int main(int argc, char** argv) {
   }
   if (log.is_open()) {
     log.flush();
-    log << mi::NowIso8601() << " " << Outcome(status, options.check) << ", exit status " << status << "\n";
+    log << mi::LogClosing(mi::NowIso8601(), options.check, status) << '\n';
   }
   return status;
 }

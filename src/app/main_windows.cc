@@ -58,14 +58,6 @@ void Tell(const std::string& text, bool console) {
   }
 }
 
-const char* Outcome(int status, bool check) {
-  switch (status) {
-    case mi::kExitOk: return check ? "the package can be installed" : "installed";
-    case mi::kExitNoShell: return "shell not detected";
-    default: return check ? "the package would be refused" : "nothing was installed";
-  }
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -106,8 +98,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       }
       return mi::kExitFailed;
     }
-    log << mi::NowIso8601() << " module-installer " << mi::kVersion << (options.check ? " checking" : " installing")
-        << " the package in " << package_folder << "\r\n";
+    log << mi::LogOpening(mi::NowIso8601(), options.check, package_folder) << "\r\n";
     logging = std::make_unique<mi::LoggingUi>(*shown, log);
     shown = logging.get();
   }
@@ -138,7 +129,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (console || !options.quiet) Tell(form.report(), console);
   }
   if (log.is_open()) {
-    log << mi::NowIso8601() << " " << Outcome(status, options.check) << ", exit status " << status << "\r\n";
+    log << mi::LogClosing(mi::NowIso8601(), options.check, status) << "\r\n";
   }
   return status;
 }

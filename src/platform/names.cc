@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace mi {
 
 namespace {
@@ -66,22 +68,7 @@ std::string FoldedUtf8(std::string_view name) {
       code = (code << 6) | (d & 0x3F);
     }
     i += extra + 1;
-    const char32_t upper = UpperCodePoint(code);
-    if (upper < 0x80) {
-      out += static_cast<char>(upper);
-    } else if (upper < 0x800) {
-      out += static_cast<char>(0xC0 | (upper >> 6));
-      out += static_cast<char>(0x80 | (upper & 0x3F));
-    } else if (upper < 0x10000) {
-      out += static_cast<char>(0xE0 | (upper >> 12));
-      out += static_cast<char>(0x80 | ((upper >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (upper & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (upper >> 18));
-      out += static_cast<char>(0x80 | ((upper >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((upper >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (upper & 0x3F));
-    }
+    AppendUtf8(out, UpperCodePoint(code));
   }
   return out;
 }

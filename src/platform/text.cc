@@ -60,8 +60,6 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
-namespace {
-
 void AppendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -80,7 +78,6 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
-}  // namespace
 
 std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
   auto unit = [&](size_t i) -> char16_t {

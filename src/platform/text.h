@@ -14,6 +14,9 @@ std::string ModuleListLineToText(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
 std::string Windows1252ToUtf8(std::string_view bytes);
 
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
+
 // UTF-16 (without its byte order mark) as UTF-8; a unit that pairs with nothing becomes U+FFFD.
 std::string Utf16ToUtf8(std::string_view bytes, bool big_endian);
 // UTF-8 as UTF-16 little-endian, without a byte order mark.
