@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include <algorithm>
+#include <string_view>
 #include <cstdint>
 #include <utility>
 
@@ -19,7 +20,8 @@
 namespace mi {
 
 // Keeps what the labels showed at each repaint, to be shown again while the changes are made.
-// A large course makes tens of thousands of them, so the few headings are kept once each.
+// A large course makes hundreds of thousands of them: the few headings are kept once each, and
+// the details end to end in one block of text.
 class Form1::ProgressRecorder : public UserInterface {
  public:
   // `shown`: the display, which is kept answering the system while the run is worked out.
@@ -31,7 +33,16 @@ class Form1::ProgressRecorder : public UserInterface {
   }
   void SetDetail(const std::string& text) override { detail_ = text; }
   void Repaint() override {
-    frames_.push_back({heading_, detail_});
+    Frame frame{heading_, 0, static_cast<uint32_t>(details_.size())};
+    if (!frames_.empty() && detail_ == Detail(frames_.back())) {
+      frame.detail_start = frames_.back().detail_start;  // the same detail again: kept once
+      frame.detail_end = frames_.back().detail_end;
+    } else {
+      frame.detail_start = static_cast<uint32_t>(details_.size());
+      details_ += detail_;
+      frame.detail_end = static_cast<uint32_t>(details_.size());
+    }
+    frames_.push_back(frame);
     if ((frames_.size() & 255) == 0) shown_.KeepAlive();
   }
   void ShowMessage(const std::string&) override {}
@@ -40,18 +51,23 @@ class Form1::ProgressRecorder : public UserInterface {
   // Shows frame `i` on `ui`.
   void Replay(size_t i, UserInterface& ui) const {
     ui.SetHeading(headings_[frames_[i].heading]);
-    ui.SetDetail(frames_[i].detail);
+    ui.SetDetail(std::string(Detail(frames_[i])));
     ui.Repaint();
   }
 
  private:
   struct Frame {
     uint16_t heading;
-    std::string detail;
+    uint32_t detail_start, detail_end;  // in details_
   };
+  std::string_view Detail(const Frame& frame) const {
+    return std::string_view(details_).substr(frame.detail_start, frame.detail_end - frame.detail_start);
+  }
+
   UserInterface& shown_;
   std::vector<std::string> headings_{""};
   std::vector<Frame> frames_;
+  std::string details_;
   uint16_t heading_ = 0;
   std::string detail_;
 };
