@@ -130,6 +130,18 @@ void PosixFileSystem::Noted(const std::string& native, bool added) {
   names->ours = true;
 }
 
+std::string PosixFileSystem::KnownSpelling(const std::string& native) {
+  // A renumbering renames thousands of files in one folder, one after the other: the names kept
+  // for the folder at hand, in step with those renames, say whether the new name is taken in
+  // another letter case, without asking the system each time.
+  const std::string dir = ParentOf(native);
+  if (last_names_ == nullptr || last_dir_ != dir) return Resolve(native);
+  const std::string leaf = native.substr(native.find_last_of('/') + 1);
+  const auto found = last_names_->by_folded.find(FoldedName(leaf));
+  if (found == last_names_->by_folded.end() || found->second == leaf) return native;
+  return dir == "/" ? "/" + found->second : dir + "/" + found->second;
+}
+
 std::string PosixFileSystem::Resolve(const std::string& path, bool* exists) {
   std::string native = ToSlashes(path);
   bool found = false;
@@ -309,10 +321,12 @@ Status PosixFileSystem::DeleteFile(const std::string& path) {
 
 Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   std::string source = ToSlashes(from);
-  const std::string target = Resolve(to);
+  std::string target = KnownSpelling(ToSlashes(to));
   int rc = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
   if (rc != 0 && errno == ENOENT) {
-    source = Resolve(from);  // the source in another letter case
+    // A folder or the source in another letter case.
+    source = Resolve(from);
+    target = Resolve(to);
     rc = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
   }
   if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {

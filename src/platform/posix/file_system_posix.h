@@ -51,6 +51,9 @@ class PosixFileSystem : public FileSystem {
   Names& NamesOf(const std::string& dir, const struct stat& st);
   std::string FindNoCase(const std::string& folder, const std::string& name, const struct stat& st);
   std::string ResolveNative(std::string native, bool* exists);
+  // `native` with its last component as the names kept for its folder spell it, when the folder
+  // at hand is the one last looked at; else as Resolve gives it.
+  std::string KnownSpelling(const std::string& native);
   // stat() and open() of a path, trying it as written first.
   int StatResolved(const std::string& path, struct stat* st);
   int OpenResolved(const std::string& path, int flags);
