@@ -767,6 +767,23 @@ TEST_F(EndToEnd, CheckReportsTheWorkedExampleAndChangesNothing) {
   EXPECT_NE(again.out.find("TotalMods: \"4\" now, \"4\" after"), std::string::npos) << again.out;
 }
 
+// A check reads a course it may not change: a shell on a read-only file system (a CD, a share
+// mounted read-only) is checked without its lock file.
+TEST_F(EndToEnd, CheckOfAShellThatCannotBeWritten) {
+  if (::mount("tmpfs", shell_.c_str(), "tmpfs", 0, "size=4m") != 0) {
+    GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
+  }
+  mounted_ = true;
+  WorkedExample();
+  ASSERT_EQ(::mount(nullptr, shell_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  const RunResult check = RunWith({"--check"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("The package can be installed."), std::string::npos) << check.out;
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Read-only file system"), std::string::npos) << run.err;
+}
+
 TEST_F(EndToEnd, CheckRefusesAsAnInstallationWould) {
   WorkedExample();
   List("Algebra\r\n1\r\n2\r\n3\r\n4\r\nAlgebra\r\n7\r\n2\r\n1\r\n5\r\n");  // no page 7 in the package

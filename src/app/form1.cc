@@ -433,7 +433,10 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
     auto reachable = FolderExists(env_.fs, shell_folder);
     if (!reachable.ok()) return Refused(reachable.error().Message());
     if (reachable.value()) {
-      if (Status locked = LockCourses(shell_folder); !locked.ok()) return Refused(locked.error().Message());
+      // A check needs no right to change the courses: where this user may not make the lock
+      // file, the check reads the courses as they stand.
+      Status locked = LockCourses(shell_folder);
+      if (!locked.ok() && locked.error().kind != ErrorKind::kAccessDenied) return Refused(locked.error().Message());
     }
   }
   Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
