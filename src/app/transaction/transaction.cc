@@ -123,15 +123,17 @@ Status Transaction::CheckReachable(const Journal& journal) {
   for (const auto& folder : folders) {
     if (created.count(folder)) continue;
     MI_ASSIGN_OR_RETURN(const bool there, FolderExists(fs_, folder));
-    if (!there) {
-      return MakeMessage(ErrorKind::kNotFound,
-                         "Nothing was installed: an installation that was interrupted changed \"" +
-                             fs_.DisplayPath(folder) + "\", and that folder cannot be reached now (is its drive or "
-                             "network share away?). What it changed will be put back when the folder can be reached "
-                             "again; until then nothing is installed there.");
-    }
+    if (!there) return Unreachable(folder);
   }
   return Status::Ok();
+}
+
+Error Transaction::Unreachable(const std::string& folder) const {
+  return MakeMessage(ErrorKind::kNotFound,
+                     "Nothing was installed: an installation that was interrupted changed \"" +
+                         fs_.DisplayPath(folder) + "\", and that folder cannot be reached now (is its drive or "
+                         "network share away?). What it changed will be put back when the folder can be reached "
+                         "again; until then nothing is installed there.");
 }
 
 Result<std::optional<std::string>> Transaction::OwnPending() {
@@ -146,21 +148,16 @@ Result<bool> Transaction::Pending(const std::string& courses_folder) {
   return FileExists(fs_, JoinPath(FilesJournalFolder(courses_folder), kFilesJournalName));
 }
 
-Status Transaction::RemoveUserJournal() {
-  MI_ASSIGN_OR_RETURN(const bool journal, FileExists(fs_, UserJournalPath()));
-  if (journal) MI_RETURN_IF_ERROR(fs_.DeleteFile(UserJournalPath()));
-  MI_ASSIGN_OR_RETURN(const bool folder, FolderExists(fs_, user_folder_));
-  if (folder) MI_RETURN_IF_ERROR(fs_.DeleteFolder(user_folder_));
+Status Transaction::RemoveJournal(const std::string& journal, const std::string& folder) {
+  MI_ASSIGN_OR_RETURN(const bool file_there, FileExists(fs_, journal));
+  if (file_there) MI_RETURN_IF_ERROR(fs_.DeleteFile(journal));  // from here on, nothing is undone
+  MI_ASSIGN_OR_RETURN(const bool folder_there, FolderExists(fs_, folder));
+  if (folder_there) MI_RETURN_IF_ERROR(fs_.DeleteFolder(folder));
   return Status::Ok();
 }
 
-Status Transaction::RemoveFilesJournal() {
-  MI_ASSIGN_OR_RETURN(const bool journal, FileExists(fs_, FilesJournalPath()));
-  if (journal) MI_RETURN_IF_ERROR(fs_.DeleteFile(FilesJournalPath()));  // from here on, nothing is undone
-  MI_ASSIGN_OR_RETURN(const bool folder, FolderExists(fs_, files_folder_));
-  if (folder) MI_RETURN_IF_ERROR(fs_.DeleteFolder(files_folder_));
-  return Status::Ok();
-}
+Status Transaction::RemoveUserJournal() { return RemoveJournal(UserJournalPath(), user_folder_); }
+Status Transaction::RemoveFilesJournal() { return RemoveJournal(FilesJournalPath(), files_folder_); }
 
 Status Transaction::RecoverOwn(const std::function<void()>& announce, PutBack* put_back) {
   MI_ASSIGN_OR_RETURN(auto own, ReadJournal(UserJournalPath(), ""));
@@ -176,11 +173,7 @@ Status Transaction::RecoverOwn(const std::function<void()>& announce, PutBack* p
   files_folder_ = own->files_at;
   const std::string courses = CoursesFolderOf(files_folder_);
   MI_ASSIGN_OR_RETURN(const bool reachable, FolderExists(fs_, courses));
-  if (!reachable) {
-    Journal where;
-    where.renames.push_back({JoinPath(courses, "x"), JoinPath(courses, "x")});
-    return CheckReachable(where);
-  }
+  if (!reachable) return Unreachable(courses);
   MI_ASSIGN_OR_RETURN(auto files, ReadJournal(FilesJournalPath(), courses));
   if (files && files->id == own->id) {
     MI_RETURN_IF_ERROR(CheckReachable(*files));

@@ -84,8 +84,12 @@ class Transaction {
   Status UndoFiles(const Journal& journal, size_t folders_made);
   // Fails, changing nothing, when a folder the journal's files are in cannot be reached.
   Status CheckReachable(const Journal& journal);
+  // Why nothing is installed while a stopped run's folder is away.
+  Error Unreachable(const std::string& folder) const;
   // Reads a journal; a damaged one is set aside and reported, one cut short is removed.
   Result<std::optional<Journal>> ReadJournal(const std::string& path, const std::string& courses_folder);
+  // Removes a journal (the file first: from then on nothing is undone), then its folder.
+  Status RemoveJournal(const std::string& journal, const std::string& folder);
   Status RemoveFilesJournal();
   Status RemoveUserJournal();
   std::string UserJournalPath() const;
