@@ -380,8 +380,7 @@ Result<Form1::Outcome> Form1::InsertModule() {
   }
   MI_RETURN_IF_ERROR(renumbered);
   MI_RETURN_IF_ERROR(MoveFileToCourseFolder(fs, env_.package_folder, destination_folder_, &reports_.back().supporting));
-  MI_ASSIGN_OR_RETURN(auto total, registry_->Read(std::string(kShellKey) + "\\" + record_.CourseName, "TotalMods"));
-  if (total && total->type == ValueType::kString) reports_.back().total_before = total->text;
+  MI_ASSIGN_OR_RETURN(reports_.back().total_before, ReadTotalMods(*registry_, record_.CourseName));
   reports_.back().total_after = record_.TotalMods;
   MI_RETURN_IF_ERROR(WriteTotalMods(*registry_, record_.CourseName, record_.TotalMods));
   return Outcome::kInstalled;

@@ -79,8 +79,20 @@ Status CreateDestFolders(FileSystem& fs, const std::string& folder_name) {
   return Status::Ok();
 }
 
+namespace {
+
+std::string CourseKey(const std::string& course_name) { return std::string(kShellKey) + "\\" + course_name; }
+
+}  // namespace
+
+Result<std::optional<std::string>> ReadTotalMods(Registry& registry, const std::string& course_name) {
+  MI_ASSIGN_OR_RETURN(auto value, registry.Read(CourseKey(course_name), "TotalMods"));
+  if (!value || value->type != ValueType::kString) return std::optional<std::string>();
+  return std::optional<std::string>(value->text);
+}
+
 Status WriteTotalMods(Registry& registry, const std::string& course_name, const std::string& total_mods) {
-  return registry.WriteString(std::string(kShellKey) + "\\" + course_name, "TotalMods", total_mods);
+  return registry.WriteString(CourseKey(course_name), "TotalMods", total_mods);
 }
 
 }  // namespace mi

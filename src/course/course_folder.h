@@ -2,6 +2,7 @@
 // user's registry; the course's folder tree; and the course's module total in the registry.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
@@ -29,6 +30,9 @@ Result<std::string> GetCoursesFolder(Registry& registry);
 // Creates whichever of the course's folders is missing: the course folder, Content,
 // Content\Images, Repository and Content\Questions, in that order.
 Status CreateDestFolders(FileSystem& fs, const std::string& folder_name);
+
+// The course's module total as "TotalMods" holds it; nothing when there is no such text value.
+Result<std::optional<std::string>> ReadTotalMods(Registry& registry, const std::string& course_name);
 
 // Records the course's module total as "TotalMods" under the shell's key and the course name.
 Status WriteTotalMods(Registry& registry, const std::string& course_name, const std::string& total_mods);
