@@ -478,6 +478,13 @@ TEST_F(EndToEnd, KilledAtAnyPointThenStartedAgainInstallsExactlyOnce) {
                         again.out.find("  Its changes to Algebra were put back\nCopying files\nRenumbering current "
                                        "files\n") != std::string::npos;
       EXPECT_EQ(said, journal) << again.out.substr(0, 200);
+    } else if (fs::exists(root_ / "state" / "velquin" / "journal" / "plan") || fs::exists(shell_ / ".velquin-journal")) {
+      // Stopped after the installation was complete, while it tidied up: the next start tidies
+      // up and changes nothing else.
+      const std::string list = Slurp(package_ / "info.txt");
+      List("");
+      EXPECT_EQ(Run().status, 0);
+      List(list);
     }
     EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, 1)) << "stopped at " << tenth << "/10";
     EXPECT_FALSE(fs::exists(root_ / "state" / "velquin" / "journal" / "plan"));
