@@ -55,6 +55,11 @@ std::string Usage() {
          "2 the shell is not installed.";
 }
 
+std::string LogNotOpened(const std::string& path) {
+  return "Nothing was installed: the log file \"" + path +
+         "\" could not be opened for adding to it. Give a file in a folder that exists and that you may write to.";
+}
+
 std::string LogOpening(const std::string& time, bool check, const std::string& package_folder) {
   return time + " module-installer " + kVersion + (check ? " checking" : " installing") + " the package in " +
          package_folder;

@@ -26,6 +26,9 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args);
 // How to use the installer, for --help and after a command line that was not understood.
 std::string Usage();
 
+// Why a run ended before it began: the log file it was given could not be opened.
+std::string LogNotOpened(const std::string& path);
+
 // The log's first and last lines: what the run is, and how it ended.
 std::string LogOpening(const std::string& time, bool check, const std::string& package_folder);
 std::string LogClosing(const std::string& time, bool check, int exit_status);

@@ -86,9 +86,13 @@ ExitStatus Form1::Run() {
     ui.Repaint();
   }
 
-  auto locked = env_.lock.TryAcquire();
-  if (!locked.ok()) return Fail(locked.error().Message());
-  if (!locked.value()) return Fail(kBusyMessage);
+  // A check changes nothing of the user's either: where the user's folder is not there yet, no
+  // installer of the user's can hold its lock, and it is not made.
+  if (!env_.check || FolderExists(env_.fs, env_.state_folder).value_or(false)) {
+    auto locked = env_.lock.TryAcquire();
+    if (!locked.ok()) return Fail(locked.error().Message());
+    if (!locked.value()) return Fail(kBusyMessage);
+  }
 
   // Every course lies in the shell's folder; its installers meet there.
   auto shell = GetCoursesFolder(env_.registry);
@@ -384,6 +388,14 @@ Result<Form1::Outcome> Form1::InsertModule() {
   reports_.back().total_after = record_.TotalMods;
   MI_RETURN_IF_ERROR(WriteTotalMods(*registry_, record_.CourseName, record_.TotalMods));
   return Outcome::kInstalled;
+}
+
+std::function<Status(const std::string& line)> HistoryIn(FileSystem& fs, const std::string& state_folder,
+                                                         const std::string& line_end) {
+  return [&fs, state_folder, line_end](const std::string& line) -> Status {
+    MI_RETURN_IF_ERROR(CreateMissingFolders(fs, state_folder));
+    return fs.AppendFile(JoinPath(state_folder, "history.log"), line + line_end);
+  };
 }
 
 void Form1::AppendHistory(const std::string& line) {

@@ -62,6 +62,11 @@ struct Environment {
 };
 
 
+// The history of installations: lines appended to history.log in the user's `state_folder`
+// (made where missing), each ended with `line_end`.
+std::function<Status(const std::string& line)> HistoryIn(FileSystem& fs, const std::string& state_folder,
+                                                         const std::string& line_end);
+
 class Form1 {
  public:
   explicit Form1(const Environment& env);

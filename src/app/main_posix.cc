@@ -9,9 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/form1.h"
-#include "platform/file_ops.h"
 #include "platform/install_lock.h"
-#include "platform/names.h"
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/registry_posix.h"
 #include "platform/process.h"
@@ -60,9 +58,7 @@ int main(int argc, char** argv) {
   if (options.log) {
     log.open(*options.log, std::ios::app | std::ios::binary);
     if (!log) {
-      shown->ShowMessage("Nothing was installed: the log file \"" + *options.log +
-                         "\" could not be opened for adding to it. Give a file in a folder that exists and that you "
-                         "may write to.");
+      shown->ShowMessage(mi::LogNotOpened(*options.log));
       return mi::kExitFailed;
     }
     log << mi::LogOpening(mi::NowIso8601(), options.check, package_folder) << '\n';
@@ -83,20 +79,10 @@ int main(int argc, char** argv) {
   } else {
     mi::FileRegistry registry(mi::FileRegistry::DefaultPath());
     const std::string state_folder = mi::StateFolder();
-    // A check changes nothing of the user's either: where the user's folder is not there yet, no
-    // installer of the user's can hold its lock, and it is not made.
-    struct FreeLock : mi::InstallLock {
-      mi::Result<bool> TryAcquire() override { return true; }
-    };
-    auto lock = options.check && fs.Stat(state_folder).value_or(mi::EntryKind::kNone) != mi::EntryKind::kFolder
-                    ? std::unique_ptr<mi::InstallLock>(std::make_unique<FreeLock>())
-                    : mi::MakeInstallLock(state_folder);
+    auto lock = mi::MakeInstallLock(state_folder);
     mi::Environment env{fs, registry, ui, *lock, package_folder, state_folder, mi::MakeCoursesLock};
     env.check = options.check;
-    env.append_history = [&](const std::string& line) -> mi::Status {
-      MI_RETURN_IF_ERROR(mi::CreateMissingFolders(fs, state_folder));
-      return fs.AppendFile(mi::JoinPath(state_folder, "history.log"), line + "\n");
-    };
+    env.append_history = mi::HistoryIn(fs, state_folder, "\n");
     env.warn = [&](const std::string& text) {
       std::cerr << text << '\n';
       if (log.is_open()) log << text << '\n';

@@ -11,9 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/form1.h"
-#include "platform/file_ops.h"
 #include "platform/install_lock.h"
-#include "platform/names.h"
 #include "platform/process.h"
 #include "platform/ui/other_uis.h"
 #include "platform/ui/window_win32.h"
@@ -88,9 +86,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (options.log) {
     log.open(std::filesystem::path(mi::Wide(*options.log)), std::ios::app | std::ios::binary);
     if (!log) {
-      const std::string message = "Nothing was installed: the log file \"" + *options.log +
-                                  "\" could not be opened for adding to it. Give a file in a folder that exists and "
-                                  "that you may write to.";
+      const std::string message = mi::LogNotOpened(*options.log);
       if (options.quiet) {
         if (console) Tell(message, true);
       } else {
@@ -103,20 +99,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     shown = logging.get();
   }
 
-  // A check changes nothing of the user's either: where the user's folder is not there yet, no
-  // installer of the user's can hold its lock, and it is not made.
-  struct FreeLock : mi::InstallLock {
-    mi::Result<bool> TryAcquire() override { return true; }
-  };
-  auto lock = options.check && fs.Stat(state_folder).value_or(mi::EntryKind::kNone) != mi::EntryKind::kFolder
-                  ? std::unique_ptr<mi::InstallLock>(std::make_unique<FreeLock>())
-                  : mi::MakeInstallLock(state_folder);
+  auto lock = mi::MakeInstallLock(state_folder);
   mi::Environment env{fs, registry, *shown, *lock, package_folder, state_folder, mi::MakeCoursesLock};
   env.check = options.check;
-  env.append_history = [&](const std::string& line) -> mi::Status {
-    MI_RETURN_IF_ERROR(mi::CreateMissingFolders(fs, state_folder));
-    return fs.AppendFile(mi::JoinPath(state_folder, "history.log"), line + "\r\n");
-  };
+  env.append_history = mi::HistoryIn(fs, state_folder, "\r\n");
   env.warn = [&](const std::string& text) {
     if (log.is_open()) log << text << "\r\n";
     if (console) std::fprintf(stderr, "%s\n", text.c_str());
