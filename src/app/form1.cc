@@ -406,12 +406,18 @@ void Form1::AppendHistory(const std::string& line) {
   }
 }
 
+namespace {
+
+// `count` page numbers from `first`, as a report names them: "10" or "10-12"; with Pages, "page
+// 10" or "pages 10-12".
+std::string Span(int first, int count) {
+  return count == 1 ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(first + count - 1);
+}
+std::string Pages(int first, int count) { return (count == 1 ? "page " : "pages ") + Span(first, count); }
+
+}  // namespace
+
 std::string Form1::DescribeRecord(const RecordReport& report) const {
-  // "page 10" or "pages 10-12"; `span` alone: "10" or "10-12".
-  auto span = [](int first, int count) {
-    return count == 1 ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(first + count - 1);
-  };
-  auto pages = [&](int first, int count) { return (count == 1 ? "page " : "pages ") + span(first, count); };
   std::string text = "Line " + std::to_string(report.first_line) + ", course \"" + report.course + "\":\n";
   text += "  course folder: " + report.course_folder + "\n";
   text += report.after_module == 0 && report.last_page == 0
@@ -419,11 +425,11 @@ std::string Form1::DescribeRecord(const RecordReport& report) const {
               : "  the new module goes after module " + std::to_string(report.after_module) +
                     ", whose last page is page " + std::to_string(report.last_page) + "\n";
   text += report.moved == 0 ? "  no course page moves\n"
-                            : "  course " + pages(report.last_page + 1, report.moved) +
+                            : "  course " + Pages(report.last_page + 1, report.moved) +
                                   (report.moved == 1 ? " moves to " : " move to ") +
-                                  span(report.last_page + 1 + report.new_pages, report.moved) + "\n";
-  text += "  package " + pages(report.first_page, report.new_pages) + " of module " +
-          std::to_string(report.module_number) + " become course " + pages(report.last_page + 1, report.new_pages) +
+                                  Span(report.last_page + 1 + report.new_pages, report.moved) + "\n";
+  text += "  package " + Pages(report.first_page, report.new_pages) + " of module " +
+          std::to_string(report.module_number) + " become course " + Pages(report.last_page + 1, report.new_pages) +
           "\n";
   text += "  question and image files: " + std::to_string(report.supporting.copied) + " to copy";
   if (report.supporting.copied > 0) {
@@ -477,7 +483,6 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
   if (no_shell) {
     reports_.clear();
     report_.clear();
-    next_record_ = 0;
     return CheckPackageAlone();
   }
   report_ += "The package can be installed.\n";
@@ -499,11 +504,8 @@ ExitStatus Form1::CheckPackageAlone() {
       int module_number = 0;
       MI_RETURN_IF_ERROR(RenumberNewPage(staged, recorder, folder, env_.package_folder, record_.NewFirstPage,
                                          record_.NewPageCount, 0, &module_number));
-      report_ += "  package " +
-                 (record_.NewPageCount == 1 ? "page " + std::to_string(record_.NewFirstPage)
-                                            : "pages " + std::to_string(record_.NewFirstPage) + "-" +
-                                                  std::to_string(record_.NewFirstPage + record_.NewPageCount - 1)) +
-                 " of module " + std::to_string(module_number) + ", each with its text file\n";
+      report_ += "  package " + Pages(record_.NewFirstPage, record_.NewPageCount) + " of module " +
+                 std::to_string(module_number) + ", each with its text file\n";
       return Status::Ok();
     }();
     if (!checked.ok()) {
