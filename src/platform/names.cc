@@ -45,28 +45,15 @@ char32_t UpperCodePoint(char32_t c) {
   return c;
 }
 
-// The name in upper case, letter by letter, where it is UTF-8; else its ASCII letters alone.
+// Valid UTF-8 in upper case, letter by letter.
 std::string FoldedUtf8(std::string_view name) {
   std::string out;
   out.reserve(name.size());
   for (size_t i = 0; i < name.size();) {
     const auto c = static_cast<unsigned char>(name[i]);
-    size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-    if (extra == 9 || i + extra >= name.size()) {
-      std::string bytes(name);
-      for (char& b : bytes) b = static_cast<char>(kUpper.map[static_cast<unsigned char>(b)]);
-      return bytes;
-    }
+    const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
     char32_t code = extra == 0 ? c : (c & (0x3F >> extra));
-    for (size_t k = 1; k <= extra; ++k) {
-      const auto d = static_cast<unsigned char>(name[i + k]);
-      if ((d & 0xC0) != 0x80) {
-        std::string bytes(name);
-        for (char& b : bytes) b = static_cast<char>(kUpper.map[static_cast<unsigned char>(b)]);
-        return bytes;
-      }
-      code = (code << 6) | (d & 0x3F);
-    }
+    for (size_t k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3F);
     i += extra + 1;
     AppendUtf8(out, UpperCodePoint(code));
   }
@@ -78,7 +65,8 @@ std::string FoldedUtf8(std::string_view name) {
 char FoldCase(char c) { return static_cast<char>(kUpper.map[static_cast<unsigned char>(c)]); }
 
 std::string FoldedName(std::string_view name) {
-  if (!IsAscii(name)) return FoldedUtf8(name);
+  // Letters beyond ASCII where the name is UTF-8; else its ASCII letters alone.
+  if (!IsAscii(name) && IsValidUtf8(name)) return FoldedUtf8(name);
   std::string out(name);
   for (char& c : out) c = FoldCase(c);
   return out;
