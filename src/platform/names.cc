@@ -49,14 +49,7 @@ char32_t UpperCodePoint(char32_t c) {
 std::string FoldedUtf8(std::string_view name) {
   std::string out;
   out.reserve(name.size());
-  for (size_t i = 0; i < name.size();) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
-    char32_t code = extra == 0 ? c : (c & (0x3F >> extra));
-    for (size_t k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3F);
-    i += extra + 1;
-    AppendUtf8(out, UpperCodePoint(code));
-  }
+  for (size_t i = 0; i < name.size();) AppendUtf8(out, UpperCodePoint(NextCodePoint(name, &i)));
   return out;
 }
 

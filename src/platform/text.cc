@@ -101,6 +101,15 @@ std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
   return out;
 }
 
+char32_t NextCodePoint(std::string_view utf8, size_t* pos) {
+  const auto c = static_cast<unsigned char>(utf8[*pos]);
+  const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
+  char32_t code = extra == 0 ? c : (c & (0x3F >> extra));
+  for (size_t k = 1; k <= extra && *pos + k < utf8.size(); ++k) code = (code << 6) | (utf8[*pos + k] & 0x3F);
+  *pos += extra + 1;
+  return code;
+}
+
 std::string Utf8ToUtf16Le(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size() * 2);
@@ -109,11 +118,7 @@ std::string Utf8ToUtf16Le(std::string_view utf8) {
     out += static_cast<char>(u >> 8);
   };
   for (size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
-    char32_t code = extra == 0 ? c : (c & (0x3F >> extra));
-    for (size_t k = 1; k <= extra && i + k < utf8.size(); ++k) code = (code << 6) | (utf8[i + k] & 0x3F);
-    i += extra + 1;
+    char32_t code = NextCodePoint(utf8, &i);
     if (code >= 0x10000) {
       code -= 0x10000;
       put(static_cast<char16_t>(0xD800 + (code >> 10)));

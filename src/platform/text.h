@@ -14,6 +14,10 @@ std::string ModuleListLineToText(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
 std::string Windows1252ToUtf8(std::string_view bytes);
 
+// The code point that starts at `*pos` of UTF-8 text, moving `*pos` past it (a sequence cut
+// short by the end of the text ends there).
+char32_t NextCodePoint(std::string_view utf8, size_t* pos);
+
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t code);
 
