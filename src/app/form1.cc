@@ -346,7 +346,6 @@ Result<Form1::Outcome> Form1::InsertModule() {
                      "it, and start the installation again");
   }
   MI_RETURN_IF_ERROR(CreateDestFolders(fs, destination_folder_));
-  MI_RETURN_IF_ERROR(CheckNoHiddenPages(fs, destination_folder_ + "\\Content"));
   MI_RETURN_IF_ERROR(CheckNoHiddenPages(fs, env_.package_folder + "\\Content"));
   staged_->AllowReplacingIn(destination_folder_ + "\\Content\\Questions");
   staged_->AllowReplacingIn(destination_folder_ + "\\Content\\Images");
@@ -364,6 +363,7 @@ Result<Form1::Outcome> Form1::InsertModule() {
   report.first_page = record_.NewFirstPage;
   const std::string content = destination_folder_ + "\\Content";
   MI_ASSIGN_OR_RETURN(const NumberingFaults faults, DescribeNumbering(fs, content, last_page_num));
+  MI_RETURN_IF_ERROR(CheckNoHiddenPages(fs, content, faults));
   const std::string& gap = faults.gap;
   const std::string& doubles = faults.doubles;
   Status renumbered = RenumberPages(last_page_num);

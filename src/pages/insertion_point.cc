@@ -36,7 +36,7 @@ Result<std::string> FindProceedingModule(FileSystem& fs, const std::string& dest
   }
   std::map<int, std::string> first_of_module;
   for (auto& name : names.value()) {
-    if (name.size() < 12 || !EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".rtf")) continue;
+    if (name.size() < 12 || !EndsWithExtension(name, ".rtf")) continue;
     const auto module = FourDigitField(name, 4);
     if (!module || *module > proceeding_module_num || *module <= 1) continue;
     auto [it, fresh] = first_of_module.try_emplace(*module, name);

@@ -16,7 +16,7 @@ Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::s
   MI_ASSIGN_OR_RETURN(const auto names, fs.ListFiles(content));
   std::map<int, std::vector<std::string>> bodies;
   for (const auto& name : names) {
-    if (name.size() < 4 || !EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".rtf")) continue;
+    if (!EndsWithExtension(name, ".rtf")) continue;
     if (auto page = FourDigitField(name, 0)) bodies[*page].push_back(name);
   }
   for (const auto& [page, group] : bodies) {
@@ -39,31 +39,36 @@ Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::s
 }
 
 
-Status CheckNoHiddenPages(FileSystem& fs, const std::string& content) {
-  auto entries = fs.ListEntries(content);
-  if (!entries.ok()) return entries.error().kind == ErrorKind::kNotFound ? Status::Ok() : entries.status();
-  for (const auto& entry : entries.value()) {
-    if (entry.kind != EntryKind::kFile || !entry.hidden || !FourDigitField(entry.name, 0)) continue;
-    const std::string_view name = entry.name;
-    if (name.size() < 4) continue;
-    const std::string_view extension = name.substr(name.size() - 4);
-    if (!EqualsNoCase(extension, ".rtf") && !EqualsNoCase(extension, ".txt")) continue;
-    return MakeError(ErrorKind::kInvalidInput, "number the pages in", fs.DisplayPath(content),
-                     entry.name + " is a hidden or system file, which the installer's searches pass by, so its page "
-                                  "would be numbered wrongly. Clear its hidden and system attributes (or remove it) "
-                                  "and start the installation again");
-  }
-  return Status::Ok();
+namespace {
+
+Error HiddenPage(FileSystem& fs, const std::string& content, const std::string& name) {
+  return MakeError(ErrorKind::kInvalidInput, "number the pages in", fs.DisplayPath(content),
+                   name + " is a hidden or system file, which the installer's searches pass by, so its page would be "
+                          "numbered wrongly. Clear its hidden and system attributes (or remove it) and start the "
+                          "installation again");
 }
 
+}  // namespace
+
 Result<NumberingFaults> DescribeNumbering(FileSystem& fs, const std::string& content, int after) {
-  MI_ASSIGN_OR_RETURN(const auto names, fs.ListFiles(content));
-  std::map<int, std::vector<const std::string*>> bodies;  // page -> its bodies
-  for (const auto& name : names) {
-    if (name.size() < 4 || !EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".rtf")) continue;
-    if (auto page = FourDigitField(name, 0); page && *page > after) bodies[*page].push_back(&name);
-  }
   NumberingFaults faults;
+  auto entries = fs.ListEntries(content);
+  if (!entries.ok()) {
+    if (entries.error().kind == ErrorKind::kNotFound) return faults;
+    return entries.error();
+  }
+  std::map<int, std::vector<const std::string*>> bodies;  // page -> its bodies
+  for (const auto& entry : entries.value()) {
+    if (entry.kind != EntryKind::kFile) continue;
+    const std::string& name = entry.name;
+    const bool body = EndsWithExtension(name, ".rtf");
+    if (!FourDigitField(name, 0) || (!body && !EndsWithExtension(name, ".txt"))) continue;
+    if (entry.hidden) {
+      if (faults.hidden.empty()) faults.hidden = name;
+      continue;
+    }
+    if (auto page = FourDigitField(name, 0); body && *page > after) bodies[*page].push_back(&name);
+  }
   int expected = after + 1;
   for (auto& [page, group] : bodies) {
     if (faults.gap.empty() && page != expected) {
@@ -78,6 +83,15 @@ Result<NumberingFaults> DescribeNumbering(FileSystem& fs, const std::string& con
     expected = page + 1;
   }
   return faults;
+}
+
+Status CheckNoHiddenPages(FileSystem& fs, const std::string& content, const NumberingFaults& faults) {
+  return faults.hidden.empty() ? Status::Ok() : Status(HiddenPage(fs, content, faults.hidden));
+}
+
+Status CheckNoHiddenPages(FileSystem& fs, const std::string& content) {
+  MI_ASSIGN_OR_RETURN(const NumberingFaults faults, DescribeNumbering(fs, content, kHighestPage));
+  return CheckNoHiddenPages(fs, content, faults);
 }
 
 }  // namespace mi

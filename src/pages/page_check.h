@@ -19,18 +19,22 @@ using SourceOfFile = std::function<std::string(const std::string& path)>;
 Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::string& content_on_disk,
                         const SourceOfFile& source_of);
 
-// Refuses a page file in `content` that the searches do not see (hidden or a system file on
-// Windows): renumbering would pass it by, and leave its page number twice or a module a page
-// short.
-Status CheckNoHiddenPages(FileSystem& fs, const std::string& content);
-
 // What in the numbering of the page bodies of `content` after page `after` keeps pages from
 // moving together, as text for a message: the first gap, when some page lies beyond it ("page 5
 // is missing", "pages 5 to 7 are missing"), and the first page number that two bodies hold, as
 // a stray copy of a page leaves ("00110003 - Copy.rtf and 00110003.rtf are both page 11").
+// The same look at the folder finds a page file (body or companion) that the searches do not see:
+// hidden, or a system file on Windows.
 struct NumberingFaults {
   std::string gap, doubles;  // empty where there is none
+  std::string hidden;        // the first hidden page file, if any
 };
 Result<NumberingFaults> DescribeNumbering(FileSystem& fs, const std::string& content, int after);
+
+// Refuses a page file in `content` that the searches do not see: renumbering would pass it by,
+// and leave its page number twice or a module a page short. The first form looks at the folder;
+// the second takes what DescribeNumbering found there.
+Status CheckNoHiddenPages(FileSystem& fs, const std::string& content);
+Status CheckNoHiddenPages(FileSystem& fs, const std::string& content, const NumberingFaults& faults);
 
 }  // namespace mi

@@ -1,6 +1,12 @@
 #include "pages/page_names.h"
 
+#include "platform/names.h"
+
 namespace mi {
+
+bool EndsWithExtension(std::string_view name, std::string_view extension) {
+  return name.size() >= extension.size() && EqualsNoCase(name.substr(name.size() - extension.size()), extension);
+}
 
 std::string Get4DigitNum(int num) {
   const std::string text = std::to_string(num);

@@ -4,12 +4,17 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/status.h"
 
 namespace mi {
 
 inline constexpr int kHighestPage = 9999;
+
+// Whether a file name ends with `extension` (".rtf" for a page body, ".txt" for its companion),
+// letter case ignored.
+bool EndsWithExtension(std::string_view name, std::string_view extension);
 
 // A number as four-digit text: 7 gives "0007"; text longer than four characters (a number
 // above 9999 or below -999) gives empty text.
