@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "doubles/memory_registry.h"
 #include "test_util.h"
 
@@ -98,6 +100,50 @@ TEST_F(Form1Test, RecordsInstallInFileOrderIntoTheirCourses) {
   EXPECT_EQ(Course("Geometry"), (Strings{"1/3:package1", "2/3:package2"}));
   EXPECT_EQ(TotalMods("Algebra"), "4");
   EXPECT_EQ(TotalMods("Geometry"), "7");
+}
+
+// Many modules on a large course paint millions of frames while the run is worked out; the
+// window is shown a bounded share of them, with every step of every record still in its order.
+TEST_F(Form1Test, ProgressOfManyRecordsIsThinnedButKeepsEveryStep) {
+  constexpr int kPages = 2000, kRecords = 20;
+  AddPages(fs_, "C:\\Shell\\Algebra\\Content", 1, 10, 2, "course");
+  AddPages(fs_, "C:\\Shell\\Algebra\\Content", 11, kPages, 3, "course");
+  std::string list;
+  for (int record = 0; record < kRecords; ++record) {
+    AddPages(fs_, "D:\\Package\\Content", record + 1, record + 1, 4 + record, "package");
+    list += "Algebra\n" + std::to_string(record + 1) + "\n2\n1\n" + std::to_string(4 + record) + "\n";
+  }
+  List(list);
+  ASSERT_EQ(Run(), kExitOk) << (ui_.messages.empty() ? "" : ui_.messages[0]);
+  const Strings course = Course("Algebra");
+  ASSERT_EQ(course.size(), static_cast<size_t>(kPages + kRecords));
+  EXPECT_EQ(course[10], "11/23:package20");  // each record's module goes straight after module 2
+  EXPECT_EQ(course[29], "30/4:package1");
+  EXPECT_EQ(course[30], "31/3:course11");
+  EXPECT_EQ(course.back(), std::to_string(kPages + kRecords) + "/3:course" + std::to_string(kPages));
+
+  // Every record painted a frame per moved file: more than are kept.
+  EXPECT_LT(ui_.repaints.size(), size_t{1} << 16);
+  EXPECT_GT(ui_.repaints.size(), size_t{1} << 14);
+  Strings steps;
+  for (const auto& [heading, detail] : ui_.repaints) {
+    if (steps.empty() || steps.back() != heading) steps.push_back(heading);
+  }
+  Strings expected{"Copying files"};
+  for (int record = 0; record < kRecords; ++record) {
+    for (const char* step : {"Renumbering current files", "Renumbering new files", "Coping new files",
+                             "Deleting Temp Folder"}) {
+      expected.push_back(step);
+    }
+  }
+  EXPECT_EQ(steps, expected);
+  // The first frame of a step is always kept, and the frames kept are in the order painted.
+  EXPECT_EQ(ui_.repaints[1], (std::pair<std::string, std::string>{"Renumbering current files",
+                                                                  "00110003.rtf To 00120003.rtf"}));
+  Strings first_step;
+  for (size_t i = 1; ui_.repaints[i].first == "Renumbering current files"; ++i) first_step.push_back(ui_.repaints[i].second);
+  EXPECT_GT(first_step.size(), 100u);
+  EXPECT_TRUE(std::is_sorted(first_step.begin(), first_step.end()));
 }
 
 TEST_F(Form1Test, MissingShellStopsWithItsMessage) {

@@ -20,8 +20,11 @@
 namespace mi {
 
 // Keeps what the labels showed at each repaint, to be shown again while the changes are made.
-// A large course makes hundreds of thousands of them: the few headings are kept once each, and
-// the details end to end in one block of text.
+// Up to kKept frames are kept whole, which holds every frame of one module on the largest
+// course. Beyond that (many modules on a large course make millions of frames, of moves that
+// the net changes fold together), every other frame is let go and then only every second,
+// fourth, ... one is kept, which is more than a window can show; a frame whose heading differs
+// from the one before it is always kept, so each step still shows.
 class Form1::ProgressRecorder : public UserInterface {
  public:
   // `shown`: the display, which is kept answering the system while the run is worked out.
@@ -33,41 +36,73 @@ class Form1::ProgressRecorder : public UserInterface {
   }
   void SetDetail(const std::string& text) override { detail_ = text; }
   void Repaint() override {
-    Frame frame{heading_, 0, static_cast<uint32_t>(details_.size())};
-    if (!frames_.empty() && detail_ == Detail(frames_.back())) {
-      frame.detail_start = frames_.back().detail_start;  // the same detail again: kept once
-      frame.detail_end = frames_.back().detail_end;
-    } else {
-      frame.detail_start = static_cast<uint32_t>(details_.size());
-      details_ += detail_;
-      frame.detail_end = static_cast<uint32_t>(details_.size());
-    }
-    frames_.push_back(frame);
-    if ((frames_.size() & 255) == 0) shown_.KeepAlive();
+    const size_t index = count_++;
+    if ((count_ & 255) == 0) shown_.KeepAlive();
+    const bool new_step = frames_.empty() || frames_.back().heading != heading_;
+    if (!new_step && index % stride_ != 0) return;
+    Keep(index, heading_, detail_);
+    if (frames_.size() >= kKept) Thin();
   }
   void ShowMessage(const std::string&) override {}
 
-  size_t size() const { return frames_.size(); }
-  // Shows frame `i` on `ui`.
-  void Replay(size_t i, UserInterface& ui) const {
-    ui.SetHeading(headings_[frames_[i].heading]);
-    ui.SetDetail(std::string(Detail(frames_[i])));
-    ui.Repaint();
+  // How many frames there were, kept or not.
+  size_t size() const { return count_; }
+  // Shows, in order, the kept frames before frame `end` not shown yet.
+  void ReplayUntil(size_t end, UserInterface& ui) {
+    for (; replayed_ < frames_.size() && frames_[replayed_].index < end; ++replayed_) {
+      const Frame& frame = frames_[replayed_];
+      ui.SetHeading(headings_[frame.heading]);
+      ui.SetDetail(std::string(Detail(frame)));
+      ui.Repaint();
+    }
   }
 
  private:
+  static constexpr size_t kKept = 1 << 16;
   struct Frame {
+    size_t index;  // among all frames
     uint16_t heading;
     uint32_t detail_start, detail_end;  // in details_
   };
   std::string_view Detail(const Frame& frame) const {
     return std::string_view(details_).substr(frame.detail_start, frame.detail_end - frame.detail_start);
   }
+  void Keep(size_t index, uint16_t heading, std::string_view detail) {
+    Frame frame{index, heading, 0, 0};
+    if (!frames_.empty() && detail == Detail(frames_.back())) {
+      frame.detail_start = frames_.back().detail_start;  // the same detail again: kept once
+      frame.detail_end = frames_.back().detail_end;
+    } else {
+      frame.detail_start = static_cast<uint32_t>(details_.size());
+      details_ += detail;
+      frame.detail_end = static_cast<uint32_t>(details_.size());
+    }
+    frames_.push_back(frame);
+  }
+  // Keeps half the frames: those on the doubled stride, and each first of a step.
+  void Thin() {
+    stride_ *= 2;
+    std::vector<Frame> frames;
+    std::string details;
+    frames.swap(frames_);
+    details.swap(details_);
+    uint16_t previous_heading = UINT16_MAX;
+    for (const Frame& frame : frames) {
+      const bool new_step = frame.heading != previous_heading;
+      previous_heading = frame.heading;
+      if (!new_step && frame.index % stride_ != 0) continue;
+      Keep(frame.index, frame.heading,
+           std::string_view(details).substr(frame.detail_start, frame.detail_end - frame.detail_start));
+    }
+  }
 
   UserInterface& shown_;
   std::vector<std::string> headings_{""};
   std::vector<Frame> frames_;
   std::string details_;
+  size_t count_ = 0;     // frames painted
+  size_t stride_ = 1;    // every stride_-th frame is kept
+  size_t replayed_ = 0;  // kept frames shown again
   uint16_t heading_ = 0;
   std::string detail_;
 };
@@ -216,12 +251,9 @@ Status Form1::RecoverInterrupted(Transaction& transaction, const std::string& sh
 }
 
 Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const std::string& shell_folder,
-                          const ProgressRecorder& recorder) {
+                          ProgressRecorder& recorder) {
   // The progress worked out is shown along with the changes it belongs to.
-  size_t shown = 0;
-  auto show_until = [&](size_t end) {
-    for (; shown < end && shown < recorder.size(); ++shown) recorder.Replay(shown, env_.ui);
-  };
+  auto show_until = [&](size_t end) { recorder.ReplayUntil(end, env_.ui); };
   bool changed = false, undone = true;
   Status done = transaction.Execute(
       std::move(plan), shell_folder, [&](size_t step, size_t total) { show_until(recorder.size() * step / total); },

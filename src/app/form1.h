@@ -99,7 +99,7 @@ class Form1 {
   Status LockCourses(const std::string& courses_folder);
   // Carries the plan out, replaying the progress `recorder` kept while it was worked out.
   Status MakeChanges(Transaction& transaction, InstallPlan plan, const std::string& shell_folder,
-                     const ProgressRecorder& recorder);
+                     ProgressRecorder& recorder);
 
   // Reads and checks the whole module list; false when the package has none.
   Result<bool> OpenInfoFile();
