@@ -1,24 +1,74 @@
 #include "pages/renumber.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "pages/page_names.h"
 #include "platform/file_ops.h"
+#include "platform/names.h"
 
 namespace mi {
 namespace {
 
 std::string Pages(int count) { return std::to_string(count) + (count == 1 ? " page" : " pages"); }
 
-std::string PagePattern(const std::string& content, int page, const char* extension) {
-  return content + "\\" + Get4DigitNum(page) + "*" + extension;
-}
+// The page files of a folder from one look at it: for each page number, the name that a
+// search for "PPPP*.rtf" or "PPPP*.txt" would find, the first matching ordinary, visible file
+// in listing order. A page's files change only when that page is handled, so one listing
+// serves every page of a run.
+class PageFiles {
+ public:
+  static Result<PageFiles> List(FileSystem& fs, const std::string& folder) {
+    PageFiles files;
+    auto entries = fs.ListEntries(folder);
+    if (!entries.ok()) {
+      if (entries.error().kind == ErrorKind::kNotFound) return files;
+      return entries.error();
+    }
+    auto& listed = entries.value();
+    auto before = [](const DirEntry& a, const DirEntry& b) { return ListsBefore(a.name, b.name); };
+    if (!std::is_sorted(listed.begin(), listed.end(), before)) std::sort(listed.begin(), listed.end(), before);
+    for (auto& entry : listed) {
+      if (entry.kind != EntryKind::kFile || entry.hidden) continue;
+      const std::optional<int> page = FourDigitField(entry.name, 0);
+      if (!page) continue;
+      const std::string number = entry.name.substr(0, 4);
+      for (int kind = 0; kind < 2; ++kind) {
+        int32_t& slot = files.first_[kind][*page];
+        if (slot < 0 && MatchesWildcard(number + "*" + kExtensions[kind], entry.name)) {
+          slot = static_cast<int32_t>(files.names_.size());
+          files.names_.push_back(entry.name);
+        }
+      }
+    }
+    return files;
+  }
+
+  // The body (".rtf") or companion (".txt") of page `page`; empty when there is none.
+  const std::string& Find(int page, const char* extension) const {
+    static const std::string kNone;
+    if (page < 0 || page > kHighestPage) return kNone;
+    const int32_t slot = first_[std::string_view(extension) == kExtensions[0] ? 0 : 1][page];
+    return slot < 0 ? kNone : names_[slot];
+  }
+
+ private:
+  static constexpr const char* kExtensions[2] = {".rtf", ".txt"};
+  PageFiles() {
+    for (auto& by_page : first_) by_page.assign(kHighestPage + 1, -1);
+  }
+  std::vector<std::string> names_;
+  std::vector<int32_t> first_[2];  // by page number: index into names_, or -1
+};
 
 // Copies one page file (body or companion) of page `read` from `content` into the Temp folder
 // as page `write`, shows it, and deletes the original when `move` is set.
-Status TransferPageFile(FileSystem& fs, UserInterface& ui, const std::string& content, const std::string& temp,
-                        int read, int write, const char* extension, bool move) {
-  MI_ASSIGN_OR_RETURN(std::string name, FindFile(fs, PagePattern(content, read, extension)));
+Status TransferPageFile(FileSystem& fs, UserInterface& ui, const PageFiles& pages, const std::string& content,
+                        const std::string& temp, int read, int write, const char* extension, bool move) {
+  const std::string& name = pages.Find(read, extension);
   if (name.empty()) {
     const std::string what = std::string(extension) == ".txt" ? "the companion text file of page " : "page ";
     return MakeError(ErrorKind::kNotFound, "find " + what + std::to_string(read) + " in",
@@ -45,17 +95,13 @@ Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string
   int read = last_page_num + 1;
   if (moved) *moved = 0;
   if (read > kHighestPage) return Status::Ok();
-  MI_ASSIGN_OR_RETURN(std::string probe, FindFile(fs, PagePattern(content, read, ".rtf")));
-  if (probe.empty()) return Status::Ok();
+  MI_ASSIGN_OR_RETURN(const PageFiles pages, PageFiles::List(fs, content));
+  if (pages.Find(read, ".rtf").empty()) return Status::Ok();
   MI_RETURN_IF_ERROR(fs.CreateFolder(temp));
-  while (!probe.empty()) {
-    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, content, temp, read, write, ".rtf", true));
-    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, content, temp, read, write, ".txt", true));
+  for (; read <= kHighestPage && !pages.Find(read, ".rtf").empty(); ++read, ++write) {
+    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, pages, content, temp, read, write, ".rtf", true));
+    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, pages, content, temp, read, write, ".txt", true));
     if (moved) ++*moved;
-    ++write;
-    ++read;
-    if (read > kHighestPage) break;
-    MI_ASSIGN_OR_RETURN(probe, FindFile(fs, PagePattern(content, read, ".rtf")));
   }
   MI_RETURN_IF_ERROR(CopyFile(fs, destination_folder + "\\Temp\\*.*", content + "\\"));
   return fs.DeleteFolder(destination_folder + "\\Temp");
@@ -70,10 +116,8 @@ Status RenumberNewPage(FileSystem& fs, UserInterface& ui, const std::string& des
   int read = new_first_page;
   int write = last_page_num + 1;
   const std::string shown = fs.DisplayPath(package_content);
-  std::string probe;
-  if (read >= 0 && read <= kHighestPage) {
-    MI_ASSIGN_OR_RETURN(probe, FindFile(fs, PagePattern(package_content, read, ".rtf")));
-  }
+  MI_ASSIGN_OR_RETURN(const PageFiles pages, PageFiles::List(fs, package_content));
+  std::string probe = pages.Find(read, ".rtf");
   if (probe.empty()) {
     return MakeError(ErrorKind::kNotFound, "find page " + std::to_string(read) + " of the module in", shown,
                      read < 0 || read > kHighestPage
@@ -102,14 +146,12 @@ Status RenumberNewPage(FileSystem& fs, UserInterface& ui, const std::string& des
                            ", which is a page of module " + std::to_string(*module_number) +
                            ": the module has fewer pages than that");
     }
-    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, package_content, temp, read, write, ".rtf", false));
-    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, package_content, temp, read, write, ".txt", false));
+    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, pages, package_content, temp, read, write, ".rtf", false));
+    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, pages, package_content, temp, read, write, ".txt", false));
     ++copied;
     ++write;
     ++read;
-    probe.clear();
-    if (read > kHighestPage) break;
-    MI_ASSIGN_OR_RETURN(probe, FindFile(fs, PagePattern(package_content, read, ".rtf")));
+    probe = pages.Find(read, ".rtf");
   }
   if (copied < new_page_count) {
     return MakeError(ErrorKind::kInvalidInput, "copy the module's pages from", shown,
