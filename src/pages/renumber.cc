@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pages/page_names.h"
@@ -64,24 +65,22 @@ class PageFiles {
   std::vector<int32_t> first_[2];  // by page number: index into names_, or -1
 };
 
-// Copies one page file (body or companion) of page `read` from `content` into the Temp folder
-// as page `write`, shows it, and deletes the original when `move` is set.
-Status TransferPageFile(FileSystem& fs, UserInterface& ui, const PageFiles& pages, const std::string& content,
-                        const std::string& temp, int read, int write, const char* extension, bool move) {
+// The name of page `read`'s body or companion in `folder` and the name it takes as page
+// `write`, shown as it is worked out.
+Result<std::pair<std::string, std::string>> PageRename(FileSystem& fs, UserInterface& ui, const PageFiles& pages,
+                                                       const std::string& folder, int read, int write,
+                                                       const char* extension) {
   const std::string& name = pages.Find(read, extension);
   if (name.empty()) {
     const std::string what = std::string(extension) == ".txt" ? "the companion text file of page " : "page ";
-    return MakeError(ErrorKind::kNotFound, "find " + what + std::to_string(read) + " in",
-                     fs.DisplayPath(content),
+    return MakeError(ErrorKind::kNotFound, "find " + what + std::to_string(read) + " in", fs.DisplayPath(folder),
                      std::string("every page needs a file whose name starts with ") + Get4DigitNum(read) +
                          " and ends with " + extension);
   }
-  MI_ASSIGN_OR_RETURN(std::string renamed, NewPageName(write, name, fs.DisplayPath(content + "\\" + name)));
-  MI_RETURN_IF_ERROR(CopyFile(fs, content + "\\" + name, temp + renamed));
-  if (move) MI_RETURN_IF_ERROR(fs.DeleteFile(content + "\\" + name));
+  MI_ASSIGN_OR_RETURN(std::string renamed, NewPageName(write, name, fs.DisplayPath(JoinPath(folder, name))));
   ui.SetDetail(name + " To " + renamed);
   ui.Repaint();
-  return Status::Ok();
+  return std::make_pair(name, std::move(renamed));
 }
 
 }  // namespace
@@ -98,11 +97,16 @@ Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string
   MI_ASSIGN_OR_RETURN(const PageFiles pages, PageFiles::List(fs, content));
   if (pages.Find(read, ".rtf").empty()) return Status::Ok();
   MI_RETURN_IF_ERROR(fs.CreateFolder(temp));
+  // Each page's body and companion go into Temp under their new numbers, all in one pass.
+  std::vector<std::pair<std::string, std::string>> moves;
   for (; read <= kHighestPage && !pages.Find(read, ".rtf").empty(); ++read, ++write) {
-    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, pages, content, temp, read, write, ".rtf", true));
-    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, pages, content, temp, read, write, ".txt", true));
+    for (const char* extension : {".rtf", ".txt"}) {
+      MI_ASSIGN_OR_RETURN(auto move, PageRename(fs, ui, pages, content, read, write, extension));
+      moves.push_back(std::move(move));
+    }
     if (moved) ++*moved;
   }
+  MI_RETURN_IF_ERROR(fs.MoveFiles(content, temp, moves));
   MI_RETURN_IF_ERROR(CopyFile(fs, destination_folder + "\\Temp\\*.*", content + "\\"));
   return fs.DeleteFolder(destination_folder + "\\Temp");
 }
@@ -146,8 +150,10 @@ Status RenumberNewPage(FileSystem& fs, UserInterface& ui, const std::string& des
                            ", which is a page of module " + std::to_string(*module_number) +
                            ": the module has fewer pages than that");
     }
-    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, pages, package_content, temp, read, write, ".rtf", false));
-    MI_RETURN_IF_ERROR(TransferPageFile(fs, ui, pages, package_content, temp, read, write, ".txt", false));
+    for (const char* extension : {".rtf", ".txt"}) {
+      MI_ASSIGN_OR_RETURN(const auto copy, PageRename(fs, ui, pages, package_content, read, write, extension));
+      MI_RETURN_IF_ERROR(CopyFile(fs, JoinPath(package_content, copy.first), temp + copy.second));
+    }
     ++copied;
     ++write;
     ++read;

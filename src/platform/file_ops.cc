@@ -34,7 +34,7 @@ Result<std::vector<std::string>> Matches(FileSystem& fs, const SplitPath& split)
   for (auto& name : names.value()) {
     if (MatchesWildcard(split.name, name)) hits.push_back(std::move(name));
   }
-  std::sort(hits.begin(), hits.end(), ListsBefore);
+  if (!std::is_sorted(hits.begin(), hits.end(), ListsBefore)) std::sort(hits.begin(), hits.end(), ListsBefore);
   return hits;
 }
 
@@ -58,10 +58,7 @@ Status CopyFile(FileSystem& fs, const std::string& source, const std::string& de
   if (hits.value().empty()) {
     return MakeError(ErrorKind::kNotFound, "copy the files", fs.DisplayPath(source), "no file matches");
   }
-  for (const auto& name : hits.value()) {
-    MI_RETURN_IF_ERROR(fs.CopyOneFile(JoinPath(from.folder, name), JoinPath(destination, name)));
-  }
-  return Status::Ok();
+  return fs.CopyFiles(from.folder, hits.value(), destination);
 }
 
 }  // namespace mi

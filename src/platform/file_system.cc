@@ -30,6 +30,21 @@ Result<std::vector<std::string>> FileSystem::ListFiles(const std::string& folder
   return names;
 }
 
+Status FileSystem::CopyFiles(const std::string& from_folder, const std::vector<std::string>& names,
+                             const std::string& to_folder) {
+  for (const auto& name : names) MI_RETURN_IF_ERROR(CopyOneFile(JoinPath(from_folder, name), JoinPath(to_folder, name)));
+  return Status::Ok();
+}
+
+Status FileSystem::MoveFiles(const std::string& from_folder, const std::string& to_folder,
+                             const std::vector<std::pair<std::string, std::string>>& moves) {
+  for (const auto& [from, to] : moves) {
+    MI_RETURN_IF_ERROR(CopyOneFile(JoinPath(from_folder, from), JoinPath(to_folder, to)));
+    MI_RETURN_IF_ERROR(DeleteFile(JoinPath(from_folder, from)));
+  }
+  return Status::Ok();
+}
+
 Result<std::string> FileSystem::FindFirst(const std::string& folder, const std::string& pattern) {
   auto names = ListFiles(folder);
   if (!names.ok()) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/status.h"
@@ -53,6 +54,18 @@ class FileSystem {
   // copy is written to PartialCopyPath(destination) first and then renamed into place, so
   // that the destination is always whole: the old file or the new one.
   virtual Status CopyOneFile(const std::string& source, const std::string& destination) = 0;
+
+  // Copies each file `from_folder\names[i]` to `to_folder\names[i]`, in order, as CopyOneFile
+  // would one after the other; stops at the first failure. The default does just that; a file
+  // system that keeps its folders in order may do it in one pass over both.
+  virtual Status CopyFiles(const std::string& from_folder, const std::vector<std::string>& names,
+                           const std::string& to_folder);
+
+  // Copies each file `from_folder\moves[i].first` to `to_folder\moves[i].second` and deletes
+  // the original, in order, as CopyOneFile and DeleteFile would one after the other; stops at
+  // the first failure. As CopyFiles, the default does just that.
+  virtual Status MoveFiles(const std::string& from_folder, const std::string& to_folder,
+                           const std::vector<std::pair<std::string, std::string>>& moves);
 
   // Creates one folder whose parent exists; a trailing backslash is accepted. Fails when
   // something of that name exists already.

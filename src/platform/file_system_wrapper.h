@@ -21,6 +21,14 @@ class FileSystemWrapper : public FileSystem {
   Status CopyOneFile(const std::string& source, const std::string& destination) override {
     return target_.CopyOneFile(source, destination);
   }
+  Status CopyFiles(const std::string& from_folder, const std::vector<std::string>& names,
+                   const std::string& to_folder) override {
+    return target_.CopyFiles(from_folder, names, to_folder);
+  }
+  Status MoveFiles(const std::string& from_folder, const std::string& to_folder,
+                   const std::vector<std::pair<std::string, std::string>>& moves) override {
+    return target_.MoveFiles(from_folder, to_folder, moves);
+  }
   Status CreateFolder(const std::string& path) override { return target_.CreateFolder(path); }
   Status DeleteFile(const std::string& path) override { return target_.DeleteFile(path); }
   Status DeleteFolder(const std::string& path) override { return target_.DeleteFolder(path); }

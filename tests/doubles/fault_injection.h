@@ -58,6 +58,15 @@ class FaultyFileSystem : public FileSystemWrapper {
     MI_RETURN_IF_ERROR(faults_.Next("copy to", destination));
     return target_.CopyOneFile(source, destination);
   }
+  // One file at a time, so that each copy and delete counts and may fail.
+  Status CopyFiles(const std::string& from_folder, const std::vector<std::string>& names,
+                   const std::string& to_folder) override {
+    return FileSystem::CopyFiles(from_folder, names, to_folder);
+  }
+  Status MoveFiles(const std::string& from_folder, const std::string& to_folder,
+                   const std::vector<std::pair<std::string, std::string>>& moves) override {
+    return FileSystem::MoveFiles(from_folder, to_folder, moves);
+  }
   Status CreateFolder(const std::string& path) override {
     MI_RETURN_IF_ERROR(faults_.Next("create the folder", path));
     return target_.CreateFolder(path);

@@ -51,13 +51,15 @@ Error StagedFileSystem::Refuse(ErrorKind kind, const char* operation, const std:
 }
 
 StagedFileSystem::Node* StagedFileSystem::ChildOf(Node* folder, const std::string& name) const {
-  auto exact = folder->children.find(name);
-  if (exact != folder->children.end()) return exact->second.get();
+  // Names that differ in letter case alone lie together in listing order, the upper-case
+  // spelling first: one search finds the name as spelt, or else its first other spelling.
+  Node* first = nullptr;
   for (auto it = folder->children.lower_bound(FoldedName(name)); it != folder->children.end(); ++it) {
+    if (it->first == name) return it->second.get();
     if (!EqualsNoCase(it->first, name)) break;
-    return it->second.get();
+    if (first == nullptr) first = it->second.get();
   }
-  return nullptr;
+  return first;
 }
 
 StagedFileSystem::Node* StagedFileSystem::AddChild(Node* folder, const std::string& name) {
@@ -226,6 +228,9 @@ Status StagedFileSystem::DeleteFile(const std::string& path) {
   }
   node->kind = EntryKind::kNone;
   node->origin = nullptr;
+  // A file that only this view made leaves nothing to undo: it goes, so that a folder whose
+  // pages are moved again and again does not fill with names once used.
+  if (node->base_kind == EntryKind::kNone) node->parent->children.erase(node->name);
   return Status::Ok();
 }
 
@@ -242,6 +247,8 @@ Status StagedFileSystem::DeleteFolder(const std::string& path) {
   };
   remove(node);
   node->created = -1;
+  // Everything in a folder this view made was made by it too.
+  if (node->base_kind == EntryKind::kNone) node->children.clear();
   folders_.clear();
   return Status::Ok();
 }
