@@ -16,6 +16,42 @@ struct NameOrder {
   bool operator()(const std::string& a, const std::string& b) const { return ListsBefore(a, b); }
 };
 
+template <typename Children>
+using Place = typename Children::iterator;
+
+// Where `folded` (a name in upper case) goes in `children`, found from `*at`, the place of a name
+// asked for before: names asked for in listing order cost a step or two each. `*at` is left
+// there.
+template <typename Children>
+Place<Children> Seek(Children& children, const std::string& folded, Place<Children>* at) {
+  auto it = *at;
+  if (it != children.begin() && !ListsBefore(std::prev(it)->first, folded)) {
+    it = children.lower_bound(folded);  // already past it
+  } else {
+    for (int steps = 0; it != children.end() && ListsBefore(it->first, folded); ++it) {
+      if (++steps > 16) {
+        it = children.lower_bound(folded);
+        break;
+      }
+    }
+  }
+  *at = it;
+  return it;
+}
+
+// The entry for `name` from `it`, where its upper case goes: the name as spelt, or else the
+// first of its other spellings; end() when there is none.
+template <typename Children>
+Place<Children> SpeltAs(Children& children, const std::string& name, Place<Children> it) {
+  auto first = children.end();
+  for (; it != children.end(); ++it) {
+    if (it->first == name) return it;
+    if (!EqualsNoCase(it->first, name)) break;
+    if (first == children.end()) first = it;
+  }
+  return first;
+}
+
 }  // namespace
 
 struct StagedFileSystem::Node {
@@ -53,13 +89,9 @@ Error StagedFileSystem::Refuse(ErrorKind kind, const char* operation, const std:
 StagedFileSystem::Node* StagedFileSystem::ChildOf(Node* folder, const std::string& name) const {
   // Names that differ in letter case alone lie together in listing order, the upper-case
   // spelling first: one search finds the name as spelt, or else its first other spelling.
-  Node* first = nullptr;
-  for (auto it = folder->children.lower_bound(FoldedName(name)); it != folder->children.end(); ++it) {
-    if (it->first == name) return it->second.get();
-    if (!EqualsNoCase(it->first, name)) break;
-    if (first == nullptr) first = it->second.get();
-  }
-  return first;
+  auto& children = folder->children;
+  auto it = SpeltAs(children, name, children.lower_bound(FoldedName(name)));
+  return it == children.end() ? nullptr : it->second.get();
 }
 
 StagedFileSystem::Node* StagedFileSystem::AddChild(Node* folder, const std::string& name) {
@@ -197,6 +229,77 @@ Status StagedFileSystem::CopyOneFile(const std::string& source, const std::strin
   to->hidden = false;
   to->origin = from->origin;
   return Status::Ok();
+}
+
+StagedFileSystem::Node* StagedFileSystem::LoadedFolder(const std::string& path) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
+  auto node = Lookup(trimmed);
+  if (!node.ok() || node.value() == nullptr || node.value()->kind != EntryKind::kFolder || node.value() == root_.get()) {
+    return nullptr;
+  }
+  if (!Load(node.value()).ok()) return nullptr;
+  return node.value();
+}
+
+Status StagedFileSystem::Transfer(const std::string& from_folder, const std::string& to_folder,
+                                  const std::vector<std::pair<std::string, std::string>>& names, bool move) {
+  Node* from = LoadedFolder(from_folder);
+  Node* to = LoadedFolder(to_folder);
+  auto one_at_a_time = [&](size_t i) -> Status {
+    if (move) return FileSystem::MoveFiles(from_folder, to_folder, {names.begin() + i, names.end()});
+    std::vector<std::string> rest;
+    for (; i < names.size(); ++i) rest.push_back(names[i].first);
+    return FileSystem::CopyFiles(from_folder, rest, to_folder);
+  };
+  if (from == nullptr || to == nullptr || from == to) return one_at_a_time(0);
+  auto from_at = from->children.begin(), to_at = to->children.begin();
+  for (size_t i = 0; i < names.size(); ++i) {
+    const auto source = SpeltAs(from->children, names[i].first, Seek(from->children, FoldedName(names[i].first), &from_at));
+    const auto target = SpeltAs(to->children, names[i].second, Seek(to->children, FoldedName(names[i].second), &to_at));
+    // A file going to a free name; anything else goes one file at a time, with the errors
+    // CopyOneFile and DeleteFile give.
+    if (source == from->children.end() || source->second->kind != EntryKind::kFile ||
+        (target != to->children.end() && target->second->kind != EntryKind::kNone)) {
+      return one_at_a_time(i);
+    }
+    Node* copy = target != to->children.end() ? target->second.get() : nullptr;
+    if (copy == nullptr) {
+      auto node = std::make_unique<Node>();
+      node->name = names[i].second;
+      node->parent = to;
+      copy = node.get();
+      to_at = to->children.emplace_hint(to_at, names[i].second, std::move(node));
+    }
+    Node* original = source->second.get();
+    copy->kind = EntryKind::kFile;
+    copy->hidden = false;
+    copy->origin = original->origin;
+    if (!move) continue;
+    original->kind = EntryKind::kNone;
+    original->origin = nullptr;
+    if (original->base_kind == EntryKind::kNone) {  // as DeleteFile: nothing to undo
+      if (from_at == source) {
+        from_at = from->children.erase(source);
+      } else {
+        from->children.erase(source);
+      }
+    }
+  }
+  return Status::Ok();
+}
+
+Status StagedFileSystem::CopyFiles(const std::string& from_folder, const std::vector<std::string>& names,
+                                   const std::string& to_folder) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  pairs.reserve(names.size());
+  for (const auto& name : names) pairs.emplace_back(name, name);
+  return Transfer(from_folder, to_folder, pairs, false);
+}
+
+Status StagedFileSystem::MoveFiles(const std::string& from_folder, const std::string& to_folder,
+                                   const std::vector<std::pair<std::string, std::string>>& moves) {
+  return Transfer(from_folder, to_folder, moves, true);
 }
 
 Status StagedFileSystem::CreateFolder(const std::string& path) {

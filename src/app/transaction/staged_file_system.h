@@ -27,6 +27,10 @@ class StagedFileSystem : public FileSystem {
   Status WriteFile(const std::string& path, const std::string& data) override;
   Status AppendFile(const std::string& path, const std::string& data) override;
   Status CopyOneFile(const std::string& source, const std::string& destination) override;
+  Status CopyFiles(const std::string& from_folder, const std::vector<std::string>& names,
+                   const std::string& to_folder) override;
+  Status MoveFiles(const std::string& from_folder, const std::string& to_folder,
+                   const std::vector<std::pair<std::string, std::string>>& moves) override;
   Status CreateFolder(const std::string& path) override;
   Status DeleteFile(const std::string& path) override;
   Status DeleteFolder(const std::string& path) override;
@@ -60,6 +64,13 @@ class StagedFileSystem : public FileSystem {
   Status Load(Node* folder);
   Node* ChildOf(Node* folder, const std::string& name) const;
   Node* AddChild(Node* folder, const std::string& name);
+  // The folder at `path`, loaded; null when there is none, so that the caller takes the path
+  // that reports why.
+  Node* LoadedFolder(const std::string& path);
+  // Copies (and with `move`, moves) files between two folders in one pass over both; see
+  // CopyFiles and MoveFiles.
+  Status Transfer(const std::string& from_folder, const std::string& to_folder,
+                  const std::vector<std::pair<std::string, std::string>>& names, bool move);
   Error Refuse(ErrorKind kind, const char* operation, const std::string& path, const std::string& why) const;
 
   FileSystem& base_;
