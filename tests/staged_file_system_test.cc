@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "app/transaction/transaction.h"
 #include "platform/file_ops.h"
 #include "doubles/memory_file_system.h"
@@ -84,6 +87,121 @@ TEST_F(StagedTest, ReplacingAFileOutsideTheAllowedFoldersIsRefused) {
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().kind, ErrorKind::kAlreadyExists);
   EXPECT_FALSE(staged.DeleteFolder("C:\\Course\\Content").ok());  // a folder that was there before
+}
+
+// The same view, copying and moving many files one file at a time as any file system does.
+class OneFileAtATime : public StagedFileSystem {
+ public:
+  using StagedFileSystem::StagedFileSystem;
+  Status CopyFiles(const std::string& from, const std::vector<std::string>& names, const std::string& to) override {
+    return FileSystem::CopyFiles(from, names, to);
+  }
+  Status MoveFiles(const std::string& from, const std::string& to,
+                   const std::vector<std::pair<std::string, std::string>>& moves) override {
+    return FileSystem::MoveFiles(from, to, moves);
+  }
+};
+
+// What a series of steps left: each step's outcome, the listings, and the net effect.
+std::string Said(const Status& status) { return status.ok() ? "ok" : status.error().Message(); }
+std::string Listed(FileSystem& fs, const std::string& folder) {
+  auto entries = fs.ListEntries(folder);
+  std::string line = folder + ":";
+  if (!entries.ok()) return line + " " + entries.error().Message();
+  for (const auto& entry : entries.value()) line += " " + entry.name + (entry.hidden ? "(hidden)" : "");
+  return line;
+}
+
+std::vector<std::string> Outcome(StagedFileSystem& staged, const std::function<std::vector<Status>(FileSystem&)>& steps) {
+  std::vector<std::string> out;
+  for (const Status& status : steps(staged)) out.push_back(Said(status));
+  for (const char* folder : {"C:\\Course\\Content", "C:\\Course\\Temp", "C:\\Course\\Content\\Questions"}) {
+    out.push_back(Listed(staged, folder));
+  }
+  auto effect = staged.GetNetEffect();
+  if (effect.ok()) {
+    for (const auto& rename : effect.value().renames) out.push_back("rename " + rename.from + " > " + rename.to);
+    for (const auto& copy : effect.value().copies) out.push_back("copy " + copy.from + " > " + copy.to);
+  }
+  return out;
+}
+
+TEST_F(StagedTest, ManyFilesInOnePassDoWhatOneAtATimeDoes) {
+  using Moves = std::vector<std::pair<std::string, std::string>>;
+  const std::string content = "C:\\Course\\Content", temp = "C:\\Course\\Temp\\";
+  struct Case {
+    const char* name;
+    std::function<std::vector<Status>(FileSystem&)> steps;
+  };
+  const std::vector<Case> cases = {
+      {"through Temp and back", [&](FileSystem& fs) {
+         return std::vector<Status>{fs.CreateFolder(temp),
+                                    fs.MoveFiles(content, temp, Moves{{"00010002.rtf", "00020002.rtf"},
+                                                                      {"00020002.rtf", "00030002.rtf"}}),
+                                    CopyFile(fs, temp + "*.*", content + "\\"), fs.DeleteFolder(temp)};
+       }},
+      {"a name that stays behind is taken", [&](FileSystem& fs) {
+         return std::vector<Status>{fs.CreateFolder(temp), fs.MoveFiles(content, temp, Moves{{"00020002.rtf", "00010002.rtf"}}),
+                                    CopyFile(fs, temp + "*.*", content + "\\")};
+       }},
+      {"a hidden file is in the way too", [&](FileSystem& fs) {
+         return std::vector<Status>{fs.CreateFolder(temp), fs.MoveFiles(content, temp, Moves{{"00020002.rtf", ".HIDDEN.rtf"}}),
+                                    CopyFile(fs, temp + "*.*", content + "\\")};
+       }},
+      {"names in another letter case, out of order", [&](FileSystem& fs) {
+         return std::vector<Status>{fs.CreateFolder(temp),
+                                    fs.MoveFiles(content, temp, Moves{{"00020002.RTF", "00030002.rtf"},
+                                                                      {"00010002.Rtf", "00020002.rtf"}}),
+                                    CopyFile(fs, temp + "*.*", content)};
+       }},
+      {"a file that is not there", [&](FileSystem& fs) {
+         return std::vector<Status>{fs.CreateFolder(temp),
+                                    fs.MoveFiles(content, temp, Moves{{"00010002.rtf", "00050002.rtf"},
+                                                                      {"00090002.rtf", "00060002.rtf"},
+                                                                      {"00020002.rtf", "00070002.rtf"}})};
+       }},
+      {"into a folder that is not there", [&](FileSystem& fs) {
+         return std::vector<Status>{fs.MoveFiles(content, temp, Moves{{"00010002.rtf", "00050002.rtf"}})};
+       }},
+      {"replacing where that is allowed", [&](FileSystem& fs) {
+         static_cast<StagedFileSystem&>(fs).AllowReplacingIn(content + "\\Questions");
+         return std::vector<Status>{CopyFile(fs, "D:\\Package\\Questions\\*.*", content + "\\Questions")};
+       }},
+  };
+  for (const auto& c : cases) {
+    StagedFileSystem one_pass(disk_);
+    OneFileAtATime one_by_one(disk_);
+    const auto expected = Outcome(one_by_one, c.steps);
+    EXPECT_EQ(Outcome(one_pass, c.steps), expected) << c.name;
+    if (std::string(c.name) == "a name that stays behind is taken") {
+      EXPECT_NE(expected[2].find("a file of that name is already there"), std::string::npos) << expected[2];
+    }
+  }
+  EXPECT_TRUE(disk_.changes().empty());
+}
+
+// A folder's listing is kept between changes; every kind of change shows in the next one.
+TEST_F(StagedTest, EachChangeShowsInTheNextListing) {
+  StagedFileSystem staged(disk_);
+  const std::string content = "C:\\Course\\Content", temp = "C:\\Course\\Temp";
+  const std::vector<std::pair<std::function<Status()>, std::vector<std::string>>> steps = {
+      {[&] { return staged.CreateFolder(temp); }, {content + ": .hidden.rtf(hidden) 00010002.rtf 00020002.rtf Questions", temp + ":"}},
+      {[&] { return staged.MoveFiles(content, temp, {{"00020002.rtf", "00040002.rtf"}}); },
+       {content + ": .hidden.rtf(hidden) 00010002.rtf Questions", temp + ": 00040002.rtf"}},
+      {[&] { return staged.CopyFiles(temp, {"00040002.rtf"}, content); },
+       {content + ": .hidden.rtf(hidden) 00010002.rtf 00040002.rtf Questions", temp + ": 00040002.rtf"}},
+      {[&] { return staged.DeleteFile(content + "\\00010002.rtf"); },
+       {content + ": .hidden.rtf(hidden) 00040002.rtf Questions", temp + ": 00040002.rtf"}},
+      {[&] { return staged.CopyOneFile(temp + "\\00040002.rtf", content + "\\00050002.rtf"); },
+       {content + ": .hidden.rtf(hidden) 00040002.rtf 00050002.rtf Questions", temp + ": 00040002.rtf"}},
+      {[&] { return staged.DeleteFolder(temp); },
+       {content + ": .hidden.rtf(hidden) 00040002.rtf 00050002.rtf Questions",
+        temp + ": Could not read the folder \"C:\\Course\\Temp\": the folder does not exist."}},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    ASSERT_TRUE(steps[i].first().ok()) << i;
+    EXPECT_EQ((std::vector<std::string>{Listed(staged, content), Listed(staged, temp)}), steps[i].second) << i;
+  }
 }
 
 TEST(OrderRenames, EachRenameFindsItsNameFree) {

@@ -65,6 +65,16 @@ struct StagedFileSystem::Node {
   int created = -1;                        // a folder created here: its order
   const Node* origin = nullptr;            // a file: the original file whose content it holds
   std::map<std::string, std::unique_ptr<Node>, NameOrder> children;
+  // A folder's listing as last given, while nothing in it changed: a run lists a course's
+  // pages several times between its changes.
+  std::vector<DirEntry> listing;
+  bool listed = false;
+
+  // Something in this folder changed: its listing is worked out again when asked for.
+  void Changed() {
+    listed = false;
+    std::vector<DirEntry>().swap(listing);
+  }
 
   std::string Path() const {
     if (parent == nullptr) return "";
@@ -180,11 +190,13 @@ Result<std::vector<DirEntry>> StagedFileSystem::ListEntries(const std::string& f
     return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
   }
   MI_RETURN_IF_ERROR(Load(node));
-  std::vector<DirEntry> entries;
-  for (const auto& [name, child] : node->children) {
-    if (child->kind != EntryKind::kNone) entries.push_back({name, child->kind, child->hidden});
+  if (!node->listed) {
+    for (const auto& [name, child] : node->children) {
+      if (child->kind != EntryKind::kNone) node->listing.push_back({name, child->kind, child->hidden});
+    }
+    node->listed = true;
   }
-  return entries;
+  return node->listing;
 }
 
 Result<std::string> StagedFileSystem::FindFirst(const std::string& folder, const std::string& pattern) {
@@ -225,6 +237,7 @@ Status StagedFileSystem::CopyOneFile(const std::string& source, const std::strin
     return Refuse(ErrorKind::kAlreadyExists, "copy to", destination,
                   "a file of that name is already there, and it would be lost");
   }
+  folder->Changed();
   to->kind = EntryKind::kFile;
   to->hidden = false;
   to->origin = from->origin;
@@ -253,6 +266,8 @@ Status StagedFileSystem::Transfer(const std::string& from_folder, const std::str
     return FileSystem::CopyFiles(from_folder, rest, to_folder);
   };
   if (from == nullptr || to == nullptr || from == to) return one_at_a_time(0);
+  from->Changed();
+  to->Changed();
   auto from_at = from->children.begin(), to_at = to->children.begin();
   for (size_t i = 0; i < names.size(); ++i) {
     const auto source = SpeltAs(from->children, names[i].first, Seek(from->children, FoldedName(names[i].first), &from_at));
@@ -316,6 +331,8 @@ Status StagedFileSystem::CreateFolder(const std::string& path) {
                   "a file of that name is where the folder belongs: move or rename that file");
   }
   if (node->kind != EntryKind::kNone) return Refuse(ErrorKind::kAlreadyExists, "create the folder", path, "it exists already");
+  node->parent->Changed();
+  node->Changed();
   node->kind = EntryKind::kFolder;
   node->loaded = true;
   node->created = created_++;
@@ -329,6 +346,7 @@ Status StagedFileSystem::DeleteFile(const std::string& path) {
   if (node == nullptr || node->kind != EntryKind::kFile) {
     return Refuse(ErrorKind::kNotFound, "delete the file", path, "the file does not exist");
   }
+  node->parent->Changed();
   node->kind = EntryKind::kNone;
   node->origin = nullptr;
   // A file that only this view made leaves nothing to undo: it goes, so that a folder whose
@@ -345,9 +363,11 @@ Status StagedFileSystem::DeleteFolder(const std::string& path) {
   if (node->created < 0) return Refuse(ErrorKind::kAccessDenied, "delete the folder", path, "it was there before");
   std::function<void(Node*)> remove = [&](Node* n) {
     for (auto& entry : n->children) remove(entry.second.get());
+    n->Changed();
     n->kind = EntryKind::kNone;
     n->origin = nullptr;
   };
+  node->parent->Changed();
   remove(node);
   node->created = -1;
   // Everything in a folder this view made was made by it too.
