@@ -77,7 +77,10 @@ Result<std::pair<std::string, std::string>> PageRename(FileSystem& fs, UserInter
                      std::string("every page needs a file whose name starts with ") + Get4DigitNum(read) +
                          " and ends with " + extension);
   }
-  MI_ASSIGN_OR_RETURN(std::string renamed, NewPageName(write, name, fs.DisplayPath(JoinPath(folder, name))));
+  // The path is spelt out only for the message of a number that does not fit.
+  const bool fits = write >= 0 && write <= kHighestPage;
+  MI_ASSIGN_OR_RETURN(std::string renamed,
+                      NewPageName(write, name, fits ? std::string() : fs.DisplayPath(JoinPath(folder, name))));
   ui.SetDetail(name + " To " + renamed);
   ui.Repaint();
   return std::make_pair(name, std::move(renamed));

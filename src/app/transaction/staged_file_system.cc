@@ -123,11 +123,18 @@ Status StagedFileSystem::Load(Node* folder) {
     if (entries.error().kind == ErrorKind::kNotFound) return Status::Ok();
     return entries.error();
   }
-  for (const auto& entry : entries.value()) {
-    Node* node = AddChild(folder, entry.name);
+  // In listing order, each goes at the end: no search for its place.
+  auto& listed = entries.value();
+  auto before = [](const DirEntry& a, const DirEntry& b) { return ListsBefore(a.name, b.name); };
+  if (!std::is_sorted(listed.begin(), listed.end(), before)) std::sort(listed.begin(), listed.end(), before);
+  for (auto& entry : listed) {
+    auto node = std::make_unique<Node>();
+    node->name = entry.name;
+    node->parent = folder;
     node->kind = node->base_kind = entry.kind;
     node->hidden = entry.hidden;
-    if (entry.kind == EntryKind::kFile) node->origin = node;
+    if (entry.kind == EntryKind::kFile) node->origin = node.get();
+    folder->children.emplace_hint(folder->children.end(), std::move(entry.name), std::move(node));
   }
   return Status::Ok();
 }
@@ -197,6 +204,19 @@ Result<std::vector<DirEntry>> StagedFileSystem::ListEntries(const std::string& f
     node->listed = true;
   }
   return node->listing;
+}
+
+Result<std::vector<std::string>> StagedFileSystem::ListFiles(const std::string& folder) {
+  MI_ASSIGN_OR_RETURN(Node* node, Lookup(folder));
+  if (node == nullptr || node->kind != EntryKind::kFolder) {
+    return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
+  }
+  MI_RETURN_IF_ERROR(Load(node));
+  std::vector<std::string> names;
+  for (const auto& [name, child] : node->children) {
+    if (child->kind == EntryKind::kFile && !child->hidden) names.push_back(name);
+  }
+  return names;
 }
 
 Result<std::string> StagedFileSystem::FindFirst(const std::string& folder, const std::string& pattern) {
