@@ -1,6 +1,7 @@
 #include "pages/page_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -14,10 +15,16 @@ namespace mi {
 Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::string& content_on_disk,
                         const SourceOfFile& source_of) {
   MI_ASSIGN_OR_RETURN(const auto names, fs.ListFiles(content));
+  // Bodies counted by page number; only a page with more than one has its names gathered.
+  std::vector<uint16_t> count(kHighestPage + 1, 0);
+  for (const auto& name : names) {
+    if (!EndsWithExtension(name, ".rtf")) continue;
+    if (auto page = FourDigitField(name, 0)) ++count[*page];
+  }
   std::map<int, std::vector<std::string>> bodies;
   for (const auto& name : names) {
     if (!EndsWithExtension(name, ".rtf")) continue;
-    if (auto page = FourDigitField(name, 0)) bodies[*page].push_back(name);
+    if (auto page = FourDigitField(name, 0); page && count[*page] > 1) bodies[*page].push_back(name);
   }
   for (const auto& [page, group] : bodies) {
     if (group.size() < 2) continue;
@@ -57,26 +64,37 @@ Result<NumberingFaults> DescribeNumbering(FileSystem& fs, const std::string& con
     if (entries.error().kind == ErrorKind::kNotFound) return faults;
     return entries.error();
   }
-  std::map<int, std::vector<const std::string*>> bodies;  // page -> its bodies
+  // How many bodies each page after page `after` has; the names of a doubled one are gathered
+  // when it is met.
+  std::vector<uint16_t> count(kHighestPage + 1, 0);
   for (const auto& entry : entries.value()) {
     if (entry.kind != EntryKind::kFile) continue;
     const std::string& name = entry.name;
     const bool body = EndsWithExtension(name, ".rtf");
-    if (!FourDigitField(name, 0) || (!body && !EndsWithExtension(name, ".txt"))) continue;
+    const std::optional<int> page = FourDigitField(name, 0);
+    if (!page || (!body && !EndsWithExtension(name, ".txt"))) continue;
     if (entry.hidden) {
       if (faults.hidden.empty()) faults.hidden = name;
       continue;
     }
-    if (auto page = FourDigitField(name, 0); body && *page > after) bodies[*page].push_back(&name);
+    if (body && *page > after) ++count[*page];
   }
   int expected = after + 1;
-  for (auto& [page, group] : bodies) {
+  for (int page = std::max(after + 1, 0); page <= kHighestPage; ++page) {
+    if (count[page] == 0) continue;
     if (faults.gap.empty() && page != expected) {
       faults.gap = page - 1 == expected ? "page " + std::to_string(expected) + " is missing"
                                         : "pages " + std::to_string(expected) + " to " + std::to_string(page - 1) +
                                               " are missing";
     }
-    if (faults.doubles.empty() && group.size() > 1) {
+    if (faults.doubles.empty() && count[page] > 1) {
+      std::vector<const std::string*> group;
+      for (const auto& entry : entries.value()) {
+        if (entry.kind == EntryKind::kFile && !entry.hidden && EndsWithExtension(entry.name, ".rtf") &&
+            FourDigitField(entry.name, 0) == page) {
+          group.push_back(&entry.name);
+        }
+      }
       std::sort(group.begin(), group.end(), [](const std::string* a, const std::string* b) { return ListsBefore(*a, *b); });
       faults.doubles = *group[0] + " and " + *group[1] + " are both page " + std::to_string(page);
     }
