@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/file_ops.h"
@@ -13,7 +14,7 @@ namespace mi {
 namespace {
 
 struct NameOrder {
-  bool operator()(const std::string& a, const std::string& b) const { return ListsBefore(a, b); }
+  bool operator()(std::string_view a, std::string_view b) const { return ListsBefore(a, b); }
 };
 
 template <typename Children>
@@ -64,17 +65,14 @@ struct StagedFileSystem::Node {
   bool replace_ok = false;                 // copies may replace files in this folder
   int created = -1;                        // a folder created here: its order
   const Node* origin = nullptr;            // a file: the original file whose content it holds
-  std::map<std::string, std::unique_ptr<Node>, NameOrder> children;
+  // Keyed by each child's own name: a course has tens of thousands of them.
+  std::map<std::string_view, std::unique_ptr<Node>, NameOrder> children;
   // A folder's listing as last given, while nothing in it changed: a run lists a course's
   // pages several times between its changes.
-  std::vector<DirEntry> listing;
-  bool listed = false;
+  std::unique_ptr<std::vector<DirEntry>> listing;
 
   // Something in this folder changed: its listing is worked out again when asked for.
-  void Changed() {
-    listed = false;
-    std::vector<DirEntry>().swap(listing);
-  }
+  void Changed() { listing.reset(); }
 
   std::string Path() const {
     if (parent == nullptr) return "";
@@ -109,7 +107,7 @@ StagedFileSystem::Node* StagedFileSystem::AddChild(Node* folder, const std::stri
   node->name = name;
   node->parent = folder;
   Node* raw = node.get();
-  folder->children.emplace(name, std::move(node));
+  folder->children.emplace(raw->name, std::move(node));
   return raw;
 }
 
@@ -134,7 +132,8 @@ Status StagedFileSystem::Load(Node* folder) {
     node->kind = node->base_kind = entry.kind;
     node->hidden = entry.hidden;
     if (entry.kind == EntryKind::kFile) node->origin = node.get();
-    folder->children.emplace_hint(folder->children.end(), std::move(entry.name), std::move(node));
+    const std::string_view key = node->name;
+    folder->children.emplace_hint(folder->children.end(), key, std::move(node));
   }
   return Status::Ok();
 }
@@ -197,13 +196,13 @@ Result<std::vector<DirEntry>> StagedFileSystem::ListEntries(const std::string& f
     return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
   }
   MI_RETURN_IF_ERROR(Load(node));
-  if (!node->listed) {
+  if (!node->listing) {
+    node->listing = std::make_unique<std::vector<DirEntry>>();
     for (const auto& [name, child] : node->children) {
-      if (child->kind != EntryKind::kNone) node->listing.push_back({name, child->kind, child->hidden});
+      if (child->kind != EntryKind::kNone) node->listing->push_back({std::string(name), child->kind, child->hidden});
     }
-    node->listed = true;
   }
-  return node->listing;
+  return *node->listing;
 }
 
 Result<std::vector<std::string>> StagedFileSystem::ListFiles(const std::string& folder) {
@@ -214,7 +213,7 @@ Result<std::vector<std::string>> StagedFileSystem::ListFiles(const std::string& 
   MI_RETURN_IF_ERROR(Load(node));
   std::vector<std::string> names;
   for (const auto& [name, child] : node->children) {
-    if (child->kind == EntryKind::kFile && !child->hidden) names.push_back(name);
+    if (child->kind == EntryKind::kFile && !child->hidden) names.emplace_back(name);
   }
   return names;
 }
@@ -226,9 +225,11 @@ Result<std::string> StagedFileSystem::FindFirst(const std::string& folder, const
   // Names that share the pattern's literal beginning lie together in listing order.
   const std::string prefix = FoldedName(pattern.substr(0, pattern.find_first_of("*?")));
   for (auto it = node->children.lower_bound(prefix); it != node->children.end(); ++it) {
-    const std::string& name = it->first;
-    if (name.size() < prefix.size() || !EqualsNoCase(std::string_view(name).substr(0, prefix.size()), prefix)) break;
-    if (it->second->kind == EntryKind::kFile && !it->second->hidden && MatchesWildcard(pattern, name)) return name;
+    const std::string_view name = it->first;
+    if (name.size() < prefix.size() || !EqualsNoCase(name.substr(0, prefix.size()), prefix)) break;
+    if (it->second->kind == EntryKind::kFile && !it->second->hidden && MatchesWildcard(pattern, name)) {
+      return std::string(name);
+    }
   }
   return std::string();
 }
@@ -304,7 +305,7 @@ Status StagedFileSystem::Transfer(const std::string& from_folder, const std::str
       node->name = names[i].second;
       node->parent = to;
       copy = node.get();
-      to_at = to->children.emplace_hint(to_at, names[i].second, std::move(node));
+      to_at = to->children.emplace_hint(to_at, copy->name, std::move(node));
     }
     Node* original = source->second.get();
     copy->kind = EntryKind::kFile;
