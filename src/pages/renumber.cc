@@ -102,6 +102,9 @@ Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string
   MI_RETURN_IF_ERROR(fs.CreateFolder(temp));
   // Each page's body and companion go into Temp under their new numbers, all in one pass.
   std::vector<std::pair<std::string, std::string>> moves;
+  int last = read;
+  while (last + 1 <= kHighestPage && !pages.Find(last + 1, ".rtf").empty()) ++last;
+  moves.reserve(2 * static_cast<size_t>(last - read + 1));
   for (; read <= kHighestPage && !pages.Find(read, ".rtf").empty(); ++read, ++write) {
     for (const char* extension : {".rtf", ".txt"}) {
       MI_ASSIGN_OR_RETURN(auto move, PageRename(fs, ui, pages, content, read, write, extension));

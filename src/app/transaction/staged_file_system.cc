@@ -277,22 +277,27 @@ StagedFileSystem::Node* StagedFileSystem::LoadedFolder(const std::string& path) 
 }
 
 Status StagedFileSystem::Transfer(const std::string& from_folder, const std::string& to_folder,
-                                  const std::vector<std::pair<std::string, std::string>>& names, bool move) {
+                                  const std::vector<std::string>* copies,
+                                  const std::vector<std::pair<std::string, std::string>>* moves) {
   Node* from = LoadedFolder(from_folder);
   Node* to = LoadedFolder(to_folder);
+  const bool move = moves != nullptr;
+  const size_t count = move ? moves->size() : copies->size();
+  auto from_name = [&](size_t i) -> const std::string& { return move ? (*moves)[i].first : (*copies)[i]; };
+  auto to_name = [&](size_t i) -> const std::string& { return move ? (*moves)[i].second : (*copies)[i]; };
   auto one_at_a_time = [&](size_t i) -> Status {
-    if (move) return FileSystem::MoveFiles(from_folder, to_folder, {names.begin() + i, names.end()});
-    std::vector<std::string> rest;
-    for (; i < names.size(); ++i) rest.push_back(names[i].first);
-    return FileSystem::CopyFiles(from_folder, rest, to_folder);
+    if (move) return FileSystem::MoveFiles(from_folder, to_folder, {moves->begin() + i, moves->end()});
+    return FileSystem::CopyFiles(from_folder, {copies->begin() + i, copies->end()}, to_folder);
   };
   if (from == nullptr || to == nullptr || from == to) return one_at_a_time(0);
   from->Changed();
   to->Changed();
   auto from_at = from->children.begin(), to_at = to->children.begin();
-  for (size_t i = 0; i < names.size(); ++i) {
-    const auto source = SpeltAs(from->children, names[i].first, Seek(from->children, FoldedName(names[i].first), &from_at));
-    const auto target = SpeltAs(to->children, names[i].second, Seek(to->children, FoldedName(names[i].second), &to_at));
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& from_i = from_name(i);
+    const std::string& to_i = to_name(i);
+    const auto source = SpeltAs(from->children, from_i, Seek(from->children, FoldedName(from_i), &from_at));
+    const auto target = SpeltAs(to->children, to_i, Seek(to->children, FoldedName(to_i), &to_at));
     // A file going to a free name; anything else goes one file at a time, with the errors
     // CopyOneFile and DeleteFile give.
     if (source == from->children.end() || source->second->kind != EntryKind::kFile ||
@@ -302,7 +307,7 @@ Status StagedFileSystem::Transfer(const std::string& from_folder, const std::str
     Node* copy = target != to->children.end() ? target->second.get() : nullptr;
     if (copy == nullptr) {
       auto node = std::make_unique<Node>();
-      node->name = names[i].second;
+      node->name = to_i;
       node->parent = to;
       copy = node.get();
       to_at = to->children.emplace_hint(to_at, copy->name, std::move(node));
@@ -327,15 +332,12 @@ Status StagedFileSystem::Transfer(const std::string& from_folder, const std::str
 
 Status StagedFileSystem::CopyFiles(const std::string& from_folder, const std::vector<std::string>& names,
                                    const std::string& to_folder) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  pairs.reserve(names.size());
-  for (const auto& name : names) pairs.emplace_back(name, name);
-  return Transfer(from_folder, to_folder, pairs, false);
+  return Transfer(from_folder, to_folder, &names, nullptr);
 }
 
 Status StagedFileSystem::MoveFiles(const std::string& from_folder, const std::string& to_folder,
                                    const std::vector<std::pair<std::string, std::string>>& moves) {
-  return Transfer(from_folder, to_folder, moves, true);
+  return Transfer(from_folder, to_folder, nullptr, &moves);
 }
 
 Status StagedFileSystem::CreateFolder(const std::string& path) {

@@ -68,10 +68,10 @@ class StagedFileSystem : public FileSystem {
   // The folder at `path`, loaded; null when there is none, so that the caller takes the path
   // that reports why.
   Node* LoadedFolder(const std::string& path);
-  // Copies (and with `move`, moves) files between two folders in one pass over both; see
-  // CopyFiles and MoveFiles.
-  Status Transfer(const std::string& from_folder, const std::string& to_folder,
-                  const std::vector<std::pair<std::string, std::string>>& names, bool move);
+  // Copies `copies` or moves `moves` (the other null) between two folders in one pass over
+  // both; see CopyFiles and MoveFiles.
+  Status Transfer(const std::string& from_folder, const std::string& to_folder, const std::vector<std::string>* copies,
+                  const std::vector<std::pair<std::string, std::string>>* moves);
   Error Refuse(ErrorKind kind, const char* operation, const std::string& path, const std::string& why) const;
 
   FileSystem& base_;
