@@ -16,7 +16,7 @@
 
 namespace mi {
 
-enum class EntryKind { kNone, kFile, kFolder };
+enum class EntryKind : uint8_t { kNone, kFile, kFolder };
 
 struct DirEntry {
   std::string name;

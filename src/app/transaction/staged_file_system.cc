@@ -56,23 +56,39 @@ Place<Children> SpeltAs(Children& children, const std::string& name, Place<Child
 }  // namespace
 
 struct StagedFileSystem::Node {
+  using ChildMap = std::map<std::string_view, std::unique_ptr<Node>, NameOrder>;
+  // What a folder holds, made when first asked for: most nodes are files.
+  struct Contents {
+    ChildMap children;  // keyed by each child's own name: a course has tens of thousands
+    // The listing as last given, while nothing in the folder changed: a run lists a course's
+    // pages several times between its changes.
+    std::unique_ptr<std::vector<DirEntry>> listing;
+  };
+
   std::string name;  // spelling on disk where it came from disk
   Node* parent = nullptr;
+  const Node* origin = nullptr;            // a file: the original file whose content it holds
+  std::unique_ptr<Contents> contents;
+  int created = -1;                        // a folder created here: its order
   EntryKind kind = EntryKind::kNone;
   EntryKind base_kind = EntryKind::kNone;  // what the real file system has here
   bool loaded = false;                     // a folder whose entries are all known
   bool hidden = false;                     // never listed to searches
   bool replace_ok = false;                 // copies may replace files in this folder
-  int created = -1;                        // a folder created here: its order
-  const Node* origin = nullptr;            // a file: the original file whose content it holds
-  // Keyed by each child's own name: a course has tens of thousands of them.
-  std::map<std::string_view, std::unique_ptr<Node>, NameOrder> children;
-  // A folder's listing as last given, while nothing in it changed: a run lists a course's
-  // pages several times between its changes.
-  std::unique_ptr<std::vector<DirEntry>> listing;
+
+  ChildMap& children() {
+    if (!contents) contents = std::make_unique<Contents>();
+    return contents->children;
+  }
+  const ChildMap& children() const {
+    static const ChildMap kNone;
+    return contents ? contents->children : kNone;
+  }
 
   // Something in this folder changed: its listing is worked out again when asked for.
-  void Changed() { listing.reset(); }
+  void Changed() {
+    if (contents) contents->listing.reset();
+  }
 
   std::string Path() const {
     if (parent == nullptr) return "";
@@ -97,7 +113,7 @@ Error StagedFileSystem::Refuse(ErrorKind kind, const char* operation, const std:
 StagedFileSystem::Node* StagedFileSystem::ChildOf(Node* folder, const std::string& name) const {
   // Names that differ in letter case alone lie together in listing order, the upper-case
   // spelling first: one search finds the name as spelt, or else its first other spelling.
-  auto& children = folder->children;
+  auto& children = folder->children();
   auto it = SpeltAs(children, name, children.lower_bound(FoldedName(name)));
   return it == children.end() ? nullptr : it->second.get();
 }
@@ -107,7 +123,7 @@ StagedFileSystem::Node* StagedFileSystem::AddChild(Node* folder, const std::stri
   node->name = name;
   node->parent = folder;
   Node* raw = node.get();
-  folder->children.emplace(raw->name, std::move(node));
+  folder->children().emplace(raw->name, std::move(node));
   return raw;
 }
 
@@ -133,7 +149,7 @@ Status StagedFileSystem::Load(Node* folder) {
     node->hidden = entry.hidden;
     if (entry.kind == EntryKind::kFile) node->origin = node.get();
     const std::string_view key = node->name;
-    folder->children.emplace_hint(folder->children.end(), key, std::move(node));
+    folder->children().emplace_hint(folder->children().end(), key, std::move(node));
   }
   return Status::Ok();
 }
@@ -196,13 +212,15 @@ Result<std::vector<DirEntry>> StagedFileSystem::ListEntries(const std::string& f
     return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
   }
   MI_RETURN_IF_ERROR(Load(node));
-  if (!node->listing) {
-    node->listing = std::make_unique<std::vector<DirEntry>>();
-    for (const auto& [name, child] : node->children) {
-      if (child->kind != EntryKind::kNone) node->listing->push_back({std::string(name), child->kind, child->hidden});
+  auto& children = node->children();
+  auto& listing = node->contents->listing;
+  if (!listing) {
+    listing = std::make_unique<std::vector<DirEntry>>();
+    for (const auto& [name, child] : children) {
+      if (child->kind != EntryKind::kNone) listing->push_back({std::string(name), child->kind, child->hidden});
     }
   }
-  return *node->listing;
+  return *listing;
 }
 
 Result<std::vector<std::string>> StagedFileSystem::ListFiles(const std::string& folder) {
@@ -212,7 +230,7 @@ Result<std::vector<std::string>> StagedFileSystem::ListFiles(const std::string& 
   }
   MI_RETURN_IF_ERROR(Load(node));
   std::vector<std::string> names;
-  for (const auto& [name, child] : node->children) {
+  for (const auto& [name, child] : node->children()) {
     if (child->kind == EntryKind::kFile && !child->hidden) names.emplace_back(name);
   }
   return names;
@@ -224,7 +242,7 @@ Result<std::string> StagedFileSystem::FindFirst(const std::string& folder, const
   MI_RETURN_IF_ERROR(Load(node));
   // Names that share the pattern's literal beginning lie together in listing order.
   const std::string prefix = FoldedName(pattern.substr(0, pattern.find_first_of("*?")));
-  for (auto it = node->children.lower_bound(prefix); it != node->children.end(); ++it) {
+  for (auto it = node->children().lower_bound(prefix); it != node->children().end(); ++it) {
     const std::string_view name = it->first;
     if (name.size() < prefix.size() || !EqualsNoCase(name.substr(0, prefix.size()), prefix)) break;
     if (it->second->kind == EntryKind::kFile && !it->second->hidden && MatchesWildcard(pattern, name)) {
@@ -292,25 +310,25 @@ Status StagedFileSystem::Transfer(const std::string& from_folder, const std::str
   if (from == nullptr || to == nullptr || from == to) return one_at_a_time(0);
   from->Changed();
   to->Changed();
-  auto from_at = from->children.begin(), to_at = to->children.begin();
+  auto from_at = from->children().begin(), to_at = to->children().begin();
   for (size_t i = 0; i < count; ++i) {
     const std::string& from_i = from_name(i);
     const std::string& to_i = to_name(i);
-    const auto source = SpeltAs(from->children, from_i, Seek(from->children, FoldedName(from_i), &from_at));
-    const auto target = SpeltAs(to->children, to_i, Seek(to->children, FoldedName(to_i), &to_at));
+    const auto source = SpeltAs(from->children(), from_i, Seek(from->children(), FoldedName(from_i), &from_at));
+    const auto target = SpeltAs(to->children(), to_i, Seek(to->children(), FoldedName(to_i), &to_at));
     // A file going to a free name; anything else goes one file at a time, with the errors
     // CopyOneFile and DeleteFile give.
-    if (source == from->children.end() || source->second->kind != EntryKind::kFile ||
-        (target != to->children.end() && target->second->kind != EntryKind::kNone)) {
+    if (source == from->children().end() || source->second->kind != EntryKind::kFile ||
+        (target != to->children().end() && target->second->kind != EntryKind::kNone)) {
       return one_at_a_time(i);
     }
-    Node* copy = target != to->children.end() ? target->second.get() : nullptr;
+    Node* copy = target != to->children().end() ? target->second.get() : nullptr;
     if (copy == nullptr) {
       auto node = std::make_unique<Node>();
       node->name = to_i;
       node->parent = to;
       copy = node.get();
-      to_at = to->children.emplace_hint(to_at, copy->name, std::move(node));
+      to_at = to->children().emplace_hint(to_at, copy->name, std::move(node));
     }
     Node* original = source->second.get();
     copy->kind = EntryKind::kFile;
@@ -321,9 +339,9 @@ Status StagedFileSystem::Transfer(const std::string& from_folder, const std::str
     original->origin = nullptr;
     if (original->base_kind == EntryKind::kNone) {  // as DeleteFile: nothing to undo
       if (from_at == source) {
-        from_at = from->children.erase(source);
+        from_at = from->children().erase(source);
       } else {
-        from->children.erase(source);
+        from->children().erase(source);
       }
     }
   }
@@ -359,7 +377,7 @@ Status StagedFileSystem::CreateFolder(const std::string& path) {
   node->kind = EntryKind::kFolder;
   node->loaded = true;
   node->created = created_++;
-  node->children.clear();
+  node->contents.reset();
   folders_.clear();
   return Status::Ok();
 }
@@ -374,7 +392,7 @@ Status StagedFileSystem::DeleteFile(const std::string& path) {
   node->origin = nullptr;
   // A file that only this view made leaves nothing to undo: it goes, so that a folder whose
   // pages are moved again and again does not fill with names once used.
-  if (node->base_kind == EntryKind::kNone) node->parent->children.erase(node->name);
+  if (node->base_kind == EntryKind::kNone) node->parent->children().erase(node->name);
   return Status::Ok();
 }
 
@@ -385,7 +403,9 @@ Status StagedFileSystem::DeleteFolder(const std::string& path) {
   }
   if (node->created < 0) return Refuse(ErrorKind::kAccessDenied, "delete the folder", path, "it was there before");
   std::function<void(Node*)> remove = [&](Node* n) {
-    for (auto& entry : n->children) remove(entry.second.get());
+    if (n->contents) {
+      for (auto& entry : n->contents->children) remove(entry.second.get());
+    }
     n->Changed();
     n->kind = EntryKind::kNone;
     n->origin = nullptr;
@@ -394,7 +414,7 @@ Status StagedFileSystem::DeleteFolder(const std::string& path) {
   remove(node);
   node->created = -1;
   // Everything in a folder this view made was made by it too.
-  if (node->base_kind == EntryKind::kNone) node->children.clear();
+  if (node->base_kind == EntryKind::kNone) node->contents.reset();
   folders_.clear();
   return Status::Ok();
 }
@@ -436,7 +456,7 @@ void StagedFileSystem::Gather(const Node* root, std::vector<const Node*>* create
   std::function<void(const Node*)> walk = [&](const Node* node) {
     if (node->created >= 0 && node->kind == EntryKind::kFolder) created->push_back(node);
     if (node->kind == EntryKind::kFile || node->base_kind == EntryKind::kFile) files->push_back(node);
-    for (const auto& entry : node->children) walk(entry.second.get());
+    for (const auto& entry : node->children()) walk(entry.second.get());
   };
   walk(root);
   std::sort(created->begin(), created->end(), [](const Node* a, const Node* b) { return a->created < b->created; });
