@@ -113,7 +113,18 @@ bool TakeEntry(const std::vector<std::string>& f, Journal& journal) {
 }  // namespace
 
 std::string EncodeJournal(const Journal& journal) {
-  std::string text = std::string(kMagic) + "\n";
+  // Room for every line as it stands (a character that needs escaping may still grow it): a
+  // large course's journal is megabytes, which growing by doubling would hold twice over.
+  size_t size = 256 + journal.id.size() + journal.files_at.size() + journal.package.size();
+  for (const auto& folder : journal.folders) size += 16 + folder.size();
+  for (const auto& move : journal.renames) size += 16 + move.from.size() + move.to.size();
+  for (const auto& put : journal.copies) size += 32 + put.from.size() + put.to.size() + put.keep_id.size() + put.backup.size();
+  for (const auto& value : journal.registry) {
+    size += 32 + value.key.size() + value.name.size() + value.capture.size() + value.text.size();
+  }
+  std::string text;
+  text.reserve(size);
+  text += std::string(kMagic) + "\n";
   if (!journal.id.empty()) AppendLine(text, "id", journal.id);
   if (!journal.files_at.empty()) AppendLine(text, "files-at", journal.files_at);
   if (!journal.package.empty()) AppendLine(text, "package", journal.package);

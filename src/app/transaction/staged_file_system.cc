@@ -478,36 +478,43 @@ Result<NetEffect> StagedFileSystem::GetNetEffect() const {
   Gather(root_.get(), &created, &files);
   for (const Node* node : created) effect.folders_to_create.push_back(node->Path());
 
-  // Original files whose content no longer stands where it stood.
-  std::unordered_map<const Node*, bool> vacated;  // the original -> claimed by a rename
+  // Original files whose content no longer stands where it stood (in order of address, to be
+  // looked up), and where each was renamed.
+  std::vector<const Node*> vacated;
   for (const Node* node : files) {
     if (node->base_kind == EntryKind::kFile && (node->kind != EntryKind::kFile || node->origin != node)) {
-      vacated.emplace(node, false);
+      vacated.push_back(node);
     }
   }
-  std::unordered_map<const Node*, const Node*> moved_to;  // original -> where it was renamed
+  std::sort(vacated.begin(), vacated.end());
+  std::vector<const Node*> moved_to(vacated.size(), nullptr);
+  auto vacated_index = [&](const Node* node) -> size_t {
+    auto it = std::lower_bound(vacated.begin(), vacated.end(), node);
+    return it != vacated.end() && *it == node ? static_cast<size_t>(it - vacated.begin()) : vacated.size();
+  };
+  effect.renames.reserve(vacated.size());
   std::vector<const Node*> needs_copy;
   for (const Node* node : files) {
     if (node->kind != EntryKind::kFile || node->origin == node) continue;
-    auto it = vacated.find(node->origin);
-    if (it != vacated.end() && !it->second) {
-      it->second = true;
-      moved_to[node->origin] = node;
+    const size_t i = vacated_index(node->origin);
+    if (i < vacated.size() && moved_to[i] == nullptr) {
+      moved_to[i] = node;
       effect.renames.push_back({path_of(node->origin), path_of(node)});
     } else {
       needs_copy.push_back(node);
     }
   }
   for (const Node* node : needs_copy) {
-    auto moved = moved_to.find(node->origin);
-    effect.copies.push_back({path_of(moved == moved_to.end() ? node->origin : moved->second), path_of(node)});
+    const size_t i = vacated_index(node->origin);
+    const Node* from = i < vacated.size() && moved_to[i] != nullptr ? moved_to[i] : node->origin;
+    effect.copies.push_back({path_of(from), path_of(node)});
   }
-  for (const auto& [node, claimed] : vacated) {
-    if (claimed) continue;
-    if (node->kind != EntryKind::kFile) {
-      return Refuse(ErrorKind::kInvalidInput, "delete the file", node->Path(), "it would be lost");
+  for (size_t i = 0; i < vacated.size(); ++i) {
+    if (moved_to[i] != nullptr) continue;
+    if (vacated[i]->kind != EntryKind::kFile) {
+      return Refuse(ErrorKind::kInvalidInput, "delete the file", vacated[i]->Path(), "it would be lost");
     }
-    effect.replaced.push_back(node->Path());
+    effect.replaced.push_back(vacated[i]->Path());
   }
   std::sort(effect.replaced.begin(), effect.replaced.end());
   return effect;

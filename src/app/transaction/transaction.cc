@@ -381,10 +381,16 @@ Status Transaction::Prepare(InstallPlan plan, Journal* out) {
   MI_RETURN_IF_ERROR(CreateMissingFolders(fs_, user_folder_));
   MI_RETURN_IF_ERROR(fs_.WriteFile(UserJournalPath(), EncodeJournal(user)));
   MI_RETURN_IF_ERROR(fs_.Flush(UserJournalPath()));
-  Journal files = journal;
-  files.files_at.clear();
-  files.registry.clear();
-  MI_RETURN_IF_ERROR(fs_.WriteFile(FilesJournalPath(), EncodeJournal(files)));
+  // The files' journal is the same without the user's part, which is set aside while it is
+  // written rather than copied with tens of thousands of paths.
+  std::string files_at = std::move(journal.files_at);
+  std::vector<Journal::Value> registry = std::move(journal.registry);
+  journal.files_at.clear();
+  journal.registry.clear();
+  Status written = fs_.WriteFile(FilesJournalPath(), EncodeJournal(journal));
+  journal.files_at = std::move(files_at);
+  journal.registry = std::move(registry);
+  MI_RETURN_IF_ERROR(written);
   return fs_.Flush(FilesJournalPath());
 }
 
