@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/Xft/Xft.h>
+#include <dlfcn.h>
 #include <poll.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/ui/paint_throttle.h"
@@ -20,6 +22,77 @@
 
 namespace mi {
 namespace {
+
+// Xlib and Xft are loaded when there is a display to show the window on, not with the
+// program: a run without one (a console, --quiet, a service) neither maps them nor needs them
+// installed. Each function is a pointer of the same name, which calls in this file find before
+// the library's own declaration.
+#define MI_X11_FUNCTIONS(F) \
+  F(XAllocColor) \
+  F(XChangeProperty) \
+  F(XClearWindow) \
+  F(XCloseDisplay) \
+  F(XCreateGC) \
+  F(XCreateSimpleWindow) \
+  F(XDestroyWindow) \
+  F(XDrawRectangle) \
+  F(XFillRectangle) \
+  F(XFreeGC) \
+  F(XInternAtom) \
+  F(XLookupKeysym) \
+  F(XMapRaised) \
+  F(XNextEvent) \
+  F(XOpenDisplay) \
+  F(XPending) \
+  F(XResourceManagerString) \
+  F(XSelectInput) \
+  F(XSetForeground) \
+  F(XSetInputFocus) \
+  F(XSetTransientForHint) \
+  F(XSetWMNormalHints) \
+  F(XSetWMProtocols) \
+  F(XStoreName) \
+  F(XSync) \
+  F(XrmDestroyDatabase) \
+  F(XrmGetResource) \
+  F(XrmGetStringDatabase) \
+  F(XrmInitialize)
+#define MI_XFT_FUNCTIONS(F) \
+  F(XftColorAllocValue) \
+  F(XftDrawCreate) \
+  F(XftDrawDestroy) \
+  F(XftDrawSetClip) \
+  F(XftDrawSetClipRectangles) \
+  F(XftDrawStringUtf8) \
+  F(XftFontClose) \
+  F(XftFontOpen) \
+  F(XftTextExtentsUtf8)
+#define MI_DECLARE(name) decltype(&::name) name = nullptr;
+MI_X11_FUNCTIONS(MI_DECLARE)
+MI_XFT_FUNCTIONS(MI_DECLARE)
+#undef MI_DECLARE
+
+// Whether both libraries and every function were found.
+bool LoadXLibraries() {
+  static const bool loaded = [] {
+    void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    void* xft = x11 ? ::dlopen("libXft.so.2", RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (xft == nullptr) return false;
+    bool found = true;
+    auto find = [&found](void* library, const char* symbol, auto& function) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, symbol));
+      found = found && function != nullptr;
+    };
+#define MI_FIND_X11(name) find(x11, #name, name);
+#define MI_FIND_XFT(name) find(xft, #name, name);
+    MI_X11_FUNCTIONS(MI_FIND_X11)
+    MI_XFT_FUNCTIONS(MI_FIND_XFT)
+#undef MI_FIND_X11
+#undef MI_FIND_XFT
+    return found;
+  }();
+  return loaded;
+}
 
 constexpr char kTitle[] = "Velquin Module Installation";
 constexpr char kMessageCaption[] = "Tesselar";
@@ -341,6 +414,7 @@ class X11Ui : public UserInterface {
 }  // namespace
 
 std::unique_ptr<UserInterface> MakeWindowUi() {
+  if (!LoadXLibraries()) return nullptr;
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return nullptr;
   auto ui = std::make_unique<X11Ui>(display);
