@@ -97,22 +97,25 @@ Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string
   int read = last_page_num + 1;
   if (moved) *moved = 0;
   if (read > kHighestPage) return Status::Ok();
-  MI_ASSIGN_OR_RETURN(const PageFiles pages, PageFiles::List(fs, content));
-  if (pages.Find(read, ".rtf").empty()) return Status::Ok();
-  MI_RETURN_IF_ERROR(fs.CreateFolder(temp));
-  // Each page's body and companion go into Temp under their new numbers, all in one pass.
-  std::vector<std::pair<std::string, std::string>> moves;
-  int last = read;
-  while (last + 1 <= kHighestPage && !pages.Find(last + 1, ".rtf").empty()) ++last;
-  moves.reserve(2 * static_cast<size_t>(last - read + 1));
-  for (; read <= kHighestPage && !pages.Find(read, ".rtf").empty(); ++read, ++write) {
-    for (const char* extension : {".rtf", ".txt"}) {
-      MI_ASSIGN_OR_RETURN(auto move, PageRename(fs, ui, pages, content, read, write, extension));
-      moves.push_back(std::move(move));
+  {
+    // What a large course's pages take to work out is let go before they come back from Temp.
+    MI_ASSIGN_OR_RETURN(const PageFiles pages, PageFiles::List(fs, content));
+    if (pages.Find(read, ".rtf").empty()) return Status::Ok();
+    MI_RETURN_IF_ERROR(fs.CreateFolder(temp));
+    // Each page's body and companion go into Temp under their new numbers, all in one pass.
+    std::vector<std::pair<std::string, std::string>> moves;
+    int last = read;
+    while (last + 1 <= kHighestPage && !pages.Find(last + 1, ".rtf").empty()) ++last;
+    moves.reserve(2 * static_cast<size_t>(last - read + 1));
+    for (; read <= kHighestPage && !pages.Find(read, ".rtf").empty(); ++read, ++write) {
+      for (const char* extension : {".rtf", ".txt"}) {
+        MI_ASSIGN_OR_RETURN(auto move, PageRename(fs, ui, pages, content, read, write, extension));
+        moves.push_back(std::move(move));
+      }
+      if (moved) ++*moved;
     }
-    if (moved) ++*moved;
+    MI_RETURN_IF_ERROR(fs.MoveFiles(content, temp, moves));
   }
-  MI_RETURN_IF_ERROR(fs.MoveFiles(content, temp, moves));
   MI_RETURN_IF_ERROR(CopyFile(fs, destination_folder + "\\Temp\\*.*", content + "\\"));
   return fs.DeleteFolder(destination_folder + "\\Temp");
 }
