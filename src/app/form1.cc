@@ -47,6 +47,11 @@ class Form1::ProgressRecorder : public UserInterface {
 
   // How many frames there were, kept or not.
   size_t size() const { return count_; }
+  // Gives back the room kept for frames to come, once no more will come.
+  void Compact() {
+    frames_.shrink_to_fit();
+    details_.shrink_to_fit();
+  }
   // Shows, in order, the kept frames before frame `end` not shown yet.
   void ReplayUntil(size_t end, UserInterface& ui) {
     for (; replayed_ < frames_.size() && frames_[replayed_].index < end; ++replayed_) {
@@ -272,7 +277,7 @@ Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const std:
   return Status::Ok();
 }
 
-Result<InstallPlan> Form1::PlanRecords(UserInterface& recorder, bool* no_shell) {
+Result<InstallPlan> Form1::PlanRecords(ProgressRecorder& recorder, bool* no_shell) {
   InstallPlan plan;
   plan.package_folder = env_.package_folder;
   // Every record is worked out first, against the courses as they will stand when its turn
@@ -304,6 +309,7 @@ Result<InstallPlan> Form1::PlanRecords(UserInterface& recorder, bool* no_shell) 
   registry_ = nullptr;
   ui_ = nullptr;
 
+  recorder.Compact();
   auto effect = staged.GetNetEffect();
   if (!effect.ok()) return MakeMessage(ErrorKind::kInvalidInput, "Nothing was installed. " + effect.error().Message());
   plan.files = std::move(effect.value());

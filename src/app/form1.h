@@ -108,7 +108,7 @@ class Form1 {
   void CloseInfoFile();
   // Works every record out on a staged view of the courses and the registry, showing its
   // progress to `recorder`; the changes it would make, or why the package is refused.
-  Result<InstallPlan> PlanRecords(UserInterface& recorder, bool* no_shell);
+  Result<InstallPlan> PlanRecords(ProgressRecorder& recorder, bool* no_shell);
   // Installs the current record into its course, on the staged file system and registry.
   Result<Outcome> InsertModule();
   // Opens the gap after `last_page_num` in the course's numbering and fills it with the
