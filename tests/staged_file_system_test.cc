@@ -154,6 +154,14 @@ TEST_F(StagedTest, ManyFilesInOnePassDoWhatOneAtATimeDoes) {
                                                                       {"00010002.Rtf", "00020002.rtf"}}),
                                     CopyFile(fs, temp + "*.*", content)};
        }},
+      {"moved on again, onto free names and onto names left free", [&](FileSystem& fs) {
+         return std::vector<Status>{
+             fs.CreateFolder(temp),
+             fs.MoveFiles(content, temp, Moves{{"00010002.rtf", "00030002.rtf"}, {"00020002.rtf", "00040002.rtf"}}),
+             fs.MoveFiles(temp, content, Moves{{"00030002.rtf", "00020002.rtf"}, {"00040002.rtf", "00050002.rtf"}}),
+             fs.MoveFiles(content, temp, Moves{{"00050002.rtf", "00060002.rtf"}}),
+             fs.MoveFiles(temp, content, Moves{{"00060002.rtf", "00060002.rtf"}}), fs.DeleteFolder(temp)};
+       }},
       {"a file that is not there", [&](FileSystem& fs) {
          return std::vector<Status>{fs.CreateFolder(temp),
                                     fs.MoveFiles(content, temp, Moves{{"00010002.rtf", "00050002.rtf"},

@@ -97,13 +97,13 @@ Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string
   int read = last_page_num + 1;
   if (moved) *moved = 0;
   if (read > kHighestPage) return Status::Ok();
+  std::vector<std::pair<std::string, std::string>> moves;
   {
     // What a large course's pages take to work out is let go before they come back from Temp.
     MI_ASSIGN_OR_RETURN(const PageFiles pages, PageFiles::List(fs, content));
     if (pages.Find(read, ".rtf").empty()) return Status::Ok();
     MI_RETURN_IF_ERROR(fs.CreateFolder(temp));
     // Each page's body and companion go into Temp under their new numbers, all in one pass.
-    std::vector<std::pair<std::string, std::string>> moves;
     int last = read;
     while (last + 1 <= kHighestPage && !pages.Find(last + 1, ".rtf").empty()) ++last;
     moves.reserve(2 * static_cast<size_t>(last - read + 1));
@@ -116,7 +116,12 @@ Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string
     }
     MI_RETURN_IF_ERROR(fs.MoveFiles(content, temp, moves));
   }
-  MI_RETURN_IF_ERROR(CopyFile(fs, destination_folder + "\\Temp\\*.*", content + "\\"));
+  // Then every file of Temp comes back into Content, in the order Temp lists them, and the
+  // empty Temp goes.
+  for (auto& move : moves) move.first = move.second;
+  auto listed_before = [](const auto& a, const auto& b) { return ListsBefore(a.first, b.first); };
+  if (!std::is_sorted(moves.begin(), moves.end(), listed_before)) std::sort(moves.begin(), moves.end(), listed_before);
+  MI_RETURN_IF_ERROR(fs.MoveFiles(temp, content, moves));
   return fs.DeleteFolder(destination_folder + "\\Temp");
 }
 

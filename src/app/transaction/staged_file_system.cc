@@ -322,6 +322,18 @@ Status StagedFileSystem::Transfer(const std::string& from_folder, const std::str
         (target != to->children().end() && target->second->kind != EntryKind::kNone)) {
       return one_at_a_time(i);
     }
+    Node* original = source->second.get();
+    if (move && original->base_kind == EntryKind::kNone && target == to->children().end()) {
+      // A file that only this view made, going to a free name: it goes as it is.
+      if (from_at == source) ++from_at;
+      auto handle = from->children().extract(source);
+      original->name = to_i;
+      original->parent = to;
+      original->hidden = false;
+      handle.key() = original->name;
+      to_at = to->children().insert(to_at, std::move(handle));
+      continue;
+    }
     Node* copy = target != to->children().end() ? target->second.get() : nullptr;
     if (copy == nullptr) {
       auto node = std::make_unique<Node>();
@@ -330,7 +342,6 @@ Status StagedFileSystem::Transfer(const std::string& from_folder, const std::str
       copy = node.get();
       to_at = to->children().emplace_hint(to_at, copy->name, std::move(node));
     }
-    Node* original = source->second.get();
     copy->kind = EntryKind::kFile;
     copy->hidden = false;
     copy->origin = original->origin;
