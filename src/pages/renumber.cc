@@ -36,10 +36,11 @@ class PageFiles {
       if (entry.kind != EntryKind::kFile || entry.hidden) continue;
       const std::optional<int> page = FourDigitField(entry.name, 0);
       if (!page) continue;
-      const std::string number = entry.name.substr(0, 4);
       for (int kind = 0; kind < 2; ++kind) {
+        // "PPPP*.rtf" matches a name that starts with PPPP, as this one does, and ends with
+        // ".rtf" after them.
         int32_t& slot = files.first_[kind][*page];
-        if (slot < 0 && MatchesWildcard(number + "*" + kExtensions[kind], entry.name)) {
+        if (slot < 0 && entry.name.size() >= 8 && EndsWithExtension(entry.name, kExtensions[kind])) {
           slot = static_cast<int32_t>(files.names_.size());
           files.names_.push_back(entry.name);
         }
@@ -81,7 +82,9 @@ Result<std::pair<std::string, std::string>> PageRename(FileSystem& fs, UserInter
   const bool fits = write >= 0 && write <= kHighestPage;
   MI_ASSIGN_OR_RETURN(std::string renamed,
                       NewPageName(write, name, fits ? std::string() : fs.DisplayPath(JoinPath(folder, name))));
-  ui.SetDetail(name + " To " + renamed);
+  thread_local std::string detail;  // one buffer for the tens of thousands of these
+  detail.assign(name).append(" To ").append(renamed);
+  ui.SetDetail(detail);
   ui.Repaint();
   return std::make_pair(name, std::move(renamed));
 }
