@@ -463,14 +463,10 @@ std::string StagedFileSystem::RealPath(const std::string& path) {
   return node.ok() && node.value() != nullptr ? node.value()->Path() : path;
 }
 
-void StagedFileSystem::Gather(const Node* root, std::vector<const Node*>* created, std::vector<const Node*>* files) {
-  std::function<void(const Node*)> walk = [&](const Node* node) {
-    if (node->created >= 0 && node->kind == EntryKind::kFolder) created->push_back(node);
-    if (node->kind == EntryKind::kFile || node->base_kind == EntryKind::kFile) files->push_back(node);
-    for (const auto& entry : node->children()) walk(entry.second.get());
-  };
-  walk(root);
-  std::sort(created->begin(), created->end(), [](const Node* a, const Node* b) { return a->created < b->created; });
+template <typename Visit>
+void StagedFileSystem::ForEachNode(const Node* node, const Visit& visit) {
+  visit(node);
+  for (const auto& entry : node->children()) ForEachNode(entry.second.get(), visit);
 }
 
 Result<NetEffect> StagedFileSystem::GetNetEffect() const {
@@ -484,19 +480,20 @@ Result<NetEffect> StagedFileSystem::GetNetEffect() const {
     if (node->parent->parent == nullptr) return node->Path();
     return above.back() == '\\' ? above + node->name : above + "\\" + node->name;
   };
+  // The folders this view created, in the order it created them, and the original files whose
+  // content no longer stands where it stood (in order of address, to be looked up), with where
+  // each was renamed. The tree is walked rather than gathered: a course has tens of thousands
+  // of files.
   std::vector<const Node*> created;
-  std::vector<const Node*> files;
-  Gather(root_.get(), &created, &files);
-  for (const Node* node : created) effect.folders_to_create.push_back(node->Path());
-
-  // Original files whose content no longer stands where it stood (in order of address, to be
-  // looked up), and where each was renamed.
   std::vector<const Node*> vacated;
-  for (const Node* node : files) {
+  ForEachNode(root_.get(), [&](const Node* node) {
+    if (node->created >= 0 && node->kind == EntryKind::kFolder) created.push_back(node);
     if (node->base_kind == EntryKind::kFile && (node->kind != EntryKind::kFile || node->origin != node)) {
       vacated.push_back(node);
     }
-  }
+  });
+  std::sort(created.begin(), created.end(), [](const Node* a, const Node* b) { return a->created < b->created; });
+  for (const Node* node : created) effect.folders_to_create.push_back(node->Path());
   std::sort(vacated.begin(), vacated.end());
   std::vector<const Node*> moved_to(vacated.size(), nullptr);
   auto vacated_index = [&](const Node* node) -> size_t {
@@ -505,8 +502,8 @@ Result<NetEffect> StagedFileSystem::GetNetEffect() const {
   };
   effect.renames.reserve(vacated.size());
   std::vector<const Node*> needs_copy;
-  for (const Node* node : files) {
-    if (node->kind != EntryKind::kFile || node->origin == node) continue;
+  ForEachNode(root_.get(), [&](const Node* node) {
+    if (node->kind != EntryKind::kFile || node->origin == node) return;
     const size_t i = vacated_index(node->origin);
     if (i < vacated.size() && moved_to[i] == nullptr) {
       moved_to[i] = node;
@@ -514,7 +511,7 @@ Result<NetEffect> StagedFileSystem::GetNetEffect() const {
     } else {
       needs_copy.push_back(node);
     }
-  }
+  });
   for (const Node* node : needs_copy) {
     const size_t i = vacated_index(node->origin);
     const Node* from = i < vacated.size() && moved_to[i] != nullptr ? moved_to[i] : node->origin;

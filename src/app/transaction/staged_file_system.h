@@ -57,9 +57,9 @@ class StagedFileSystem : public FileSystem {
 
  private:
   struct Node;
-  // The folders this view created, in the order it created them, and every node that is or
-  // was a file.
-  static void Gather(const Node* root, std::vector<const Node*>* created, std::vector<const Node*>* files);
+  // Calls `visit` with `node` and every node below it, parents first, each folder's in listing order.
+  template <typename Visit>
+  static void ForEachNode(const Node* node, const Visit& visit);
   Result<Node*> Lookup(const std::string& path);
   Result<Node*> Walk(const std::string& path);
   Status Load(Node* folder);
