@@ -7,6 +7,7 @@
 
 #include "app/transaction/transaction.h"
 #include "platform/file_ops.h"
+#include "platform/file_system_wrapper.h"
 #include "doubles/memory_file_system.h"
 
 namespace mi {
@@ -87,6 +88,28 @@ TEST_F(StagedTest, ReplacingAFileOutsideTheAllowedFoldersIsRefused) {
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().kind, ErrorKind::kAlreadyExists);
   EXPECT_FALSE(staged.DeleteFolder("C:\\Course\\Content").ok());  // a folder that was there before
+}
+
+// Where a folder holds names that differ in letter case alone (as a Linux folder may), a name
+// finds itself as spelt, or else the first of its other spellings in listing order.
+TEST(StagedNames, ANameFindsItsOwnSpellingFirst) {
+  struct Twins : FileSystemWrapper {
+    using FileSystemWrapper::FileSystemWrapper;
+    Result<std::vector<DirEntry>> ListEntries(const std::string& folder) override {
+      if (folder != "C:\\X") return target_.ListEntries(folder);
+      return std::vector<DirEntry>{{"abc.rtf"}, {"ABD.rtf"}, {"Abc.rtf"}, {"abb.rtf"}};
+    }
+  };
+  MemoryFileSystem disk;
+  disk.AddFolder("C:\\X");
+  Twins twins(disk);
+  StagedFileSystem staged(twins);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"abc.rtf", "abc.rtf"}, {"Abc.rtf", "Abc.rtf"}, {"ABC.rtf", "Abc.rtf"}, {"aBC.RTF", "Abc.rtf"},
+      {"abd.rtf", "ABD.rtf"}, {"ABB.rtf", "abb.rtf"}, {"abe.rtf", ""}};
+  for (const auto& [name, spelt] : cases) {
+    EXPECT_EQ(staged.SourceOf("C:\\X\\" + name), spelt.empty() ? "" : "C:\\X\\" + spelt) << name;
+  }
 }
 
 // The same view, copying and moving many files one file at a time as any file system does.

@@ -20,18 +20,17 @@ struct NameOrder {
 template <typename Children>
 using Place = typename Children::iterator;
 
-// Where `folded` (a name in upper case) goes in `children`, found from `*at`, the place of a name
-// asked for before: names asked for in listing order cost a step or two each. `*at` is left
-// there.
+// Where `name` goes in `children`, found from `*at`, the place of a name asked for before:
+// names asked for in listing order cost a step or two each. `*at` is left there.
 template <typename Children>
-Place<Children> Seek(Children& children, const std::string& folded, Place<Children>* at) {
+Place<Children> Seek(Children& children, const std::string& name, Place<Children>* at) {
   auto it = *at;
-  if (it != children.begin() && !ListsBefore(std::prev(it)->first, folded)) {
-    it = children.lower_bound(folded);  // already past it
+  if (it != children.begin() && !ListsBefore(std::prev(it)->first, name)) {
+    it = children.lower_bound(name);  // already past it
   } else {
-    for (int steps = 0; it != children.end() && ListsBefore(it->first, folded); ++it) {
+    for (int steps = 0; it != children.end() && ListsBefore(it->first, name); ++it) {
       if (++steps > 16) {
-        it = children.lower_bound(folded);
+        it = children.lower_bound(name);
         break;
       }
     }
@@ -40,17 +39,16 @@ Place<Children> Seek(Children& children, const std::string& folded, Place<Childr
   return it;
 }
 
-// The entry for `name` from `it`, where its upper case goes: the name as spelt, or else the
-// first of its other spellings; end() when there is none.
+// The entry for `name`, given `it`, where `name` goes: the name as spelt, or else the first of
+// its other spellings; end() when there is none. Names that differ in letter case alone lie
+// together in listing order, so the others are on either side of where it goes.
 template <typename Children>
 Place<Children> SpeltAs(Children& children, const std::string& name, Place<Children> it) {
-  auto first = children.end();
-  for (; it != children.end(); ++it) {
-    if (it->first == name) return it;
-    if (!EqualsNoCase(it->first, name)) break;
-    if (first == children.end()) first = it;
-  }
-  return first;
+  if (it != children.end() && it->first == name) return it;
+  auto first = it;
+  while (first != children.begin() && EqualsNoCase(std::prev(first)->first, name)) --first;
+  if (first != it) return first;
+  return it != children.end() && EqualsNoCase(it->first, name) ? it : children.end();
 }
 
 }  // namespace
@@ -111,10 +109,9 @@ Error StagedFileSystem::Refuse(ErrorKind kind, const char* operation, const std:
 }
 
 StagedFileSystem::Node* StagedFileSystem::ChildOf(Node* folder, const std::string& name) const {
-  // Names that differ in letter case alone lie together in listing order, the upper-case
-  // spelling first: one search finds the name as spelt, or else its first other spelling.
+  // One search finds the name as spelt, or else its first other spelling beside it.
   auto& children = folder->children();
-  auto it = SpeltAs(children, name, children.lower_bound(FoldedName(name)));
+  auto it = SpeltAs(children, name, children.lower_bound(name));
   return it == children.end() ? nullptr : it->second.get();
 }
 
@@ -314,8 +311,8 @@ Status StagedFileSystem::Transfer(const std::string& from_folder, const std::str
   for (size_t i = 0; i < count; ++i) {
     const std::string& from_i = from_name(i);
     const std::string& to_i = to_name(i);
-    const auto source = SpeltAs(from->children(), from_i, Seek(from->children(), FoldedName(from_i), &from_at));
-    const auto target = SpeltAs(to->children(), to_i, Seek(to->children(), FoldedName(to_i), &to_at));
+    const auto source = SpeltAs(from->children(), from_i, Seek(from->children(), from_i, &from_at));
+    const auto target = SpeltAs(to->children(), to_i, Seek(to->children(), to_i, &to_at));
     // A file going to a free name; anything else goes one file at a time, with the errors
     // CopyOneFile and DeleteFile give.
     if (source == from->children().end() || source->second->kind != EntryKind::kFile ||
