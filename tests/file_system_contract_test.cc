@@ -2,6 +2,8 @@
 // use and the real one of this platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 
@@ -236,6 +238,26 @@ TEST_P(FileSystemContract, RenameKeepsTheFileAndNeverReplaces) {
   // A copy, even over an existing file, is a new file.
   ASSERT_TRUE(CopyFile(fs(), At("Content\\c.rtf"), At("Content\\b.rtf")).ok());
   EXPECT_NE(fs().FileId(At("Content\\b.rtf")).value(), id);
+}
+
+// A renumbering renames file after file in one folder; each name is then found in any letter
+// case, and a name given up is free.
+TEST_P(FileSystemContract, RenamesInOneFolderAreFoundInAnyLetterCase) {
+  ASSERT_TRUE(fs().CreateFolder(At("Content")).ok());
+  Write("Content\\a.rtf", "A");
+  Write("Content\\b.rtf", "B");
+  ASSERT_TRUE(fs().Rename(At("Content\\a.rtf"), At("Content\\C.rtf")).ok());
+  EXPECT_EQ(Read("Content\\c.RTF"), "A");
+  EXPECT_FALSE(FileExists(fs(), At("Content\\A.RTF")).value());
+  ASSERT_TRUE(fs().Rename(At("Content\\b.rtf"), At("Content\\a.rtf")).ok());  // the name given up
+  EXPECT_EQ(Read("Content\\A.rtf"), "B");
+  EXPECT_FALSE(FileExists(fs(), At("Content\\b.rtf")).value());
+  ASSERT_TRUE(fs().Rename(At("Content\\c.RTF"), At("Content\\d.rtf")).ok());  // from another spelling
+  EXPECT_EQ(Read("Content\\D.RTF"), "A");
+  EXPECT_FALSE(FileExists(fs(), At("Content\\C.rtf")).value());
+  std::vector<std::string> names = fs().ListFiles(At("Content")).value();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.rtf", "d.rtf"}));
 }
 
 TEST_P(FileSystemContract, AppendFileCreatesThenAppends) {

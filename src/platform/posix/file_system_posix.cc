@@ -65,12 +65,6 @@ bool TooLongToExist(const std::string& native) {
   return native.size() - (cut == std::string::npos ? 0 : cut + 1) > NAME_MAX;
 }
 
-std::string ParentOf(const std::string& native) {
-  const size_t cut = native.find_last_of('/');
-  if (cut == std::string::npos) return ".";
-  return cut == 0 ? "/" : native.substr(0, cut);
-}
-
 }  // namespace
 
 PosixFileSystem::Names& PosixFileSystem::NamesOf(const std::string& dir, const struct stat& st) {
@@ -109,23 +103,59 @@ std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::st
   return found == names.by_folded.end() ? "" : found->second;
 }
 
+namespace {
+
+// The folder and the name of a native path, without copying them.
+std::string_view FolderPart(std::string_view native) {
+  const size_t cut = native.find_last_of('/');
+  if (cut == std::string_view::npos) return ".";
+  return cut == 0 ? std::string_view("/") : native.substr(0, cut);
+}
+std::string_view NamePart(std::string_view native) { return native.substr(native.find_last_of('/') + 1); }
+
+}  // namespace
+
+PosixFileSystem::Names* PosixFileSystem::KeptNamesOf(std::string_view dir) {
+  if (last_names_ != nullptr && last_dir_ == dir) return last_names_;
+  auto it = names_.find(std::string(dir));
+  return it == names_.end() ? nullptr : &it->second;
+}
+
 void PosixFileSystem::Noted(const std::string& native, bool added) {
-  const std::string dir = ParentOf(native);
-  Names* names = last_names_ != nullptr && last_dir_ == dir ? last_names_ : nullptr;
-  if (names == nullptr) {
-    auto it = names_.find(dir);
-    if (it == names_.end()) return;
-    names = &it->second;
-  }
-  const std::string name = native.substr(native.find_last_of('/') + 1);
+  const std::string_view dir = FolderPart(native);
+  Names* names = KeptNamesOf(dir);
+  if (names == nullptr) return;
+  const std::string_view name = NamePart(native);
   if (added) {
     names->by_folded.try_emplace(FoldedName(name), name);
   } else if (names->case_twins) {
+    const std::string forget(dir);
     last_names_ = nullptr;
-    names_.erase(dir);  // another spelling may stand behind it: read the folder again
+    names_.erase(forget);  // another spelling may stand behind it: read the folder again
     return;
   } else {
     names->by_folded.erase(FoldedName(name));
+  }
+  names->ours = true;
+}
+
+void PosixFileSystem::NotedRename(const std::string& source, const std::string& target) {
+  // Within one folder, the kept name takes its new spelling in place.
+  const std::string_view dir = FolderPart(source);
+  Names* names = dir == FolderPart(target) ? KeptNamesOf(dir) : nullptr;
+  if (names == nullptr || names->case_twins) {
+    Noted(source, false);
+    Noted(target, true);
+    return;
+  }
+  auto entry = names->by_folded.extract(FoldedName(NamePart(source)));
+  std::string folded = FoldedName(NamePart(target));
+  if (entry.empty() || names->by_folded.count(folded) != 0) {
+    names->by_folded.try_emplace(std::move(folded), NamePart(target));
+  } else {
+    entry.key() = std::move(folded);
+    entry.mapped() = NamePart(target);
+    names->by_folded.insert(std::move(entry));
   }
   names->ours = true;
 }
@@ -134,12 +164,12 @@ std::string PosixFileSystem::KnownSpelling(const std::string& native) {
   // A renumbering renames thousands of files in one folder, one after the other: the names kept
   // for the folder at hand, in step with those renames, say whether the new name is taken in
   // another letter case, without asking the system each time.
-  const std::string dir = ParentOf(native);
+  const std::string_view dir = FolderPart(native);
   if (last_names_ == nullptr || last_dir_ != dir) return Resolve(native);
-  const std::string leaf = native.substr(native.find_last_of('/') + 1);
+  const std::string_view leaf = NamePart(native);
   const auto found = last_names_->by_folded.find(FoldedName(leaf));
   if (found == last_names_->by_folded.end() || found->second == leaf) return native;
-  return dir == "/" ? "/" + found->second : dir + "/" + found->second;
+  return dir == "/" ? "/" + found->second : std::string(dir) + "/" + found->second;
 }
 
 std::string PosixFileSystem::Resolve(const std::string& path, bool* exists) {
@@ -337,8 +367,7 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
     rc = ::rename(source.c_str(), target.c_str());
   }
   if (rc != 0) return SystemError(errno, "rename the file", from);
-  Noted(source, false);
-  Noted(target, true);
+  NotedRename(source, target);
   return Status::Ok();
 }
 

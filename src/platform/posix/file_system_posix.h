@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/file_system.h"
@@ -60,6 +61,10 @@ class PosixFileSystem : public FileSystem {
   // Keeps the names of the folder of `native` in step after this file system added or
   // removed it.
   void Noted(const std::string& native, bool added);
+  // The same for a file renamed from `source` to `target`.
+  void NotedRename(const std::string& source, const std::string& target);
+  // The names kept for `dir`, if any.
+  Names* KeptNamesOf(std::string_view dir);
 
   std::unordered_map<std::string, Names> names_;
   std::string last_dir_;
