@@ -134,13 +134,17 @@ Status StagedFileSystem::Load(Node* folder) {
     if (entries.error().kind == ErrorKind::kNotFound) return Status::Ok();
     return entries.error();
   }
-  // In listing order, each goes at the end: no search for its place.
-  auto& listed = entries.value();
-  auto before = [](const DirEntry& a, const DirEntry& b) { return ListsBefore(a.name, b.name); };
+  // In listing order, each goes at the end: no search for its place. (The entries stay where
+  // they are; what is put in order is where they are.)
+  std::vector<DirEntry*> listed;
+  listed.reserve(entries.value().size());
+  for (auto& entry : entries.value()) listed.push_back(&entry);
+  auto before = [](const DirEntry* a, const DirEntry* b) { return ListsBefore(a->name, b->name); };
   if (!std::is_sorted(listed.begin(), listed.end(), before)) std::sort(listed.begin(), listed.end(), before);
-  for (auto& entry : listed) {
+  for (DirEntry* listed_entry : listed) {
+    DirEntry& entry = *listed_entry;
     auto node = std::make_unique<Node>();
-    node->name = entry.name;
+    node->name = std::move(entry.name);
     node->parent = folder;
     node->kind = node->base_kind = entry.kind;
     node->hidden = entry.hidden;
