@@ -78,6 +78,14 @@ struct StagedFileSystem::Node {
     if (!contents) contents = std::make_unique<Contents>();
     return contents->children;
   }
+  // A new child called `child_name`, nothing yet, placed from `hint`; its place.
+  ChildMap::iterator AddChild(std::string child_name, ChildMap::iterator hint) {
+    auto node = std::make_unique<Node>();
+    node->name = std::move(child_name);
+    node->parent = this;
+    const std::string_view key = node->name;  // the node's own name, which stays with it
+    return children().emplace_hint(hint, key, std::move(node));
+  }
   const ChildMap& children() const {
     static const ChildMap kNone;
     return contents ? contents->children : kNone;
@@ -116,12 +124,8 @@ StagedFileSystem::Node* StagedFileSystem::ChildOf(Node* folder, const std::strin
 }
 
 StagedFileSystem::Node* StagedFileSystem::AddChild(Node* folder, const std::string& name) {
-  auto node = std::make_unique<Node>();
-  node->name = name;
-  node->parent = folder;
-  Node* raw = node.get();
-  folder->children().emplace(raw->name, std::move(node));
-  return raw;
+  auto& children = folder->children();
+  return folder->AddChild(name, children.lower_bound(name))->second.get();
 }
 
 // Reads a folder once; every look-up into a folder loads it first, so its children are
@@ -141,16 +145,11 @@ Status StagedFileSystem::Load(Node* folder) {
   for (auto& entry : entries.value()) listed.push_back(&entry);
   auto before = [](const DirEntry* a, const DirEntry* b) { return ListsBefore(a->name, b->name); };
   if (!std::is_sorted(listed.begin(), listed.end(), before)) std::sort(listed.begin(), listed.end(), before);
-  for (DirEntry* listed_entry : listed) {
-    DirEntry& entry = *listed_entry;
-    auto node = std::make_unique<Node>();
-    node->name = std::move(entry.name);
-    node->parent = folder;
-    node->kind = node->base_kind = entry.kind;
-    node->hidden = entry.hidden;
-    if (entry.kind == EntryKind::kFile) node->origin = node.get();
-    const std::string_view key = node->name;
-    folder->children().emplace_hint(folder->children().end(), key, std::move(node));
+  for (DirEntry* entry : listed) {
+    Node* node = folder->AddChild(std::move(entry->name), folder->children().end())->second.get();
+    node->kind = node->base_kind = entry->kind;
+    node->hidden = entry->hidden;
+    if (entry->kind == EntryKind::kFile) node->origin = node;
   }
   return Status::Ok();
 }
@@ -208,11 +207,8 @@ Result<EntryKind> StagedFileSystem::Stat(const std::string& path) {
 }
 
 Result<std::vector<DirEntry>> StagedFileSystem::ListEntries(const std::string& folder) {
-  MI_ASSIGN_OR_RETURN(Node* node, Lookup(folder));
-  if (node == nullptr || node->kind != EntryKind::kFolder) {
-    return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
-  }
-  MI_RETURN_IF_ERROR(Load(node));
+  MI_ASSIGN_OR_RETURN(Node* node, LoadedFolder(folder));
+  if (node == nullptr) return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
   auto& children = node->children();
   auto& listing = node->contents->listing;
   if (!listing) {
@@ -225,11 +221,8 @@ Result<std::vector<DirEntry>> StagedFileSystem::ListEntries(const std::string& f
 }
 
 Result<std::vector<std::string>> StagedFileSystem::ListFiles(const std::string& folder) {
-  MI_ASSIGN_OR_RETURN(Node* node, Lookup(folder));
-  if (node == nullptr || node->kind != EntryKind::kFolder) {
-    return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
-  }
-  MI_RETURN_IF_ERROR(Load(node));
+  MI_ASSIGN_OR_RETURN(Node* node, LoadedFolder(folder));
+  if (node == nullptr) return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
   std::vector<std::string> names;
   for (const auto& [name, child] : node->children()) {
     if (child->kind == EntryKind::kFile && !child->hidden) names.emplace_back(name);
@@ -238,9 +231,8 @@ Result<std::vector<std::string>> StagedFileSystem::ListFiles(const std::string& 
 }
 
 Result<std::string> StagedFileSystem::FindFirst(const std::string& folder, const std::string& pattern) {
-  MI_ASSIGN_OR_RETURN(Node* node, Lookup(folder));
-  if (node == nullptr || node->kind != EntryKind::kFolder) return std::string();
-  MI_RETURN_IF_ERROR(Load(node));
+  MI_ASSIGN_OR_RETURN(Node* node, LoadedFolder(folder));
+  if (node == nullptr) return std::string();
   // Names that share the pattern's literal beginning lie together in listing order.
   const std::string prefix = FoldedName(pattern.substr(0, pattern.find_first_of("*?")));
   for (auto it = node->children().lower_bound(prefix); it != node->children().end(); ++it) {
@@ -284,22 +276,20 @@ Status StagedFileSystem::CopyOneFile(const std::string& source, const std::strin
   return Status::Ok();
 }
 
-StagedFileSystem::Node* StagedFileSystem::LoadedFolder(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
-  auto node = Lookup(trimmed);
-  if (!node.ok() || node.value() == nullptr || node.value()->kind != EntryKind::kFolder || node.value() == root_.get()) {
-    return nullptr;
-  }
-  if (!Load(node.value()).ok()) return nullptr;
-  return node.value();
+Result<StagedFileSystem::Node*> StagedFileSystem::LoadedFolder(const std::string& path) {
+  MI_ASSIGN_OR_RETURN(Node* node, Lookup(path));
+  if (node == nullptr || node->kind != EntryKind::kFolder) return static_cast<Node*>(nullptr);
+  MI_RETURN_IF_ERROR(Load(node));
+  return node;
 }
 
 Status StagedFileSystem::Transfer(const std::string& from_folder, const std::string& to_folder,
                                   const std::vector<std::string>* copies,
                                   const std::vector<std::pair<std::string, std::string>>* moves) {
-  Node* from = LoadedFolder(from_folder);
-  Node* to = LoadedFolder(to_folder);
+  const auto from_found = LoadedFolder(from_folder);
+  const auto to_found = LoadedFolder(to_folder);
+  Node* from = from_found.ok() ? from_found.value() : nullptr;
+  Node* to = to_found.ok() ? to_found.value() : nullptr;
   const bool move = moves != nullptr;
   const size_t count = move ? moves->size() : copies->size();
   auto from_name = [&](size_t i) -> const std::string& { return move ? (*moves)[i].first : (*copies)[i]; };
@@ -308,7 +298,9 @@ Status StagedFileSystem::Transfer(const std::string& from_folder, const std::str
     if (move) return FileSystem::MoveFiles(from_folder, to_folder, {moves->begin() + i, moves->end()});
     return FileSystem::CopyFiles(from_folder, {copies->begin() + i, copies->end()}, to_folder);
   };
-  if (from == nullptr || to == nullptr || from == to) return one_at_a_time(0);
+  if (from == nullptr || to == nullptr || from == to || from == root_.get() || to == root_.get()) {
+    return one_at_a_time(0);
+  }
   from->Changed();
   to->Changed();
   auto from_at = from->children().begin(), to_at = to->children().begin();
@@ -335,14 +327,8 @@ Status StagedFileSystem::Transfer(const std::string& from_folder, const std::str
       to_at = to->children().insert(to_at, std::move(handle));
       continue;
     }
-    Node* copy = target != to->children().end() ? target->second.get() : nullptr;
-    if (copy == nullptr) {
-      auto node = std::make_unique<Node>();
-      node->name = to_i;
-      node->parent = to;
-      copy = node.get();
-      to_at = to->children().emplace_hint(to_at, copy->name, std::move(node));
-    }
+    if (target == to->children().end()) to_at = to->AddChild(to_i, to_at);
+    Node* copy = target != to->children().end() ? target->second.get() : to_at->second.get();
     copy->kind = EntryKind::kFile;
     copy->hidden = false;
     copy->origin = original->origin;

@@ -65,9 +65,8 @@ class StagedFileSystem : public FileSystem {
   Status Load(Node* folder);
   Node* ChildOf(Node* folder, const std::string& name) const;
   Node* AddChild(Node* folder, const std::string& name);
-  // The folder at `path`, loaded; null when there is none, so that the caller takes the path
-  // that reports why.
-  Node* LoadedFolder(const std::string& path);
+  // The folder at `path`, loaded; null when there is no folder there.
+  Result<Node*> LoadedFolder(const std::string& path);
   // Copies `copies` or moves `moves` (the other null) between two folders in one pass over
   // both; see CopyFiles and MoveFiles.
   Status Transfer(const std::string& from_folder, const std::string& to_folder, const std::vector<std::string>* copies,
