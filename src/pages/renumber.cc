@@ -29,20 +29,19 @@ class PageFiles {
       if (entries.error().kind == ErrorKind::kNotFound) return files;
       return entries.error();
     }
-    auto& listed = entries.value();
-    auto before = [](const DirEntry& a, const DirEntry& b) { return ListsBefore(a.name, b.name); };
-    if (!std::is_sorted(listed.begin(), listed.end(), before)) std::sort(listed.begin(), listed.end(), before);
-    for (auto& entry : listed) {
+    files.entries_ = std::move(entries.value());
+    for (size_t i = 0; i < files.entries_.size(); ++i) {
+      const DirEntry& entry = files.entries_[i];
       if (entry.kind != EntryKind::kFile || entry.hidden) continue;
       const std::optional<int> page = FourDigitField(entry.name, 0);
       if (!page) continue;
       for (int kind = 0; kind < 2; ++kind) {
         // "PPPP*.rtf" matches a name that starts with PPPP, as this one does, and ends with
-        // ".rtf" after them.
+        // ".rtf" after them; of those, the first in listing order is found.
         int32_t& slot = files.first_[kind][*page];
-        if (slot < 0 && entry.name.size() >= 8 && EndsWithExtension(entry.name, kExtensions[kind])) {
-          slot = static_cast<int32_t>(files.names_.size());
-          files.names_.push_back(entry.name);
+        if (entry.name.size() >= 8 && EndsWithExtension(entry.name, kExtensions[kind]) &&
+            (slot < 0 || ListsBefore(entry.name, files.entries_[slot].name))) {
+          slot = static_cast<int32_t>(i);
         }
       }
     }
@@ -54,7 +53,7 @@ class PageFiles {
     static const std::string kNone;
     if (page < 0 || page > kHighestPage) return kNone;
     const int32_t slot = first_[std::string_view(extension) == kExtensions[0] ? 0 : 1][page];
-    return slot < 0 ? kNone : names_[slot];
+    return slot < 0 ? kNone : entries_[slot].name;
   }
 
  private:
@@ -62,8 +61,8 @@ class PageFiles {
   PageFiles() {
     for (auto& by_page : first_) by_page.assign(kHighestPage + 1, -1);
   }
-  std::vector<std::string> names_;
-  std::vector<int32_t> first_[2];  // by page number: index into names_, or -1
+  std::vector<DirEntry> entries_;  // the folder's listing
+  std::vector<int32_t> first_[2];  // by page number: index into entries_, or -1
 };
 
 // The name of page `read`'s body or companion in `folder` and the name it takes as page
