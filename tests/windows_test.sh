@@ -211,15 +211,21 @@ expect "course unchanged with a hidden page" "$(course)" "$before"
 
 # 9. A long run (3,000 pages): the window answers the system all along, and a key pressed
 # during a run that fails does not close its message unread.
-large() {  # a course of 3,000 pages and a package of 50, to go after module 2
-  rm -rf "$drive/Shell" "$drive/Package"
-  mkdir -p "$drive/Shell/Algebra/Content" "$drive/Package/Content"
-  for m in $(seq 30); do
-    for p in $(seq $(((m - 1) * 100 + 1)) $((m * 100))); do page "$drive/Shell/Algebra/Content" "$p" "$m" course; done
+# Under ROOT: a course Algebra of MODULES modules of 100 pages each, and a package of 50 pages of
+# the next module, to go after module 2.
+course_and_package() {  # ROOT MODULES
+  local root=$1 modules=$2 next=$(($2 + 1))
+  mkdir -p "$root/Shell/Algebra/Content" "$root/Package/Content"
+  for m in $(seq "$modules"); do
+    for p in $(seq $(((m - 1) * 100 + 1)) $((m * 100))); do page "$root/Shell/Algebra/Content" "$p" "$m" course; done
   done
-  for p in $(seq 50); do page "$drive/Package/Content" "$p" 31 package; done
-  printf 'Algebra\r\n1\r\n2\r\n50\r\n31\r\n' >"$drive/Package/info.txt"
-  cp "$exe" "$drive/Package/module-installer.exe"
+  for p in $(seq 50); do page "$root/Package/Content" "$p" "$next" package; done
+  printf 'Algebra\r\n1\r\n2\r\n50\r\n%d\r\n' "$next" >"$root/Package/info.txt"
+  cp "$exe" "$root/Package/module-installer.exe"
+}
+large() {  # a course of 3,000 pages and a package of 50
+  rm -rf "$drive/Shell" "$drive/Package"
+  course_and_package "$drive" 30
 }
 if [ -n "$probe" ]; then
   large
@@ -246,13 +252,7 @@ expect "exit status of the failing run" "$(wait_status)" "1"
 # and the course is installed whole, once per installer that was not told to wait.
 shared="$work/shared"
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
-mkdir -p "$shared/Shell/Algebra/Content" "$shared/Package/Content"
-for m in $(seq 20); do
-  for p in $(seq $(((m - 1) * 100 + 1)) $((m * 100))); do page "$shared/Shell/Algebra/Content" "$p" "$m" course; done
-done
-for p in $(seq 50); do page "$shared/Package/Content" "$p" 21 package; done
-printf 'Algebra\r\n1\r\n2\r\n50\r\n21\r\n' >"$shared/Package/info.txt"
-cp "$exe" "$shared/Package/module-installer.exe"
+course_and_package "$shared" 20
 second="$work/prefix2"
 WINEPREFIX="$second" "$wine" wineboot -i >/dev/null 2>&1
 for prefix in "$WINEPREFIX" "$second"; do
