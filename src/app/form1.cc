@@ -69,9 +69,11 @@ class Form1::ProgressRecorder : public UserInterface {
     uint16_t heading;
     uint32_t detail_start, detail_end;  // in details_
   };
-  std::string_view Detail(const Frame& frame) const {
-    return std::string_view(details_).substr(frame.detail_start, frame.detail_end - frame.detail_start);
+  // The detail of `frame`, in the block of text `details` it was kept in.
+  static std::string_view DetailIn(const std::string& details, const Frame& frame) {
+    return std::string_view(details).substr(frame.detail_start, frame.detail_end - frame.detail_start);
   }
+  std::string_view Detail(const Frame& frame) const { return DetailIn(details_, frame); }
   void Keep(size_t index, uint16_t heading, std::string_view detail) {
     Frame frame{index, heading, 0, 0};
     if (!frames_.empty() && detail == Detail(frames_.back())) {
@@ -96,8 +98,7 @@ class Form1::ProgressRecorder : public UserInterface {
       const bool new_step = frame.heading != previous_heading;
       previous_heading = frame.heading;
       if (!new_step && frame.index % stride_ != 0) continue;
-      Keep(frame.index, frame.heading,
-           std::string_view(details).substr(frame.detail_start, frame.detail_end - frame.detail_start));
+      Keep(frame.index, frame.heading, DetailIn(details, frame));
     }
   }
 
