@@ -1,6 +1,7 @@
 #include "platform/names.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/text.h"
 
@@ -103,6 +104,20 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
   }
   return FoldedName(a) == FoldedName(b);
+}
+
+size_t HashNoCase(std::string_view name) {
+  // FNV-1a of the folded name; an ASCII name, the common one, is folded as it is hashed.
+  auto hash = [](std::string_view folded, bool fold) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : folded) {
+      h ^= static_cast<unsigned char>(fold ? FoldCase(c) : c);
+      h *= 0x100000001b3ull;
+    }
+    return static_cast<size_t>(h);
+  };
+  if (IsAscii(name)) return hash(name, true);
+  return hash(FoldedName(name), false);
 }
 
 bool ListsBefore(std::string_view a, std::string_view b) {

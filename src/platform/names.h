@@ -13,6 +13,8 @@ char FoldCase(char c);
 // `name` in the one case names are compared in, for keys of maps that ignore letter case.
 std::string FoldedName(std::string_view name);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// A hash of `name` that names EqualsNoCase takes for one share, for sets that ignore letter case.
+size_t HashNoCase(std::string_view name);
 
 // Listing order: ascending, letter case ignored (compared in upper case, as NTFS does); names that differ only in case (possible on
 // POSIX) are ordered by their bytes so that the order is total.

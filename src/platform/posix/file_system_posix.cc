@@ -86,11 +86,17 @@ PosixFileSystem::Names& PosixFileSystem::NamesOf(const std::string& dir, const s
     while (handle) {
       const dirent* entry = ::readdir(handle.get());
       if (entry == nullptr) break;
-      const std::string real = entry->d_name;
-      auto [it, fresh] = names.by_folded.try_emplace(FoldedName(real), real);
-      if (!fresh) {
-        names.case_twins = true;
-        if (ListsBefore(real, it->second)) it->second = real;
+      const std::string_view real = entry->d_name;
+      auto it = names.spelled.find(real);
+      if (it == names.spelled.end()) {
+        names.spelled.emplace(real);
+        continue;
+      }
+      names.case_twins = true;
+      if (ListsBefore(real, *it)) {
+        auto node = names.spelled.extract(it);
+        node.value() = real;
+        names.spelled.insert(std::move(node));
       }
     }
   }
@@ -99,8 +105,8 @@ PosixFileSystem::Names& PosixFileSystem::NamesOf(const std::string& dir, const s
 
 std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::string& name, const struct stat& st) {
   Names& names = NamesOf(folder.empty() ? "." : folder, st);
-  auto found = names.by_folded.find(FoldedName(name));
-  return found == names.by_folded.end() ? "" : found->second;
+  auto found = names.spelled.find(std::string_view(name));
+  return found == names.spelled.end() ? "" : *found;
 }
 
 namespace {
@@ -127,14 +133,14 @@ void PosixFileSystem::Noted(const std::string& native, bool added) {
   if (names == nullptr) return;
   const std::string_view name = NamePart(native);
   if (added) {
-    names->by_folded.try_emplace(FoldedName(name), name);
+    names->spelled.emplace(name);
   } else if (names->case_twins) {
     const std::string forget(dir);
     last_names_ = nullptr;
     names_.erase(forget);  // another spelling may stand behind it: read the folder again
     return;
-  } else {
-    names->by_folded.erase(FoldedName(name));
+  } else if (auto it = names->spelled.find(name); it != names->spelled.end()) {
+    names->spelled.erase(it);
   }
   names->ours = true;
 }
@@ -148,16 +154,17 @@ void PosixFileSystem::NotedRename(const std::string& source, const std::string& 
     Noted(target, true);
     return;
   }
-  auto entry = names->by_folded.extract(FoldedName(NamePart(source)));
-  std::string folded = FoldedName(NamePart(target));
-  if (entry.empty() || names->by_folded.count(folded) != 0) {
-    names->by_folded.try_emplace(std::move(folded), NamePart(target));
-  } else {
-    entry.key() = std::move(folded);
-    entry.mapped() = NamePart(target);
-    names->by_folded.insert(std::move(entry));
-  }
+  SpelledNames& spelled = names->spelled;
+  SpelledNames::node_type entry;
+  if (auto it = spelled.find(NamePart(source)); it != spelled.end()) entry = spelled.extract(it);
   names->ours = true;
+  if (spelled.find(NamePart(target)) != spelled.end()) return;  // the name was there already
+  if (entry.empty()) {
+    spelled.emplace(NamePart(target));
+    return;
+  }
+  entry.value() = NamePart(target);
+  spelled.insert(std::move(entry));
 }
 
 std::string PosixFileSystem::KnownSpelling(const std::string& native) {
@@ -167,9 +174,9 @@ std::string PosixFileSystem::KnownSpelling(const std::string& native) {
   const std::string_view dir = FolderPart(native);
   if (last_names_ == nullptr || last_dir_ != dir) return Resolve(native);
   const std::string_view leaf = NamePart(native);
-  const auto found = last_names_->by_folded.find(FoldedName(leaf));
-  if (found == last_names_->by_folded.end() || found->second == leaf) return native;
-  return dir == "/" ? "/" + found->second : std::string(dir) + "/" + found->second;
+  const auto found = last_names_->spelled.find(leaf);
+  if (found == last_names_->spelled.end() || *found == leaf) return native;
+  return dir == "/" ? "/" + *found : std::string(dir) + "/" + *found;
 }
 
 std::string PosixFileSystem::Resolve(const std::string& path, bool* exists) {
@@ -351,10 +358,25 @@ Status PosixFileSystem::DeleteFile(const std::string& path) {
 
 Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   std::string source = ToSlashes(from);
-  std::string target = KnownSpelling(ToSlashes(to));
+  std::string target = ToSlashes(to);
+  // A renumbering renames thousands of files within the folder at hand: its kept names say
+  // whether the new name is taken in any letter case, and take the new name in place.
+  const std::string_view dir = FolderPart(source);
+  Names* names = last_names_ != nullptr && !last_names_->case_twins && last_dir_ == dir && FolderPart(target) == dir
+                     ? last_names_
+                     : nullptr;
+  bool free_name = false;
+  if (names != nullptr) {
+    const auto taken = names->spelled.find(NamePart(target));
+    free_name = taken == names->spelled.end();
+    if (!free_name && *taken != NamePart(target)) target = (dir == "/" ? "/" : std::string(dir) + "/") + *taken;
+  } else {
+    target = KnownSpelling(target);
+  }
   int rc = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
   if (rc != 0 && errno == ENOENT) {
     // A folder or the source in another letter case.
+    names = nullptr;
     source = Resolve(from);
     target = Resolve(to);
     rc = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
@@ -367,7 +389,20 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
     rc = ::rename(source.c_str(), target.c_str());
   }
   if (rc != 0) return SystemError(errno, "rename the file", from);
-  NotedRename(source, target);
+  if (names == nullptr || !free_name) {
+    NotedRename(source, target);
+    return Status::Ok();
+  }
+  // The old name's entry takes the new name, which no name held in any letter case.
+  SpelledNames& spelled = names->spelled;
+  if (auto it = spelled.find(NamePart(source)); it != spelled.end()) {
+    auto entry = spelled.extract(it);
+    entry.value() = NamePart(target);
+    spelled.insert(std::move(entry));
+  } else {
+    spelled.emplace(NamePart(target));
+  }
+  names->ours = true;
   return Status::Ok();
 }
 
