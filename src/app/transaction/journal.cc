@@ -28,19 +28,18 @@ std::string Hex(uint64_t value) {
   return out;
 }
 
-std::string Escape(std::string_view text) {
-  if (text.find_first_of("%\t\n\r") == std::string_view::npos) return std::string(text);
-  std::string out;
-  for (char c : text) {
-    if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
-      out += '%';
-      out += kHex[(static_cast<unsigned char>(c) >> 4) & 15];
-      out += kHex[static_cast<unsigned char>(c) & 15];
-    } else {
-      out += c;
-    }
+// Appends `text` with '%', tab and line breaks written as %XX.
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (size_t start = 0;;) {
+    const size_t special = text.find_first_of("%\t\n\r", start);
+    out.append(text.substr(start, special - start));
+    if (special == std::string_view::npos) return;
+    const auto c = static_cast<unsigned char>(text[special]);
+    out += '%';
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+    start = special + 1;
   }
-  return out;
 }
 
 int HexDigit(char c) {
@@ -84,7 +83,7 @@ std::optional<std::vector<std::string>> Fields(std::string_view line) {
 template <typename... Fields>
 void AppendLine(std::string& out, const Fields&... fields) {
   bool first = true;
-  ((out += first ? "" : "\t", out += Escape(fields), first = false), ...);
+  ((out += first ? "" : "\t", AppendEscaped(out, fields), first = false), ...);
   out += '\n';
 }
 
