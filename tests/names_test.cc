@@ -60,7 +60,11 @@ TEST(EqualsNoCase, EveryLetter) {
       {"\xE9t\xE9", "\xC9T\xC9", false},  // not UTF-8: its ASCII letters alone
       {"\xE9t\xE9", "\xE9T\xE9", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " ~ " << c.b;
+  for (const auto& c : cases) {
+    EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " ~ " << c.b;
+    // Names taken for one share one hash, so that a set ignoring letter case finds either.
+    if (c.equal) EXPECT_EQ(HashNoCase(c.a), HashNoCase(c.b)) << c.a << " ~ " << c.b;
+  }
   EXPECT_EQ(FoldedName("\xC3\xA1lgebra"), FoldedName("\xC3\x81LGEBRA"));
   std::vector<std::string> names = {"\xC3\xA9tude", "Zeta", "\xC3\x89TUDE2", "alpha"};
   std::sort(names.begin(), names.end(), ListsBefore);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
 #include "app/transaction/transaction.h"
 #include "platform/file_ops.h"
 #include "platform/file_system_wrapper.h"
+#include "platform/names.h"
 #include "doubles/memory_file_system.h"
 
 namespace mi {
@@ -109,6 +111,40 @@ TEST(StagedNames, ANameFindsItsOwnSpellingFirst) {
       {"abd.rtf", "ABD.rtf"}, {"ABB.rtf", "abb.rtf"}, {"abe.rtf", ""}};
   for (const auto& [name, spelt] : cases) {
     EXPECT_EQ(staged.SourceOf("C:\\X\\" + name), spelt.empty() ? "" : "C:\\X\\" + spelt) << name;
+  }
+}
+
+// Whatever order the system lists a folder in, the view lists it in listing order: names that
+// share their first eight characters, names shorter than that, twins in letter case, and
+// letters beyond ASCII at the start or further on.
+TEST(StagedNames, AFolderIsListedInListingOrder) {
+  const std::vector<std::vector<std::string>> listings = {
+      {"00020002.rtf", "ab", "00010002.txt", "AB_", "Ab1", "ab.rtf", "00010002.rtf", "0001000A.rtf", "0001000b.rtf",
+       "0001000200.rtf", "00010002\xC3\xA9.rtf", "00010002\xC3\x89" "a.rtf", "zz", "_x", "A", "a"},
+      {"\xC3\xA9tude", "Zeta", "\xC3\x89TUDE2", "alpha", "00010002.rtf", "\xD0\xBC\xD0\xBE\xD0\xB4", "M"},
+  };
+  for (const auto& names : listings) {
+    struct Scrambled : FileSystemWrapper {
+      Scrambled(FileSystem& disk, const std::vector<std::string>& names) : FileSystemWrapper(disk), names_(names) {}
+      Result<std::vector<DirEntry>> ListEntries(const std::string& folder) override {
+        if (folder != "C:\\X") return target_.ListEntries(folder);
+        std::vector<DirEntry> entries;
+        for (const auto& name : names_) entries.push_back({name, EntryKind::kFile});
+        return entries;
+      }
+      const std::vector<std::string>& names_;
+    };
+    MemoryFileSystem disk;
+    disk.AddFolder("C:\\X");
+    Scrambled scrambled(disk, names);
+    StagedFileSystem staged(scrambled);
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end(), ListsBefore);
+    const auto entries = staged.ListEntries("C:\\X");
+    ASSERT_TRUE(entries.ok());
+    std::vector<std::string> listed;
+    for (const auto& entry : entries.value()) listed.push_back(entry.name);
+    EXPECT_EQ(listed, expected);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "app/transaction/staged_file_system.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -49,6 +50,35 @@ Place<Children> SpeltAs(Children& children, const std::string& name, Place<Child
   while (first != children.begin() && EqualsNoCase(std::prev(first)->first, name)) --first;
   if (first != it) return first;
   return it != children.end() && EqualsNoCase(it->first, name) ? it : children.end();
+}
+
+// Puts a folder's entries in listing order. Most names differ within their first eight
+// characters, which are compared as one number in upper case; only names that share those
+// are compared in full.
+void SortInListingOrder(std::vector<DirEntry*>& listed) {
+  auto before = [](const DirEntry* a, const DirEntry* b) { return ListsBefore(a->name, b->name); };
+  struct Keyed {
+    uint64_t key;
+    DirEntry* entry;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(listed.size());
+  for (DirEntry* entry : listed) {
+    uint64_t key = 0;
+    const std::string& name = entry->name;
+    for (size_t i = 0; i < 8; ++i) {
+      const auto c = static_cast<unsigned char>(i < name.size() ? name[i] : 0);
+      // Letters beyond ASCII order by their upper case, which a byte does not give.
+      if (c >= 0x80) return std::sort(listed.begin(), listed.end(), before);
+      key = key << 8 | static_cast<unsigned char>(FoldCase(static_cast<char>(c)));
+    }
+    keyed.push_back({key, entry});
+  }
+  // A shorter name comes before a longer one that starts with it, as its zeros say.
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    return a.key != b.key ? a.key < b.key : before(a.entry, b.entry);
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) listed[i] = keyed[i].entry;
 }
 
 }  // namespace
@@ -143,8 +173,7 @@ Status StagedFileSystem::Load(Node* folder) {
   std::vector<DirEntry*> listed;
   listed.reserve(entries.value().size());
   for (auto& entry : entries.value()) listed.push_back(&entry);
-  auto before = [](const DirEntry* a, const DirEntry* b) { return ListsBefore(a->name, b->name); };
-  if (!std::is_sorted(listed.begin(), listed.end(), before)) std::sort(listed.begin(), listed.end(), before);
+  SortInListingOrder(listed);
   for (DirEntry* entry : listed) {
     Node* node = folder->AddChild(std::move(entry->name), folder->children().end())->second.get();
     node->kind = node->base_kind = entry->kind;
