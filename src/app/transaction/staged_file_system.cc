@@ -6,7 +6,6 @@
 #include <map>
 #include <set>
 #include <string_view>
-#include <unordered_map>
 
 #include "platform/file_ops.h"
 #include "platform/names.h"
@@ -98,6 +97,7 @@ struct StagedFileSystem::Node {
   const Node* origin = nullptr;            // a file: the original file whose content it holds
   std::unique_ptr<Contents> contents;
   int created = -1;                        // a folder created here: its order
+  mutable int32_t vacated = -1;            // while the net effect is worked out: its place among the vacated
   EntryKind kind = EntryKind::kNone;
   EntryKind base_kind = EntryKind::kNone;  // what the real file system has here
   bool loaded = false;                     // a folder whose entries are all known
@@ -487,17 +487,24 @@ void StagedFileSystem::ForEachNode(const Node* node, const Visit& visit) {
 
 Result<NetEffect> StagedFileSystem::GetNetEffect() const {
   NetEffect effect;
-  // Paths are built from their folder's, kept once per folder.
-  std::unordered_map<const Node*, std::string> folder_paths;
+  // Paths are built from their folder's, kept while the folder stays the same: the tree is
+  // walked a folder at a time.
+  const Node* folder = nullptr;
+  std::string above;
   auto path_of = [&](const Node* node) {
-    auto [it, fresh] = folder_paths.try_emplace(node->parent);
-    if (fresh) it->second = node->parent->Path();
-    const std::string& above = it->second;
     if (node->parent->parent == nullptr) return node->Path();
-    return above.back() == '\\' ? above + node->name : above + "\\" + node->name;
+    if (node->parent != folder) {
+      folder = node->parent;
+      above = folder->Path();
+      if (above.back() != '\\') above += '\\';
+    }
+    std::string path;
+    path.reserve(above.size() + node->name.size());
+    path.append(above).append(node->name);
+    return path;
   };
-  // The folders this view created, in the order it created them, and the original files whose
-  // content no longer stands where it stood (in order of address, to be looked up), with where
+  // The folders this view created, in the order it created them; the original files whose
+  // content no longer stands where it stood, each marked with its place among them; then where
   // each was renamed. The tree is walked rather than gathered: a course has tens of thousands
   // of files.
   std::vector<const Node*> created;
@@ -510,11 +517,10 @@ Result<NetEffect> StagedFileSystem::GetNetEffect() const {
   });
   std::sort(created.begin(), created.end(), [](const Node* a, const Node* b) { return a->created < b->created; });
   for (const Node* node : created) effect.folders_to_create.push_back(node->Path());
-  std::sort(vacated.begin(), vacated.end());
+  for (size_t i = 0; i < vacated.size(); ++i) vacated[i]->vacated = static_cast<int32_t>(i);
   std::vector<const Node*> moved_to(vacated.size(), nullptr);
   auto vacated_index = [&](const Node* node) -> size_t {
-    auto it = std::lower_bound(vacated.begin(), vacated.end(), node);
-    return it != vacated.end() && *it == node ? static_cast<size_t>(it - vacated.begin()) : vacated.size();
+    return node->vacated >= 0 ? static_cast<size_t>(node->vacated) : vacated.size();
   };
   effect.renames.reserve(vacated.size());
   std::vector<const Node*> needs_copy;
@@ -533,6 +539,8 @@ Result<NetEffect> StagedFileSystem::GetNetEffect() const {
     const Node* from = i < vacated.size() && moved_to[i] != nullptr ? moved_to[i] : node->origin;
     effect.copies.push_back({path_of(from), path_of(node)});
   }
+  // The marks go, so that the net effect can be worked out again.
+  for (const Node* node : vacated) node->vacated = -1;
   for (size_t i = 0; i < vacated.size(); ++i) {
     if (moved_to[i] != nullptr) continue;
     if (vacated[i]->kind != EntryKind::kFile) {
