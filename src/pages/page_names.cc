@@ -35,7 +35,11 @@ Result<std::string> NewPageName(int number, const std::string& old_name, const s
                      "its new page number, " + std::to_string(number) + ", would be above " +
                          std::to_string(kHighestPage) + ", the highest a page file name can hold");
   }
-  return Get4DigitNum(number) + (old_name.size() > 4 ? old_name.substr(4) : "");
+  // Four digits, then the rest of the old name: tens of thousands of these in a renumbering.
+  std::string name(4, '0');
+  for (int i = 3; i >= 0; --i, number /= 10) name[static_cast<size_t>(i)] = static_cast<char>('0' + number % 10);
+  if (old_name.size() > 4) name.append(old_name, 4);
+  return name;
 }
 
 }  // namespace mi
