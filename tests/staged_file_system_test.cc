@@ -159,6 +159,10 @@ class OneFileAtATime : public StagedFileSystem {
                    const std::vector<std::pair<std::string, std::string>>& moves) override {
     return FileSystem::MoveFiles(from, to, moves);
   }
+  Status RenameThrough(const std::string& folder, const std::string& via,
+                       const std::vector<std::pair<std::string, std::string>>& moves) override {
+    return FileSystem::RenameThrough(folder, via, moves);
+  }
 };
 
 // What a series of steps left: each step's outcome, the listings, and the net effect.
@@ -187,7 +191,7 @@ std::vector<std::string> Outcome(StagedFileSystem& staged, const std::function<s
 
 TEST_F(StagedTest, ManyFilesInOnePassDoWhatOneAtATimeDoes) {
   using Moves = std::vector<std::pair<std::string, std::string>>;
-  const std::string content = "C:\\Course\\Content", temp = "C:\\Course\\Temp\\";
+  const std::string content = "C:\\Course\\Content", temp = "C:\\Course\\Temp\\", via = "C:\\Course\\Temp";
   struct Case {
     const char* name;
     std::function<std::vector<Status>(FileSystem&)> steps;
@@ -229,6 +233,51 @@ TEST_F(StagedTest, ManyFilesInOnePassDoWhatOneAtATimeDoes) {
        }},
       {"into a folder that is not there", [&](FileSystem& fs) {
          return std::vector<Status>{fs.MoveFiles(content, temp, Moves{{"00010002.rtf", "00050002.rtf"}})};
+       }},
+      {"renamed in place, each onto the name the next leaves", [&](FileSystem& fs) {
+         return std::vector<Status>{fs.CreateFolder(temp),
+                                    fs.RenameThrough(content, via, Moves{{"00010002.rtf", "00020002.rtf"},
+                                                                         {"00020002.rtf", "00030002.rtf"}})};
+       }},
+      {"renamed in place again, from names made here, leaving one free", [&](FileSystem& fs) {
+         return std::vector<Status>{
+             fs.CreateFolder(temp),
+             fs.RenameThrough(content, via, Moves{{"00010002.rtf", "00020002.rtf"}, {"00020002.rtf", "00030002.rtf"}}),
+             fs.CreateFolder(temp),
+             fs.RenameThrough(content, via, Moves{{"00020002.rtf", "00040002.rtf"}, {"00030002.rtf", "00050002.rtf"}}),
+             CopyFile(fs, "D:\\Package\\Content\\00010005.rtf", content + "\\00030002.rtf")};
+       }},
+      {"a new name held by a file that stays", [&](FileSystem& fs) {
+         return std::vector<Status>{fs.CreateFolder(temp),
+                                    fs.RenameThrough(content, via, Moves{{"00010002.rtf", "00020002.rtf"}})};
+       }},
+      {"a new name in another letter case", [&](FileSystem& fs) {
+         return std::vector<Status>{fs.CreateFolder(temp),
+                                    fs.RenameThrough(content, via, Moves{{"00010002.rtf", "00020002.RTF"},
+                                                                         {"00020002.rtf", "00030002.rtf"}})};
+       }},
+      {"one new name for two files", [&](FileSystem& fs) {
+         return std::vector<Status>{fs.CreateFolder(temp),
+                                    fs.RenameThrough(content, via, Moves{{"00010002.rtf", "00030002.rtf"},
+                                                                         {"00020002.rtf", "00030002.RTF"}})};
+       }},
+      {"out of order, and the hidden file too", [&](FileSystem& fs) {
+         return std::vector<Status>{fs.CreateFolder(temp),
+                                    fs.RenameThrough(content, via, Moves{{"00020002.rtf", "00040002.rtf"},
+                                                                         {"00010002.rtf", "00030002.rtf"}}),
+                                    fs.CreateFolder(temp),
+                                    fs.RenameThrough(content, via, Moves{{".hidden.rtf", "00050002.rtf"}})};
+       }},
+      {"a file that is not there, by way of a folder that is not", [&](FileSystem& fs) {
+         return std::vector<Status>{fs.RenameThrough(content, via, Moves{{"00010002.rtf", "00030002.rtf"}}),
+                                    fs.CreateFolder(temp),
+                                    fs.RenameThrough(content, via, Moves{{"00090002.rtf", "00030002.rtf"}})};
+       }},
+      {"by way of a folder that was there before, or holds a file", [&](FileSystem& fs) {
+         return std::vector<Status>{
+             fs.RenameThrough(content, content + "\\Questions", Moves{{"00010002.rtf", "00030002.rtf"}}),
+             fs.CreateFolder(temp), CopyFile(fs, content + "\\00020002.rtf", temp + "00090002.rtf"),
+             fs.RenameThrough(content, via, Moves{{"00020002.rtf", "00040002.rtf"}})};
        }},
       {"replacing where that is allowed", [&](FileSystem& fs) {
          static_cast<StagedFileSystem&>(fs).AllowReplacingIn(content + "\\Questions");

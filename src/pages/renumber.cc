@@ -105,7 +105,6 @@ Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string
     MI_ASSIGN_OR_RETURN(const PageFiles pages, PageFiles::List(fs, content));
     if (pages.Find(read, ".rtf").empty()) return Status::Ok();
     MI_RETURN_IF_ERROR(fs.CreateFolder(temp));
-    // Each page's body and companion go into Temp under their new numbers, all in one pass.
     int last = read;
     while (last + 1 <= kHighestPage && !pages.Find(last + 1, ".rtf").empty()) ++last;
     moves.reserve(2 * static_cast<size_t>(last - read + 1));
@@ -116,15 +115,11 @@ Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string
       }
       if (moved) ++*moved;
     }
-    MI_RETURN_IF_ERROR(fs.MoveFiles(content, temp, moves));
   }
-  // Then every file of Temp comes back into Content, in the order Temp lists them, and the
-  // empty Temp goes.
-  for (auto& move : moves) move.first = move.second;
-  auto listed_before = [](const auto& a, const auto& b) { return ListsBefore(a.first, b.first); };
-  if (!std::is_sorted(moves.begin(), moves.end(), listed_before)) std::sort(moves.begin(), moves.end(), listed_before);
-  MI_RETURN_IF_ERROR(fs.MoveFiles(temp, content, moves));
-  return fs.DeleteFolder(destination_folder + "\\Temp");
+  // Each page's body and companion go into Temp under their new numbers, all in one pass; then
+  // every file of Temp comes back into Content, in the order Temp lists them, and the empty Temp
+  // goes.
+  return fs.RenameThrough(content, destination_folder + "\\Temp", moves);
 }
 
 Status RenumberNewPage(FileSystem& fs, UserInterface& ui, const std::string& destination_folder,

@@ -1,6 +1,8 @@
 // The default methods of FileSystem, built on its primitives.
 #include "platform/file_system.h"
 
+#include <algorithm>
+
 #include "platform/names.h"
 
 namespace mi {
@@ -43,6 +45,18 @@ Status FileSystem::MoveFiles(const std::string& from_folder, const std::string& 
     MI_RETURN_IF_ERROR(DeleteFile(JoinPath(from_folder, from)));
   }
   return Status::Ok();
+}
+
+Status FileSystem::RenameThrough(const std::string& folder, const std::string& via,
+                                 const std::vector<std::pair<std::string, std::string>>& moves) {
+  MI_RETURN_IF_ERROR(MoveFiles(folder, via, moves));
+  std::vector<std::pair<std::string, std::string>> back;
+  back.reserve(moves.size());
+  for (const auto& move : moves) back.emplace_back(move.second, move.second);
+  auto listed_before = [](const auto& x, const auto& y) { return ListsBefore(x.first, y.first); };
+  if (!std::is_sorted(back.begin(), back.end(), listed_before)) std::sort(back.begin(), back.end(), listed_before);
+  MI_RETURN_IF_ERROR(MoveFiles(via, folder, back));
+  return DeleteFolder(via);
 }
 
 Result<std::string> FileSystem::FindFirst(const std::string& folder, const std::string& pattern) {

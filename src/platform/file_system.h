@@ -67,6 +67,14 @@ class FileSystem {
   virtual Status MoveFiles(const std::string& from_folder, const std::string& to_folder,
                            const std::vector<std::pair<std::string, std::string>>& moves);
 
+  // Gives files of `folder` new names by way of `via`, an empty folder made for the purpose:
+  // MoveFiles(folder, via, moves); then each moved file comes back into `folder` under its new
+  // name, in listing order, as MoveFiles would; then DeleteFolder(via). Stops at the first
+  // failure. The default does just that; a file system that keeps its folders in memory may
+  // rename the files in place where that comes to the same.
+  virtual Status RenameThrough(const std::string& folder, const std::string& via,
+                               const std::vector<std::pair<std::string, std::string>>& moves);
+
   // Creates one folder whose parent exists; a trailing backslash is accepted. Fails when
   // something of that name exists already.
   virtual Status CreateFolder(const std::string& path) = 0;

@@ -29,6 +29,10 @@ class FileSystemWrapper : public FileSystem {
                    const std::vector<std::pair<std::string, std::string>>& moves) override {
     return target_.MoveFiles(from_folder, to_folder, moves);
   }
+  Status RenameThrough(const std::string& folder, const std::string& via,
+                       const std::vector<std::pair<std::string, std::string>>& moves) override {
+    return target_.RenameThrough(folder, via, moves);
+  }
   Status CreateFolder(const std::string& path) override { return target_.CreateFolder(path); }
   Status DeleteFile(const std::string& path) override { return target_.DeleteFile(path); }
   Status DeleteFolder(const std::string& path) override { return target_.DeleteFolder(path); }

@@ -97,7 +97,7 @@ struct StagedFileSystem::Node {
   const Node* origin = nullptr;            // a file: the original file whose content it holds
   std::unique_ptr<Contents> contents;
   int created = -1;                        // a folder created here: its order
-  mutable int32_t vacated = -1;            // while the net effect is worked out: its place among the vacated
+  mutable int32_t mark = -1;               // while one operation works through a list: its place in it
   EntryKind kind = EntryKind::kNone;
   EntryKind base_kind = EntryKind::kNone;  // what the real file system has here
   bool loaded = false;                     // a folder whose entries are all known
@@ -385,6 +385,83 @@ Status StagedFileSystem::MoveFiles(const std::string& from_folder, const std::st
   return Transfer(from_folder, to_folder, nullptr, &moves);
 }
 
+Status StagedFileSystem::RenameThrough(const std::string& folder_path, const std::string& via_path,
+                                       const std::vector<std::pair<std::string, std::string>>& moves) {
+  // The files are renamed in place when that comes to the same as going through `via`: `via`
+  // made here and empty, each source a file spelt as given, the new names all different, and
+  // each new name free in the folder or held by a file that moves too. Anything else goes
+  // through `via`, with the errors that gives.
+  auto through_via = [&] { return FileSystem::RenameThrough(folder_path, via_path, moves); };
+  const auto folder_found = LoadedFolder(folder_path);
+  const auto via_found = LoadedFolder(via_path);
+  Node* folder = folder_found.ok() ? folder_found.value() : nullptr;
+  Node* via = via_found.ok() ? via_found.value() : nullptr;
+  if (folder == nullptr || via == nullptr || folder == via || folder == root_.get() || via->created < 0) {
+    return through_via();
+  }
+  for (const auto& entry : via->children()) {
+    if (entry.second->kind != EntryKind::kNone) return through_via();
+  }
+  auto& children = folder->children();
+  const size_t count = moves.size();
+  std::vector<Node*> sources(count), targets(count, nullptr);
+  std::vector<Node::ChildMap::iterator> places(count);
+  auto unmark = [&] {
+    for (Node* source : sources) {
+      if (source != nullptr) source->mark = -1;
+    }
+  };
+  auto at = children.begin();
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& name = moves[i].first;
+    const auto it = Seek(children, name, &at);
+    if ((i > 0 && !ListsBefore(moves[i - 1].first, name)) || it == children.end() || it->first != name ||
+        it->second->kind != EntryKind::kFile) {
+      unmark();
+      return through_via();
+    }
+    sources[i] = it->second.get();
+    sources[i]->mark = static_cast<int32_t>(i);
+  }
+  at = children.begin();
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& name = moves[i].second;
+    const auto it = Seek(children, name, &at);
+    const bool exact = it != children.end() && it->first == name;
+    // Another spelling of the name beside it, or a new name that two files would take.
+    const bool twin = (it != children.begin() && EqualsNoCase(std::prev(it)->first, name)) ||
+                      (it != children.end() && (exact ? std::next(it) != children.end() &&
+                                                            EqualsNoCase(std::next(it)->first, name)
+                                                      : EqualsNoCase(it->first, name)));
+    const bool in_order = i == 0 || (ListsBefore(moves[i - 1].second, name) && !EqualsNoCase(moves[i - 1].second, name));
+    if (twin || !in_order || (exact && it->second->kind != EntryKind::kNone && it->second->mark < 0)) {
+      unmark();
+      return through_via();
+    }
+    if (exact) targets[i] = it->second.get();
+    places[i] = it;
+  }
+  unmark();
+  folder->Changed();
+  std::vector<const Node*> contents(count);
+  for (size_t i = 0; i < count; ++i) {
+    contents[i] = sources[i]->origin;
+    sources[i]->kind = EntryKind::kNone;
+    sources[i]->origin = nullptr;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    Node* target = targets[i] != nullptr ? targets[i] : folder->AddChild(moves[i].second, places[i])->second.get();
+    target->kind = EntryKind::kFile;
+    target->hidden = false;
+    target->origin = contents[i];
+  }
+  // A file that only this view made, and that no file took the place of, leaves nothing to undo.
+  for (Node* source : sources) {
+    if (source->kind == EntryKind::kNone && source->base_kind == EntryKind::kNone) children.erase(source->name);
+  }
+  return DeleteFolder(via_path);
+}
+
 Status StagedFileSystem::CreateFolder(const std::string& path) {
   std::string trimmed = path;
   while (trimmed.size() > 1 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
@@ -517,10 +594,10 @@ Result<NetEffect> StagedFileSystem::GetNetEffect() const {
   });
   std::sort(created.begin(), created.end(), [](const Node* a, const Node* b) { return a->created < b->created; });
   for (const Node* node : created) effect.folders_to_create.push_back(node->Path());
-  for (size_t i = 0; i < vacated.size(); ++i) vacated[i]->vacated = static_cast<int32_t>(i);
+  for (size_t i = 0; i < vacated.size(); ++i) vacated[i]->mark = static_cast<int32_t>(i);
   std::vector<const Node*> moved_to(vacated.size(), nullptr);
   auto vacated_index = [&](const Node* node) -> size_t {
-    return node->vacated >= 0 ? static_cast<size_t>(node->vacated) : vacated.size();
+    return node->mark >= 0 ? static_cast<size_t>(node->mark) : vacated.size();
   };
   effect.renames.reserve(vacated.size());
   std::vector<const Node*> needs_copy;
@@ -540,7 +617,7 @@ Result<NetEffect> StagedFileSystem::GetNetEffect() const {
     effect.copies.push_back({path_of(from), path_of(node)});
   }
   // The marks go, so that the net effect can be worked out again.
-  for (const Node* node : vacated) node->vacated = -1;
+  for (const Node* node : vacated) node->mark = -1;
   for (size_t i = 0; i < vacated.size(); ++i) {
     if (moved_to[i] != nullptr) continue;
     if (vacated[i]->kind != EntryKind::kFile) {

@@ -32,6 +32,8 @@ class StagedFileSystem : public FileSystem {
                    const std::string& to_folder) override;
   Status MoveFiles(const std::string& from_folder, const std::string& to_folder,
                    const std::vector<std::pair<std::string, std::string>>& moves) override;
+  Status RenameThrough(const std::string& folder, const std::string& via,
+                       const std::vector<std::pair<std::string, std::string>>& moves) override;
   Status CreateFolder(const std::string& path) override;
   Status DeleteFile(const std::string& path) override;
   Status DeleteFolder(const std::string& path) override;
