@@ -99,11 +99,17 @@ std::vector<std::string> PathComponents(std::string_view path) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (IsAscii(a) && IsAscii(b)) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+  if (a.size() != b.size()) return !(IsAscii(a) && IsAscii(b)) && FoldedName(a) == FoldedName(b);
+  // Byte by byte up to the first difference: neighbours in a listing differ early. Letters
+  // beyond ASCII that differ are compared in full.
+  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (x[i] == y[i]) continue;
+    if (x[i] >= 0x80 || y[i] >= 0x80) return FoldedName(a) == FoldedName(b);
+    if (kUpper.map[x[i]] != kUpper.map[y[i]]) return false;
   }
-  return FoldedName(a) == FoldedName(b);
+  return true;
 }
 
 size_t HashNoCase(std::string_view name) {
