@@ -27,8 +27,14 @@ Error NotANumber(FileSystem& fs, const std::string& destination_folder, const st
 Result<std::string> FindProceedingModule(FileSystem& fs, const std::string& destination_folder,
                                          int16_t proceeding_module_num) {
   if (proceeding_module_num <= 1) return std::string();
-  // One look at the folder, not one search per module number: the first page body (in listing
-  // order) of each module that has one, as "????MMMM*.rtf" would find it.
+  // Mostly the module named is there: one search finds its first page body.
+  const std::string named = AnyPageOf(destination_folder, proceeding_module_num);
+  if (!named.empty()) {
+    MI_ASSIGN_OR_RETURN(std::string found, FindFile(fs, named));
+    if (!found.empty()) return found;
+  }
+  // Else one look at the folder, not one search per module number: the first page body (in
+  // listing order) of each module that has one, as "????MMMM*.rtf" would find it.
   auto names = fs.ListFiles(destination_folder + "\\Content");
   if (!names.ok()) {
     if (names.error().kind == ErrorKind::kNotFound) return std::string();
