@@ -81,7 +81,9 @@ PosixFileSystem::Names& PosixFileSystem::NamesOf(const std::string& dir, const s
   }
   if (names.inode != st.st_ino || names.mtime.tv_sec != st.st_mtim.tv_sec ||
       names.mtime.tv_nsec != st.st_mtim.tv_nsec) {
-    names = Names{st.st_mtim, st.st_ino, false, false, {}};
+    names = Names();
+    names.mtime = st.st_mtim;
+    names.inode = st.st_ino;
     DirHandle handle(::opendir(dir.c_str()));
     while (handle) {
       const dirent* entry = ::readdir(handle.get());
@@ -373,7 +375,22 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   } else {
     target = KnownSpelling(target);
   }
-  int rc = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  // Within the folder at hand, the files are named from the open folder: the system does not
+  // walk its path twice for each of thousands of renames.
+  int folder_fd = AT_FDCWD;
+  if (names != nullptr) {
+    if (names->folder.get() < 0) {
+      Fd opened(::open(std::string(dir).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      struct stat st;
+      if (opened.get() >= 0 && ::fstat(opened.get(), &st) == 0 && st.st_ino == names->inode) {
+        names->folder = std::move(opened);
+      }
+    }
+    folder_fd = names->folder.get() >= 0 ? names->folder.get() : AT_FDCWD;
+  }
+  int rc = folder_fd == AT_FDCWD
+               ? ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
+               : ::renameat2(folder_fd, NamePart(source).data(), folder_fd, NamePart(target).data(), RENAME_NOREPLACE);
   if (rc != 0 && errno == ENOENT) {
     // A folder or the source in another letter case.
     names = nullptr;

@@ -14,6 +14,7 @@
 
 #include "platform/file_system.h"
 #include "platform/names.h"
+#include "platform/posix/io_posix.h"
 
 namespace mi {
 
@@ -60,6 +61,7 @@ class PosixFileSystem : public FileSystem {
     bool case_twins = false;  // names that differ only in letter case
     bool ours = false;        // the folder's time changed since through our own change
     SpelledNames spelled;
+    Fd folder;  // the folder itself, once renames within it name their files from it
   };
   // The names of `dir`, read anew when the folder changed since (`st` is its stat()).
   Names& NamesOf(const std::string& dir, const struct stat& st);
