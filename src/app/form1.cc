@@ -62,7 +62,8 @@ class Form1::ProgressRecorder : public UserInterface {
     for (; replayed_ < frames_.size() && frames_[replayed_].index < end; ++replayed_) {
       const Frame& frame = frames_[replayed_];
       ui.SetHeading(headings_[frame.heading]);
-      ui.SetDetail(std::string(Detail(frame)));
+      replaying_.assign(Detail(frame));  // one buffer for the tens of thousands of these
+      ui.SetDetail(replaying_);
       ui.Repaint();
     }
   }
@@ -116,6 +117,7 @@ class Form1::ProgressRecorder : public UserInterface {
   size_t replayed_ = 0;  // kept frames shown again
   uint16_t heading_ = 0;
   std::string detail_;
+  std::string replaying_;  // the detail of the frame shown again
 };
 
 Form1::Form1(const Environment& env) : env_(env) {}
