@@ -63,7 +63,9 @@ TEST(EqualsNoCase, EveryLetter) {
   for (const auto& c : cases) {
     EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " ~ " << c.b;
     // Names taken for one share one hash, so that a set ignoring letter case finds either.
-    if (c.equal) EXPECT_EQ(HashNoCase(c.a), HashNoCase(c.b)) << c.a << " ~ " << c.b;
+    if (c.equal) {
+      EXPECT_EQ(HashNoCase(c.a), HashNoCase(c.b)) << c.a << " ~ " << c.b;
+    }
   }
   EXPECT_EQ(FoldedName("\xC3\xA1lgebra"), FoldedName("\xC3\x81LGEBRA"));
   std::vector<std::string> names = {"\xC3\xA9tude", "Zeta", "\xC3\x89TUDE2", "alpha"};
