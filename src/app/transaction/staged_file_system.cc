@@ -405,23 +405,28 @@ Status StagedFileSystem::RenameThrough(const std::string& folder_path, const std
   auto& children = folder->children();
   const size_t count = moves.size();
   std::vector<Node*> sources(count), targets(count, nullptr);
-  std::vector<const Node*> contents(count);
   std::vector<Node::ChildMap::iterator> places(count);
-  // One walk through the folder, a cursor for the sources and one for the new names, which lie
-  // close together.
-  auto source_at = children.begin(), target_at = children.begin();
-  size_t moving = 0;  // the first source not listed before the new name at hand
+  auto unmark = [&] {
+    for (Node* source : sources) {
+      if (source != nullptr) source->mark = -1;
+    }
+  };
+  auto at = children.begin();
   for (size_t i = 0; i < count; ++i) {
-    const std::string& from = moves[i].first;
-    const auto source = Seek(children, from, &source_at);
-    if ((i > 0 && !ListsBefore(moves[i - 1].first, from)) || source == children.end() || source->first != from ||
-        source->second->kind != EntryKind::kFile) {
+    const std::string& name = moves[i].first;
+    const auto it = Seek(children, name, &at);
+    if ((i > 0 && !ListsBefore(moves[i - 1].first, name)) || it == children.end() || it->first != name ||
+        it->second->kind != EntryKind::kFile) {
+      unmark();
       return through_via();
     }
-    sources[i] = source->second.get();
-    contents[i] = sources[i]->origin;
+    sources[i] = it->second.get();
+    sources[i]->mark = static_cast<int32_t>(i);
+  }
+  at = children.begin();
+  for (size_t i = 0; i < count; ++i) {
     const std::string& name = moves[i].second;
-    const auto it = Seek(children, name, &target_at);
+    const auto it = Seek(children, name, &at);
     const bool exact = it != children.end() && it->first == name;
     // Another spelling of the name beside it, or a new name that two files would take.
     const bool twin = (it != children.begin() && EqualsNoCase(std::prev(it)->first, name)) ||
@@ -429,19 +434,20 @@ Status StagedFileSystem::RenameThrough(const std::string& folder_path, const std
                                                             EqualsNoCase(std::next(it)->first, name)
                                                       : EqualsNoCase(it->first, name)));
     const bool in_order = i == 0 || (ListsBefore(moves[i - 1].second, name) && !EqualsNoCase(moves[i - 1].second, name));
-    if (twin || !in_order) return through_via();
-    if (exact && it->second->kind != EntryKind::kNone) {
-      // A name held by a file: free only when that file moves too.
-      while (moving < count && ListsBefore(moves[moving].first, name)) ++moving;
-      if (moving == count || moves[moving].first != name) return through_via();
+    if (twin || !in_order || (exact && it->second->kind != EntryKind::kNone && it->second->mark < 0)) {
+      unmark();
+      return through_via();
     }
     if (exact) targets[i] = it->second.get();
     places[i] = it;
   }
+  unmark();
   folder->Changed();
-  for (Node* source : sources) {
-    source->kind = EntryKind::kNone;
-    source->origin = nullptr;
+  std::vector<const Node*> contents(count);
+  for (size_t i = 0; i < count; ++i) {
+    contents[i] = sources[i]->origin;
+    sources[i]->kind = EntryKind::kNone;
+    sources[i]->origin = nullptr;
   }
   for (size_t i = 0; i < count; ++i) {
     Node* target = targets[i] != nullptr ? targets[i] : folder->AddChild(moves[i].second, places[i])->second.get();
