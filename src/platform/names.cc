@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/text.h"
 
@@ -130,7 +131,16 @@ bool ListsBefore(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   const auto* x = reinterpret_cast<const unsigned char*>(a.data());
   const auto* y = reinterpret_cast<const unsigned char*>(b.data());
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+  // The bytes two names share, mostly a page number's first digits or all of a name asked for
+  // itself, are passed over eight at a time.
+  for (; i + 8 <= n; i += 8) {
+    uint64_t p = 0, q = 0;
+    std::memcpy(&p, x + i, 8);
+    std::memcpy(&q, y + i, 8);
+    if (p != q) break;
+  }
+  for (; i < n; ++i) {
     // Upper case, as NTFS orders its folders: "A" < "_" < "b".
     if (x[i] == y[i]) continue;
     if (x[i] >= 0x80 || y[i] >= 0x80) {
