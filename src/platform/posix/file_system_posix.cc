@@ -147,7 +147,7 @@ void PosixFileSystem::Noted(const std::string& native, bool added) {
   names->ours = true;
 }
 
-void PosixFileSystem::NotedRename(const std::string& source, const std::string& target) {
+void PosixFileSystem::NotedRename(const std::string& source, const std::string& target, bool target_was_free) {
   // Within one folder, the kept name takes its new spelling in place.
   const std::string_view dir = FolderPart(source);
   Names* names = dir == FolderPart(target) ? KeptNamesOf(dir) : nullptr;
@@ -160,7 +160,7 @@ void PosixFileSystem::NotedRename(const std::string& source, const std::string& 
   SpelledNames::node_type entry;
   if (auto it = spelled.find(NamePart(source)); it != spelled.end()) entry = spelled.extract(it);
   names->ours = true;
-  if (spelled.find(NamePart(target)) != spelled.end()) return;  // the name was there already
+  if (!target_was_free && spelled.find(NamePart(target)) != spelled.end()) return;  // the name was there already
   if (entry.empty()) {
     spelled.emplace(NamePart(target));
     return;
@@ -406,20 +406,7 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
     rc = ::rename(source.c_str(), target.c_str());
   }
   if (rc != 0) return SystemError(errno, "rename the file", from);
-  if (names == nullptr || !free_name) {
-    NotedRename(source, target);
-    return Status::Ok();
-  }
-  // The old name's entry takes the new name, which no name held in any letter case.
-  SpelledNames& spelled = names->spelled;
-  if (auto it = spelled.find(NamePart(source)); it != spelled.end()) {
-    auto entry = spelled.extract(it);
-    entry.value() = NamePart(target);
-    spelled.insert(std::move(entry));
-  } else {
-    spelled.emplace(NamePart(target));
-  }
-  names->ours = true;
+  NotedRename(source, target, names != nullptr && free_name);
   return Status::Ok();
 }
 

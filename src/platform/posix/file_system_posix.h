@@ -76,8 +76,9 @@ class PosixFileSystem : public FileSystem {
   // Keeps the names of the folder of `native` in step after this file system added or
   // removed it.
   void Noted(const std::string& native, bool added);
-  // The same for a file renamed from `source` to `target`.
-  void NotedRename(const std::string& source, const std::string& target);
+  // The same for a file renamed from `source` to `target`; `target_was_free` when the names
+  // kept said that no name held it in any letter case.
+  void NotedRename(const std::string& source, const std::string& target, bool target_was_free);
   // The names kept for `dir`, if any.
   Names* KeptNamesOf(std::string_view dir);
 
