@@ -235,9 +235,11 @@ Result<EntryKind> StagedFileSystem::Stat(const std::string& path) {
   return node ? node->kind : EntryKind::kNone;
 }
 
-const std::vector<DirEntry>& StagedFileSystem::Listing(Node* folder) {
-  auto& children = folder->children();
-  auto& listing = folder->contents->listing;
+Result<std::vector<DirEntry>> StagedFileSystem::ListEntries(const std::string& folder) {
+  MI_ASSIGN_OR_RETURN(Node* node, LoadedFolder(folder));
+  if (node == nullptr) return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
+  auto& children = node->children();
+  auto& listing = node->contents->listing;
   if (!listing) {
     listing = std::make_unique<std::vector<DirEntry>>();
     for (const auto& [name, child] : children) {
@@ -247,19 +249,12 @@ const std::vector<DirEntry>& StagedFileSystem::Listing(Node* folder) {
   return *listing;
 }
 
-Result<std::vector<DirEntry>> StagedFileSystem::ListEntries(const std::string& folder) {
-  MI_ASSIGN_OR_RETURN(Node* node, LoadedFolder(folder));
-  if (node == nullptr) return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
-  return Listing(node);
-}
-
 Result<std::vector<std::string>> StagedFileSystem::ListFiles(const std::string& folder) {
   MI_ASSIGN_OR_RETURN(Node* node, LoadedFolder(folder));
   if (node == nullptr) return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
-  // From the listing, which is kept for the searches that follow until the folder changes.
   std::vector<std::string> names;
-  for (const DirEntry& entry : Listing(node)) {
-    if (entry.kind == EntryKind::kFile && !entry.hidden) names.push_back(entry.name);
+  for (const auto& [name, child] : node->children()) {
+    if (child->kind == EntryKind::kFile && !child->hidden) names.emplace_back(name);
   }
   return names;
 }

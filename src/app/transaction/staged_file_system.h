@@ -67,8 +67,6 @@ class StagedFileSystem : public FileSystem {
   Status Load(Node* folder);
   Node* ChildOf(Node* folder, const std::string& name) const;
   Node* AddChild(Node* folder, const std::string& name);
-  // The entries of a loaded folder, as kept while nothing in it changes.
-  static const std::vector<DirEntry>& Listing(Node* folder);
   // The folder at `path`, loaded; null when there is no folder there.
   Result<Node*> LoadedFolder(const std::string& path);
   // Copies `copies` or moves `moves` (the other null) between two folders in one pass over
