@@ -35,9 +35,7 @@ Result<std::string> NewPageName(int number, const std::string& old_name, const s
                      "its new page number, " + std::to_string(number) + ", would be above " +
                          std::to_string(kHighestPage) + ", the highest a page file name can hold");
   }
-  // Four digits, then the rest of the old name: tens of thousands of these in a renumbering.
-  std::string name(4, '0');
-  for (int i = 3; i >= 0; --i, number /= 10) name[static_cast<size_t>(i)] = static_cast<char>('0' + number % 10);
+  std::string name = Get4DigitNum(number);
   if (old_name.size() > 4) name.append(old_name, 4);
   return name;
 }
