@@ -67,6 +67,10 @@ class FaultyFileSystem : public FileSystemWrapper {
                    const std::vector<std::pair<std::string, std::string>>& moves) override {
     return FileSystem::MoveFiles(from_folder, to_folder, moves);
   }
+  Status RenameThrough(const std::string& folder, const std::string& via,
+                       const std::vector<std::pair<std::string, std::string>>& moves) override {
+    return FileSystem::RenameThrough(folder, via, moves);
+  }
   Status CreateFolder(const std::string& path) override {
     MI_RETURN_IF_ERROR(faults_.Next("create the folder", path));
     return target_.CreateFolder(path);
