@@ -169,7 +169,7 @@ void PosixFileSystem::NotedRename(const std::string& source, const std::string& 
   spelled.insert(std::move(entry));
 }
 
-std::string PosixFileSystem::KnownSpelling(const std::string& native) {
+std::string PosixFileSystem::KnownSpelling(const std::string& native, bool* free) {
   // A renumbering renames thousands of files in one folder, one after the other: the names kept
   // for the folder at hand, in step with those renames, say whether the new name is taken in
   // another letter case, without asking the system each time.
@@ -177,8 +177,20 @@ std::string PosixFileSystem::KnownSpelling(const std::string& native) {
   if (last_names_ == nullptr || last_dir_ != dir) return Resolve(native);
   const std::string_view leaf = NamePart(native);
   const auto found = last_names_->spelled.find(leaf);
+  *free = found == last_names_->spelled.end();
   if (found == last_names_->spelled.end() || *found == leaf) return native;
   return dir == "/" ? "/" + *found : std::string(dir) + "/" + *found;
+}
+
+int PosixFileSystem::OpenFolder(Names& names, std::string_view dir) {
+  if (names.folder.get() < 0) {
+    Fd opened(::open(std::string(dir).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat st;
+    if (opened.get() >= 0 && ::fstat(opened.get(), &st) == 0 && st.st_ino == names.inode) {
+      names.folder = std::move(opened);
+    }
+  }
+  return names.folder.get() >= 0 ? names.folder.get() : AT_FDCWD;
 }
 
 std::string PosixFileSystem::Resolve(const std::string& path, bool* exists) {
@@ -360,34 +372,16 @@ Status PosixFileSystem::DeleteFile(const std::string& path) {
 
 Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   std::string source = ToSlashes(from);
-  std::string target = ToSlashes(to);
-  // A renumbering renames thousands of files within the folder at hand: its kept names say
-  // whether the new name is taken in any letter case, and take the new name in place.
+  bool free_name = false;
+  std::string target = KnownSpelling(ToSlashes(to), &free_name);
+  // A renumbering renames thousands of files within the folder at hand: they are named from the
+  // open folder, so that the system does not walk its path twice for each of them, and its kept
+  // names take the new name in place.
   const std::string_view dir = FolderPart(source);
   Names* names = last_names_ != nullptr && !last_names_->case_twins && last_dir_ == dir && FolderPart(target) == dir
                      ? last_names_
                      : nullptr;
-  bool free_name = false;
-  if (names != nullptr) {
-    const auto taken = names->spelled.find(NamePart(target));
-    free_name = taken == names->spelled.end();
-    if (!free_name && *taken != NamePart(target)) target = (dir == "/" ? "/" : std::string(dir) + "/") + *taken;
-  } else {
-    target = KnownSpelling(target);
-  }
-  // Within the folder at hand, the files are named from the open folder: the system does not
-  // walk its path twice for each of thousands of renames.
-  int folder_fd = AT_FDCWD;
-  if (names != nullptr) {
-    if (names->folder.get() < 0) {
-      Fd opened(::open(std::string(dir).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-      struct stat st;
-      if (opened.get() >= 0 && ::fstat(opened.get(), &st) == 0 && st.st_ino == names->inode) {
-        names->folder = std::move(opened);
-      }
-    }
-    folder_fd = names->folder.get() >= 0 ? names->folder.get() : AT_FDCWD;
-  }
+  const int folder_fd = names != nullptr ? OpenFolder(*names, dir) : AT_FDCWD;
   int rc = folder_fd == AT_FDCWD
                ? ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
                : ::renameat2(folder_fd, NamePart(source).data(), folder_fd, NamePart(target).data(), RENAME_NOREPLACE);

@@ -68,8 +68,12 @@ class PosixFileSystem : public FileSystem {
   std::string FindNoCase(const std::string& folder, const std::string& name, const struct stat& st);
   std::string ResolveNative(std::string native, bool* exists);
   // `native` with its last component as the names kept for its folder spell it, when the folder
-  // at hand is the one last looked at; else as Resolve gives it.
-  std::string KnownSpelling(const std::string& native);
+  // at hand is the one last looked at; else as Resolve gives it. From the kept names, `*free`
+  // says whether they hold it in no letter case; it is left as it is otherwise.
+  std::string KnownSpelling(const std::string& native, bool* free);
+  // The open folder whose names `names` are (`dir`), for calls that name files from it, opened
+  // once; AT_FDCWD when it cannot be opened or is no longer that folder.
+  static int OpenFolder(Names& names, std::string_view dir);
   // stat() and open() of a path, trying it as written first.
   int StatResolved(const std::string& path, struct stat* st);
   int OpenResolved(const std::string& path, int flags);
