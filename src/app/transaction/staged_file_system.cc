@@ -312,13 +312,16 @@ Result<StagedFileSystem::Node*> StagedFileSystem::LoadedFolder(const std::string
   return node;
 }
 
+StagedFileSystem::Node* StagedFileSystem::FolderOrNull(const std::string& path) {
+  auto folder = LoadedFolder(path);
+  return folder.ok() ? folder.value() : nullptr;
+}
+
 Status StagedFileSystem::Transfer(const std::string& from_folder, const std::string& to_folder,
                                   const std::vector<std::string>* copies,
                                   const std::vector<std::pair<std::string, std::string>>* moves) {
-  const auto from_found = LoadedFolder(from_folder);
-  const auto to_found = LoadedFolder(to_folder);
-  Node* from = from_found.ok() ? from_found.value() : nullptr;
-  Node* to = to_found.ok() ? to_found.value() : nullptr;
+  Node* from = FolderOrNull(from_folder);
+  Node* to = FolderOrNull(to_folder);
   const bool move = moves != nullptr;
   const size_t count = move ? moves->size() : copies->size();
   auto from_name = [&](size_t i) -> const std::string& { return move ? (*moves)[i].first : (*copies)[i]; };
@@ -392,10 +395,8 @@ Status StagedFileSystem::RenameThrough(const std::string& folder_path, const std
   // each new name free in the folder or held by a file that moves too. Anything else goes
   // through `via`, with the errors that gives.
   auto through_via = [&] { return FileSystem::RenameThrough(folder_path, via_path, moves); };
-  const auto folder_found = LoadedFolder(folder_path);
-  const auto via_found = LoadedFolder(via_path);
-  Node* folder = folder_found.ok() ? folder_found.value() : nullptr;
-  Node* via = via_found.ok() ? via_found.value() : nullptr;
+  Node* folder = FolderOrNull(folder_path);
+  Node* via = FolderOrNull(via_path);
   if (folder == nullptr || via == nullptr || folder == via || folder == root_.get() || via->created < 0) {
     return through_via();
   }

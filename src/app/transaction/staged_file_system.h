@@ -69,6 +69,9 @@ class StagedFileSystem : public FileSystem {
   Node* AddChild(Node* folder, const std::string& name);
   // The folder at `path`, loaded; null when there is no folder there.
   Result<Node*> LoadedFolder(const std::string& path);
+  // The same, null too where it cannot be read: for the operations that then go one file at a
+  // time, which meet the error themselves.
+  Node* FolderOrNull(const std::string& path);
   // Copies `copies` or moves `moves` (the other null) between two folders in one pass over
   // both; see CopyFiles and MoveFiles.
   Status Transfer(const std::string& from_folder, const std::string& to_folder, const std::vector<std::string>* copies,
