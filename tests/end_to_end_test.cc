@@ -723,7 +723,9 @@ TEST_F(EndToEnd, TheRegistryFileKeepsItsOwnerModeAndLink) {
   fs::create_symlink(real, RegistryFile());
   ::chmod(real.c_str(), 0664);
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+  }
   const RunResult run = Run();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::is_symlink(RegistryFile()));

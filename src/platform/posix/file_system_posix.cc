@@ -89,17 +89,10 @@ PosixFileSystem::Names& PosixFileSystem::NamesOf(const std::string& dir, const s
       const dirent* entry = ::readdir(handle.get());
       if (entry == nullptr) break;
       const std::string_view real = entry->d_name;
-      auto it = names.spelled.find(real);
-      if (it == names.spelled.end()) {
-        names.spelled.emplace(real);
-        continue;
-      }
+      if (names.spelled.Insert(real)) continue;
       names.case_twins = true;
-      if (ListsBefore(real, *it)) {
-        auto node = names.spelled.extract(it);
-        node.value() = real;
-        names.spelled.insert(std::move(node));
-      }
+      std::string* kept = names.spelled.Find(real);
+      if (ListsBefore(real, *kept)) kept->assign(real);
     }
   }
   return names;
@@ -107,8 +100,8 @@ PosixFileSystem::Names& PosixFileSystem::NamesOf(const std::string& dir, const s
 
 std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::string& name, const struct stat& st) {
   Names& names = NamesOf(folder.empty() ? "." : folder, st);
-  auto found = names.spelled.find(std::string_view(name));
-  return found == names.spelled.end() ? "" : *found;
+  const std::string* found = names.spelled.Find(name);
+  return found == nullptr ? "" : *found;
 }
 
 namespace {
@@ -135,14 +128,14 @@ void PosixFileSystem::Noted(const std::string& native, bool added) {
   if (names == nullptr) return;
   const std::string_view name = NamePart(native);
   if (added) {
-    names->spelled.emplace(name);
+    names->spelled.Insert(name);
   } else if (names->case_twins) {
     const std::string forget(dir);
     last_names_ = nullptr;
     names_.erase(forget);  // another spelling may stand behind it: read the folder again
     return;
-  } else if (auto it = names->spelled.find(name); it != names->spelled.end()) {
-    names->spelled.erase(it);
+  } else {
+    names->spelled.Erase(name);
   }
   names->ours = true;
 }
@@ -156,17 +149,8 @@ void PosixFileSystem::NotedRename(const std::string& source, const std::string& 
     Noted(target, true);
     return;
   }
-  SpelledNames& spelled = names->spelled;
-  SpelledNames::node_type entry;
-  if (auto it = spelled.find(NamePart(source)); it != spelled.end()) entry = spelled.extract(it);
   names->ours = true;
-  if (!target_was_free && spelled.find(NamePart(target)) != spelled.end()) return;  // the name was there already
-  if (entry.empty()) {
-    spelled.emplace(NamePart(target));
-    return;
-  }
-  entry.value() = NamePart(target);
-  spelled.insert(std::move(entry));
+  names->spelled.Rename(NamePart(source), NamePart(target), target_was_free);
 }
 
 std::string PosixFileSystem::KnownSpelling(const std::string& native, bool* free) {
@@ -176,9 +160,9 @@ std::string PosixFileSystem::KnownSpelling(const std::string& native, bool* free
   const std::string_view dir = FolderPart(native);
   if (last_names_ == nullptr || last_dir_ != dir) return Resolve(native);
   const std::string_view leaf = NamePart(native);
-  const auto found = last_names_->spelled.find(leaf);
-  *free = found == last_names_->spelled.end();
-  if (found == last_names_->spelled.end() || *found == leaf) return native;
+  const std::string* found = last_names_->spelled.Find(leaf);
+  *free = found == nullptr;
+  if (found == nullptr || *found == leaf) return native;
   return dir == "/" ? "/" + *found : std::string(dir) + "/" + *found;
 }
 

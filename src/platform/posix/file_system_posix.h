@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/file_system.h"
+#include "platform/name_set.h"
 #include "platform/names.h"
 #include "platform/posix/io_posix.h"
 
@@ -44,17 +44,9 @@ class PosixFileSystem : public FileSystem {
   // The names of a folder by their letters in one case, read once and kept in step with this
   // file system's own changes, so that looking for a name in another letter case does not read
   // the folder again; a change made by anyone else shows in the folder's time and is read anew.
-  struct NoCaseHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return HashNoCase(name); }
-  };
-  struct NoCaseEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return EqualsNoCase(a, b); }
-  };
   // Each name once, found in any letter case, as it is spelt on disk (of names that differ
   // only in letter case, the first in listing order).
-  using SpelledNames = std::unordered_set<std::string, NoCaseHash, NoCaseEqual>;
+  using SpelledNames = NameSet;
   struct Names {
     struct timespec mtime {};
     ino_t inode = 0;
