@@ -40,6 +40,28 @@ TEST(Journal, RoundTripsEveryEntry) {
   EXPECT_FALSE(back.legacy);
 }
 
+// Every byte at every place of a long path, where runs of plain bytes are passed over eight at
+// a time: each comes back as it was, and only '%', tab and line breaks are escaped.
+TEST(Journal, EveryByteAtEveryPlaceRoundTrips) {
+  const std::string plain = "C:\\Shell\\Algebra\\Content\\0001";
+  for (int c = 0; c < 256; ++c) {
+    Journal journal;
+    for (size_t place = 0; place < 24; ++place) {
+      std::string path = plain;
+      path[place] = static_cast<char>(c);
+      journal.folders.push_back(path);
+    }
+    const std::string text = EncodeJournal(journal);
+    const bool special = c == '%' || c == '\t' || c == '\n' || c == '\r';
+    EXPECT_EQ(text.size() - EncodeJournal(Journal()).size(),
+              24 * (std::string("folder\t\n").size() + plain.size() + (special ? 2 : 0)))
+        << "byte " << c;
+    const DecodedJournal decoded = DecodeJournal(text);
+    ASSERT_EQ(decoded.state, State::kComplete) << "byte " << c << ": " << decoded.problem;
+    EXPECT_EQ(decoded.journal.folders, journal.folders) << "byte " << c;
+  }
+}
+
 // A journal is written whole before anything changes: cut short anywhere, it stands for a run
 // that changed nothing.
 TEST(Journal, CutShortAnywhereIsIncomplete) {

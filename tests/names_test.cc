@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace mi {
@@ -71,6 +72,26 @@ TEST(EqualsNoCase, EveryLetter) {
   std::vector<std::string> names = {"\xC3\xA9tude", "Zeta", "\xC3\x89TUDE2", "alpha"};
   std::sort(names.begin(), names.end(), ListsBefore);
   EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Zeta", "\xC3\xA9tude", "\xC3\x89TUDE2"}));
+}
+
+// Every ASCII byte at every place of a word read eight bytes at a time: a name hashes as its
+// upper case does, and names that differ in upper case hash apart.
+TEST(HashNoCase, FoldsExactlyTheAsciiLetters) {
+  for (size_t place : {0, 5, 7, 8, 12, 16, 19}) {
+    std::set<std::string> folded;
+    std::set<size_t> hashes;
+    for (int c = 1; c < 128; ++c) {
+      std::string name = "module page name";
+      name.resize(20, 'q');
+      name[place] = static_cast<char>(c);
+      EXPECT_EQ(HashNoCase(name), HashNoCase(FoldedName(name))) << name;
+      folded.insert(FoldedName(name));
+      hashes.insert(HashNoCase(name));
+    }
+    EXPECT_EQ(hashes.size(), folded.size()) << "place " << place;
+  }
+  EXPECT_NE(HashNoCase("00010002.rtf"), HashNoCase("00010002.rtf "));
+  EXPECT_NE(HashNoCase(""), HashNoCase(std::string(1, '\0')));
 }
 
 TEST(PathComponents, RootsDrivesAndShares) {

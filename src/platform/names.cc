@@ -113,18 +113,52 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-size_t HashNoCase(std::string_view name) {
-  // FNV-1a of the folded name; an ASCII name, the common one, is folded as it is hashed.
-  auto hash = [](std::string_view folded, bool fold) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (char c : folded) {
-      h ^= static_cast<unsigned char>(fold ? FoldCase(c) : c);
-      h *= 0x100000001b3ull;
+namespace {
+
+// Eight bytes of a name at a time, ASCII letters in upper case; false when a byte is beyond
+// ASCII.
+bool UpperAsciiWord(const unsigned char* bytes, size_t count, uint64_t* word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  uint64_t w = 0;
+  std::memcpy(&w, bytes, count);
+  if (w & kHigh) return false;
+  const uint64_t from_a = w + kOnes * (0x80 - 'a');      // high bit where a byte is 'a' or above
+  const uint64_t past_z = w + kOnes * (0x80 - 'z' - 1);  // high bit where it is above 'z'
+  *word = w - (((from_a & ~past_z) & kHigh) >> 2);       // 0x20 off each lower-case letter
+  return true;
+}
+
+uint64_t MixWords(const unsigned char* bytes, size_t size, bool ascii_upper) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+  for (size_t i = 0; i < size; i += 8) {
+    const size_t count = std::min<size_t>(8, size - i);
+    uint64_t w = 0;
+    if (ascii_upper) {
+      UpperAsciiWord(bytes + i, count, &w);
+    } else {
+      std::memcpy(&w, bytes + i, count);
     }
-    return static_cast<size_t>(h);
-  };
-  if (IsAscii(name)) return hash(name, true);
-  return hash(FoldedName(name), false);
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+  }
+  h *= 0x94D049BB133111EBull;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
+size_t HashNoCase(std::string_view name) {
+  // Of the folded name, eight bytes at a time; an ASCII name, the common one, is folded as it
+  // is hashed.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+  for (size_t i = 0; i < name.size(); i += 8) {
+    uint64_t word;
+    if (!UpperAsciiWord(bytes + i, std::min<size_t>(8, name.size() - i), &word)) {
+      const std::string folded = FoldedName(name);
+      return static_cast<size_t>(MixWords(reinterpret_cast<const unsigned char*>(folded.data()), folded.size(), false));
+    }
+  }
+  return static_cast<size_t>(MixWords(bytes, name.size(), true));
 }
 
 bool ListsBefore(std::string_view a, std::string_view b) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -28,18 +29,30 @@ std::string Hex(uint64_t value) {
   return out;
 }
 
-// Appends `text` with '%', tab and line breaks written as %XX.
+// Appends `text` with '%', tab and line breaks written as %XX. Paths seldom hold any of them:
+// eight bytes at a time are passed over when none of them is '%' or below.
 void AppendEscaped(std::string& out, std::string_view text) {
-  for (size_t start = 0;;) {
-    const size_t special = text.find_first_of("%\t\n\r", start);
-    out.append(text.substr(start, special - start));
-    if (special == std::string_view::npos) return;
-    const auto c = static_cast<unsigned char>(text[special]);
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  size_t start = 0, i = 0;
+  while (i < text.size()) {
+    if (i + 8 <= text.size()) {
+      uint64_t w;
+      std::memcpy(&w, bytes + i, 8);
+      if (((w - kOnes * ('%' + 1)) & ~w & kHigh) == 0) {  // no byte below '%' + 1
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned char c = bytes[i++];
+    if (c != '%' && c != '\t' && c != '\n' && c != '\r') continue;
+    out.append(text.data() + start, i - 1 - start);
     out += '%';
     out += kHex[c >> 4];
     out += kHex[c & 15];
-    start = special + 1;
+    start = i;
   }
+  out.append(text.data() + start, text.size() - start);
 }
 
 int HexDigit(char c) {

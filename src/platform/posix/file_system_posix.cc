@@ -18,11 +18,17 @@
 namespace mi {
 namespace {
 
-std::string ToSlashes(const std::string& path) {
-  std::string out = path;
-  for (char& c : out) {
+// `path` with slashes for separators, into `out` (whose room is used again).
+void AssignSlashes(const std::string& path, std::string* out) {
+  out->assign(path);
+  for (char& c : *out) {
     if (c == '\\') c = '/';
   }
+}
+
+std::string ToSlashes(const std::string& path) {
+  std::string out;
+  AssignSlashes(path, &out);
   return out;
 }
 
@@ -153,17 +159,19 @@ void PosixFileSystem::NotedRename(const std::string& source, const std::string& 
   names->spelled.Rename(NamePart(source), NamePart(target), target_was_free);
 }
 
-std::string PosixFileSystem::KnownSpelling(const std::string& native, bool* free) {
+void PosixFileSystem::KnownSpelling(std::string* native, bool* free) {
   // A renumbering renames thousands of files in one folder, one after the other: the names kept
   // for the folder at hand, in step with those renames, say whether the new name is taken in
   // another letter case, without asking the system each time.
-  const std::string_view dir = FolderPart(native);
-  if (last_names_ == nullptr || last_dir_ != dir) return Resolve(native);
-  const std::string_view leaf = NamePart(native);
+  const std::string_view dir = FolderPart(*native);
+  if (last_names_ == nullptr || last_dir_ != dir) {
+    *native = Resolve(*native);
+    return;
+  }
+  const std::string_view leaf = NamePart(*native);
   const std::string* found = last_names_->spelled.Find(leaf);
   *free = found == nullptr;
-  if (found == nullptr || *found == leaf) return native;
-  return dir == "/" ? "/" + *found : std::string(dir) + "/" + *found;
+  if (found != nullptr && *found != leaf) native->replace(native->size() - leaf.size(), leaf.size(), *found);
 }
 
 int PosixFileSystem::OpenFolder(Names& names, std::string_view dir) {
@@ -355,9 +363,13 @@ Status PosixFileSystem::DeleteFile(const std::string& path) {
 }
 
 Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  std::string source = ToSlashes(from);
+  // Spelt into buffers kept from one rename to the next: a renumbering makes thousands.
+  std::string& source = rename_source_;
+  std::string& target = rename_target_;
+  AssignSlashes(from, &source);
+  AssignSlashes(to, &target);
   bool free_name = false;
-  std::string target = KnownSpelling(ToSlashes(to), &free_name);
+  KnownSpelling(&target, &free_name);
   // A renumbering renames thousands of files within the folder at hand: they are named from the
   // open folder, so that the system does not walk its path twice for each of them, and its kept
   // names take the new name in place.

@@ -59,10 +59,10 @@ class PosixFileSystem : public FileSystem {
   Names& NamesOf(const std::string& dir, const struct stat& st);
   std::string FindNoCase(const std::string& folder, const std::string& name, const struct stat& st);
   std::string ResolveNative(std::string native, bool* exists);
-  // `native` with its last component as the names kept for its folder spell it, when the folder
-  // at hand is the one last looked at; else as Resolve gives it. From the kept names, `*free`
+  // Spells the last component of `*native` as the names kept for its folder do, when the folder
+  // at hand is the one last looked at; else the whole path as Resolve gives it. From the kept names, `*free`
   // says whether they hold it in no letter case; it is left as it is otherwise.
-  std::string KnownSpelling(const std::string& native, bool* free);
+  void KnownSpelling(std::string* native, bool* free);
   // The open folder whose names `names` are (`dir`), for calls that name files from it, opened
   // once; AT_FDCWD when it cannot be opened or is no longer that folder.
   static int OpenFolder(Names& names, std::string_view dir);
@@ -81,6 +81,7 @@ class PosixFileSystem : public FileSystem {
   std::unordered_map<std::string, Names> names_;
   std::string last_dir_;
   Names* last_names_ = nullptr;
+  std::string rename_source_, rename_target_;  // Rename's native paths
 };
 
 }  // namespace mi
