@@ -96,6 +96,34 @@ TEST_P(FileSystemContract, HiddenFilesAndFoldersAreNeverFound) {
   EXPECT_EQ(listed.value(), std::vector<std::string>{"00050002.rtf"});
 }
 
+TEST_P(FileSystemContract, VisitEntriesShowsWhatListEntriesLists) {
+  ASSERT_TRUE(fs().CreateFolder(At("Content")).ok());
+  ASSERT_TRUE(fs().CreateFolder(At("Content\\Images")).ok());
+  Write("Content\\00010002.rtf", "a");
+  Write("Content\\00010002.TXT", "b");
+  std::string hidden;
+  fixture_->MakeHidden(At("Content"), "00020002.rtf", &hidden);
+  auto as_text = [](std::string_view name, EntryKind kind, bool is_hidden) {
+    return std::string(name) + (kind == EntryKind::kFolder ? "/" : "") + (is_hidden ? " (hidden)" : "");
+  };
+  auto listed = fs().ListEntries(At("content"));
+  ASSERT_TRUE(listed.ok());
+  std::vector<std::string> expected, visited;
+  for (const auto& entry : listed.value()) expected.push_back(as_text(entry.name, entry.kind, entry.hidden));
+  ASSERT_TRUE(fs().VisitEntries(At("content"), [&](const EntryView& entry) {
+                    visited.push_back(as_text(entry.name, entry.kind, entry.hidden));
+                  }).ok());
+  std::sort(expected.begin(), expected.end());
+  std::sort(visited.begin(), visited.end());
+  EXPECT_EQ(visited, expected);
+  std::vector<std::string> made = {"00010002.TXT", "00010002.rtf", hidden + " (hidden)", "Images/"};
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(visited, made);
+  Status missing = fs().VisitEntries(At("Missing"), [](const EntryView&) { ADD_FAILURE(); });
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind, ErrorKind::kNotFound);
+}
+
 TEST_P(FileSystemContract, PathsResolveInAnyLetterCase) {
   ASSERT_TRUE(fs().CreateFolder(At("Content")).ok());
   Write("Content\\Page.txt", "one");

@@ -167,11 +167,20 @@ class OneFileAtATime : public StagedFileSystem {
 
 // What a series of steps left: each step's outcome, the listings, and the net effect.
 std::string Said(const Status& status) { return status.ok() ? "ok" : status.error().Message(); }
+// The listing of a folder; what VisitEntries shows of it must be the same.
 std::string Listed(FileSystem& fs, const std::string& folder) {
   auto entries = fs.ListEntries(folder);
-  std::string line = folder + ":";
-  if (!entries.ok()) return line + " " + entries.error().Message();
-  for (const auto& entry : entries.value()) line += " " + entry.name + (entry.hidden ? "(hidden)" : "");
+  std::string line = folder + ":", visited = line;
+  Status visit = fs.VisitEntries(folder, [&](const EntryView& entry) {
+    visited += " " + std::string(entry.name) + (entry.hidden ? "(hidden)" : "");
+  });
+  if (!entries.ok()) {
+    line += " " + entries.error().Message();
+    visited += visit.ok() ? "" : " " + visit.error().Message();
+  } else {
+    for (const auto& entry : entries.value()) line += " " + entry.name + (entry.hidden ? "(hidden)" : "");
+  }
+  EXPECT_EQ(visited, line);
   return line;
 }
 

@@ -14,18 +14,22 @@ namespace mi {
 
 Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::string& content_on_disk,
                         const SourceOfFile& source_of) {
-  MI_ASSIGN_OR_RETURN(const auto names, fs.ListFiles(content));
-  // Bodies counted by page number; only a page with more than one has its names gathered.
+  // Bodies counted by page number; only a page with more than one has its names gathered, in a
+  // second look at the folder.
   std::vector<uint16_t> count(kHighestPage + 1, 0);
-  for (const auto& name : names) {
-    if (!EndsWithExtension(name, ".rtf")) continue;
-    if (auto page = FourDigitField(name, 0)) ++count[*page];
-  }
+  bool doubled = false;
+  auto body_page = [](const EntryView& entry) -> std::optional<int> {
+    if (entry.kind != EntryKind::kFile || entry.hidden || !EndsWithExtension(entry.name, ".rtf")) return std::nullopt;
+    return FourDigitField(entry.name, 0);
+  };
+  MI_RETURN_IF_ERROR(fs.VisitEntries(content, [&](const EntryView& entry) {
+    if (auto page = body_page(entry)) doubled |= ++count[*page] == 2;
+  }));
+  if (!doubled) return Status::Ok();
   std::map<int, std::vector<std::string>> bodies;
-  for (const auto& name : names) {
-    if (!EndsWithExtension(name, ".rtf")) continue;
-    if (auto page = FourDigitField(name, 0); page && count[*page] > 1) bodies[*page].push_back(name);
-  }
+  MI_RETURN_IF_ERROR(fs.VisitEntries(content, [&](const EntryView& entry) {
+    if (auto page = body_page(entry); page && count[*page] > 1) bodies[*page].emplace_back(entry.name);
+  }));
   for (const auto& [page, group] : bodies) {
     if (group.size() < 2) continue;
     // Bodies that shared their page number before may keep sharing it; any other pair is new.
@@ -59,25 +63,24 @@ Error HiddenPage(FileSystem& fs, const std::string& content, const std::string& 
 
 Result<NumberingFaults> DescribeNumbering(FileSystem& fs, const std::string& content, int after) {
   NumberingFaults faults;
-  auto entries = fs.ListEntries(content);
-  if (!entries.ok()) {
-    if (entries.error().kind == ErrorKind::kNotFound) return faults;
-    return entries.error();
-  }
   // How many bodies each page after page `after` has; the names of a doubled one are gathered
-  // when it is met.
+  // when it is met, in a second look at the folder.
   std::vector<uint16_t> count(kHighestPage + 1, 0);
-  for (const auto& entry : entries.value()) {
-    if (entry.kind != EntryKind::kFile) continue;
-    const std::string& name = entry.name;
+  Status visited = fs.VisitEntries(content, [&](const EntryView& entry) {
+    if (entry.kind != EntryKind::kFile) return;
+    const std::string_view name = entry.name;
     const bool body = EndsWithExtension(name, ".rtf");
     const std::optional<int> page = FourDigitField(name, 0);
-    if (!page || (!body && !EndsWithExtension(name, ".txt"))) continue;
+    if (!page || (!body && !EndsWithExtension(name, ".txt"))) return;
     if (entry.hidden) {
       if (faults.hidden.empty()) faults.hidden = name;
-      continue;
+      return;
     }
     if (body && *page > after) ++count[*page];
+  });
+  if (!visited.ok()) {
+    if (visited.error().kind == ErrorKind::kNotFound) return faults;
+    return visited.error();
   }
   int expected = after + 1;
   for (int page = std::max(after + 1, 0); page <= kHighestPage; ++page) {
@@ -88,15 +91,15 @@ Result<NumberingFaults> DescribeNumbering(FileSystem& fs, const std::string& con
                                               " are missing";
     }
     if (faults.doubles.empty() && count[page] > 1) {
-      std::vector<const std::string*> group;
-      for (const auto& entry : entries.value()) {
+      std::vector<std::string> group;
+      MI_RETURN_IF_ERROR(fs.VisitEntries(content, [&](const EntryView& entry) {
         if (entry.kind == EntryKind::kFile && !entry.hidden && EndsWithExtension(entry.name, ".rtf") &&
             FourDigitField(entry.name, 0) == page) {
-          group.push_back(&entry.name);
+          group.emplace_back(entry.name);
         }
-      }
-      std::sort(group.begin(), group.end(), [](const std::string* a, const std::string* b) { return ListsBefore(*a, *b); });
-      faults.doubles = *group[0] + " and " + *group[1] + " are both page " + std::to_string(page);
+      }));
+      std::sort(group.begin(), group.end(), ListsBefore);
+      faults.doubles = group[0] + " and " + group[1] + " are both page " + std::to_string(page);
     }
     expected = page + 1;
   }

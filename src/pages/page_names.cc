@@ -19,7 +19,7 @@ std::string Get4DigitNum(int num) {
   }
 }
 
-std::optional<int> FourDigitField(const std::string& name, size_t pos) {
+std::optional<int> FourDigitField(std::string_view name, size_t pos) {
   if (name.size() < pos + 4) return std::nullopt;
   int value = 0;
   for (size_t i = pos; i < pos + 4; ++i) {

@@ -22,7 +22,7 @@ std::string Get4DigitNum(int num);
 
 // The number spelt by the four characters of `name` from `pos` (0 for the page number, 4 for
 // the module number); nothing when they are not four digits.
-std::optional<int> FourDigitField(const std::string& name, size_t pos);
+std::optional<int> FourDigitField(std::string_view name, size_t pos);
 
 // The name a page file takes as page `number`: the four-digit number followed by the old name
 // from its fifth character on. Fails when the number does not fit four digits.

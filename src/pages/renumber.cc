@@ -24,27 +24,25 @@ class PageFiles {
  public:
   static Result<PageFiles> List(FileSystem& fs, const std::string& folder) {
     PageFiles files;
-    auto entries = fs.ListEntries(folder);
-    if (!entries.ok()) {
-      if (entries.error().kind == ErrorKind::kNotFound) return files;
-      return entries.error();
-    }
-    files.entries_ = std::move(entries.value());
-    for (size_t i = 0; i < files.entries_.size(); ++i) {
-      const DirEntry& entry = files.entries_[i];
-      if (entry.kind != EntryKind::kFile || entry.hidden) continue;
+    Status visited = fs.VisitEntries(folder, [&](const EntryView& entry) {
+      if (entry.kind != EntryKind::kFile || entry.hidden) return;
       const std::optional<int> page = FourDigitField(entry.name, 0);
-      if (!page) continue;
+      if (!page) return;
       for (int kind = 0; kind < 2; ++kind) {
         // "PPPP*.rtf" matches a name that starts with PPPP, as this one does, and ends with
         // ".rtf" after them; of those, the first in listing order is found.
         int32_t& slot = files.first_[kind][*page];
-        if (entry.name.size() >= 8 && EndsWithExtension(entry.name, kExtensions[kind]) &&
-            (slot < 0 || ListsBefore(entry.name, files.entries_[slot].name))) {
-          slot = static_cast<int32_t>(i);
+        if (entry.name.size() >= 8 && EndsWithExtension(entry.name, kExtensions[kind])) {
+          if (slot < 0) {
+            slot = static_cast<int32_t>(files.names_.size());
+            files.names_.emplace_back(entry.name);
+          } else if (ListsBefore(entry.name, files.names_[slot])) {
+            files.names_[slot] = entry.name;
+          }
         }
       }
-    }
+    });
+    if (!visited.ok() && visited.error().kind != ErrorKind::kNotFound) return visited.error();
     return files;
   }
 
@@ -53,7 +51,7 @@ class PageFiles {
     static const std::string kNone;
     if (page < 0 || page > kHighestPage) return kNone;
     const int32_t slot = first_[std::string_view(extension) == kExtensions[0] ? 0 : 1][page];
-    return slot < 0 ? kNone : entries_[slot].name;
+    return slot < 0 ? kNone : names_[slot];
   }
 
  private:
@@ -61,8 +59,8 @@ class PageFiles {
   PageFiles() {
     for (auto& by_page : first_) by_page.assign(kHighestPage + 1, -1);
   }
-  std::vector<DirEntry> entries_;  // the folder's listing
-  std::vector<int32_t> first_[2];  // by page number: index into entries_, or -1
+  std::vector<std::string> names_;  // the names found
+  std::vector<int32_t> first_[2];   // by page number: index into names_, or -1
 };
 
 // The name of page `read`'s body or companion in `folder` and the name it takes as page

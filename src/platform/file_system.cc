@@ -32,6 +32,12 @@ Result<std::vector<std::string>> FileSystem::ListFiles(const std::string& folder
   return names;
 }
 
+Status FileSystem::VisitEntries(const std::string& folder, const std::function<void(const EntryView&)>& visit) {
+  MI_ASSIGN_OR_RETURN(const auto entries, ListEntries(folder));
+  for (const auto& entry : entries) visit(EntryView{entry.name, entry.kind, entry.hidden});
+  return Status::Ok();
+}
+
 Status FileSystem::CopyFiles(const std::string& from_folder, const std::vector<std::string>& names,
                              const std::string& to_folder) {
   for (const auto& name : names) MI_RETURN_IF_ERROR(CopyOneFile(JoinPath(from_folder, name), JoinPath(to_folder, name)));

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,13 @@ struct DirEntry {
   bool hidden = false;  // never listed to the installer's searches
 };
 
+// An entry as VisitEntries shows it; its name lives only as long as the call it is given to.
+struct EntryView {
+  std::string_view name;
+  EntryKind kind = EntryKind::kFile;
+  bool hidden = false;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -37,6 +46,11 @@ class FileSystem {
 
   // The names of the ordinary, non-hidden files directly in `folder`, in no particular order.
   virtual Result<std::vector<std::string>> ListFiles(const std::string& folder);
+
+  // Calls `visit` with each entry ListEntries would list. The default lists the folder; a file
+  // system that keeps its folders in memory shows its own entries, without a copy of tens of
+  // thousands of names for each look at a course's pages.
+  virtual Status VisitEntries(const std::string& folder, const std::function<void(const EntryView&)>& visit);
 
   // The whole content of an ordinary file. Fails, reading nothing, when `path` is not an
   // ordinary file (a device, a pipe: kInvalidInput) or holds more than `max_size` bytes

@@ -13,6 +13,9 @@ class FileSystemWrapper : public FileSystem {
   Result<EntryKind> Stat(const std::string& path) override { return target_.Stat(path); }
   Result<std::vector<DirEntry>> ListEntries(const std::string& folder) override { return target_.ListEntries(folder); }
   Result<std::vector<std::string>> ListFiles(const std::string& folder) override { return target_.ListFiles(folder); }
+  Status VisitEntries(const std::string& folder, const std::function<void(const EntryView&)>& visit) override {
+    return target_.VisitEntries(folder, visit);
+  }
   Result<std::string> ReadFileAtMost(const std::string& path, uint64_t max_size) override {
     return target_.ReadFileAtMost(path, max_size);
   }

@@ -46,6 +46,10 @@ class FaultyFileSystem : public FileSystemWrapper {
     MI_RETURN_IF_ERROR(faults_.Next("read the folder", folder));
     return target_.ListFiles(folder);
   }
+  Status VisitEntries(const std::string& folder, const std::function<void(const EntryView&)>& visit) override {
+    MI_RETURN_IF_ERROR(faults_.Next("read the folder", folder));
+    return target_.VisitEntries(folder, visit);
+  }
   Result<std::string> ReadFileAtMost(const std::string& path, uint64_t max_size) override {
     MI_RETURN_IF_ERROR(faults_.Next("read the file", path));
     return target_.ReadFileAtMost(path, max_size);

@@ -249,6 +249,15 @@ Result<std::vector<DirEntry>> StagedFileSystem::ListEntries(const std::string& f
   return *listing;
 }
 
+Status StagedFileSystem::VisitEntries(const std::string& folder, const std::function<void(const EntryView&)>& visit) {
+  MI_ASSIGN_OR_RETURN(Node* node, LoadedFolder(folder));
+  if (node == nullptr) return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
+  for (const auto& [name, child] : node->children()) {
+    if (child->kind != EntryKind::kNone) visit(EntryView{name, child->kind, child->hidden});
+  }
+  return Status::Ok();
+}
+
 Result<std::vector<std::string>> StagedFileSystem::ListFiles(const std::string& folder) {
   MI_ASSIGN_OR_RETURN(Node* node, LoadedFolder(folder));
   if (node == nullptr) return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");

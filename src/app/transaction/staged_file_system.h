@@ -23,6 +23,7 @@ class StagedFileSystem : public FileSystem {
   Result<EntryKind> Stat(const std::string& path) override;
   Result<std::vector<DirEntry>> ListEntries(const std::string& folder) override;
   Result<std::vector<std::string>> ListFiles(const std::string& folder) override;
+  Status VisitEntries(const std::string& folder, const std::function<void(const EntryView&)>& visit) override;
   Result<std::string> FindFirst(const std::string& folder, const std::string& pattern) override;
   Result<std::string> ReadFileAtMost(const std::string& path, uint64_t max_size) override;
   Status WriteFile(const std::string& path, const std::string& data) override;
