@@ -29,7 +29,8 @@ TEST(Journal, RoundTripsEveryEntry) {
   EXPECT_EQ(back.files_at, journal.files_at);
   EXPECT_EQ(back.folders, journal.folders);
   ASSERT_EQ(back.renames.size(), 1u);
-  EXPECT_EQ(back.renames[0].to, journal.renames[0].to);
+  EXPECT_EQ(back.renames.From(0), journal.renames.From(0));
+  EXPECT_EQ(back.renames.To(0), "C:\\Shell\\Algebra\\Content\\00130003.rtf");
   ASSERT_EQ(back.copies.size(), 2u);
   EXPECT_EQ(back.copies[0].from, journal.copies[0].from);
   EXPECT_EQ(back.copies[1].to, journal.copies[1].to);

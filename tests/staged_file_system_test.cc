@@ -74,8 +74,8 @@ TEST_F(StagedTest, NetEffectOfTheTempRoundTripIsOneRename) {
   ASSERT_TRUE(effect.ok());
   EXPECT_EQ(effect.value().folders_to_create, std::vector<std::string>{"C:\\Course\\Repository"});
   ASSERT_EQ(effect.value().renames.size(), 1u);
-  EXPECT_EQ(effect.value().renames[0].from, "C:\\Course\\Content\\00020002.rtf");
-  EXPECT_EQ(effect.value().renames[0].to, "C:\\Course\\Content\\00030002.rtf");
+  EXPECT_EQ(effect.value().renames.From(0), "C:\\Course\\Content\\00020002.rtf");
+  EXPECT_EQ(effect.value().renames.To(0), "C:\\Course\\Content\\00030002.rtf");
   ASSERT_EQ(effect.value().copies.size(), 2u);
   EXPECT_EQ(effect.value().copies[0].from, "D:\\Package\\Content\\00010005.rtf");
   EXPECT_EQ(effect.value().copies[0].to, "C:\\Course\\Content\\00020005.rtf");
@@ -192,7 +192,8 @@ std::vector<std::string> Outcome(StagedFileSystem& staged, const std::function<s
   }
   auto effect = staged.GetNetEffect();
   if (effect.ok()) {
-    for (const auto& rename : effect.value().renames) out.push_back("rename " + rename.from + " > " + rename.to);
+    const RenameList& renames = effect.value().renames;
+    for (size_t i = 0; i < renames.size(); ++i) out.push_back("rename " + renames.From(i) + " > " + renames.To(i));
     for (const auto& copy : effect.value().copies) out.push_back("copy " + copy.from + " > " + copy.to);
   }
   return out;
@@ -330,18 +331,27 @@ TEST_F(StagedTest, EachChangeShowsInTheNextListing) {
 }
 
 TEST(OrderRenames, EachRenameFindsItsNameFree) {
-  std::vector<FileTransfer> renames = {{"p10", "p13"}, {"p11", "p14"}, {"p13", "p16"}, {"p14", "p17"}, {"x", "y"}};
+  // The same names in another folder are other files.
+  const RenameList renames = {{"C:\\a\\p10", "C:\\a\\p13"}, {"C:\\a\\p11", "C:\\a\\p14"},
+                              {"C:\\a\\p13", "C:\\a\\p16"}, {"C:\\a\\p14", "C:\\a\\p17"},
+                              {"C:\\b\\p16", "C:\\b\\p10"}, {"x", "y"}};
   auto ordered = OrderRenames(renames);
   ASSERT_TRUE(ordered.ok());
   ASSERT_EQ(ordered.value().size(), renames.size());
-  std::set<std::string> taken = {"p10", "p11", "p13", "p14", "x"};
-  for (const auto& rename : ordered.value()) {
-    EXPECT_EQ(taken.count(rename.to), 0u) << rename.from << " -> " << rename.to;
-    taken.erase(rename.from);
-    taken.insert(rename.to);
+  std::set<std::string> taken = {"C:\\a\\p10", "C:\\a\\p11", "C:\\a\\p13", "C:\\a\\p14", "C:\\b\\p16", "x"};
+  std::set<std::string> moved;
+  for (size_t i = 0; i < ordered.value().size(); ++i) {
+    const std::string from = ordered.value().From(i), to = ordered.value().To(i);
+    EXPECT_EQ(taken.count(to), 0u) << from << " -> " << to;
+    taken.erase(from);
+    taken.insert(to);
+    moved.insert(from + " -> " + to);
   }
+  EXPECT_EQ(moved.size(), renames.size());
+  EXPECT_EQ(moved.count("C:\\b\\p16 -> C:\\b\\p10"), 1u);
   auto cycle = OrderRenames({{"a", "b"}, {"b", "a"}});
   EXPECT_FALSE(cycle.ok());
+  EXPECT_TRUE(OrderRenames({{"C:\\a\\p1", "C:\\a\\p2"}, {"C:\\b\\p2", "C:\\b\\p1"}}).ok());
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ bool TakeEntry(const std::vector<std::string>& f, Journal& journal) {
   } else if (f[0] == "folder" && f.size() == 2) {
     journal.folders.push_back(f[1]);
   } else if (f[0] == "rename" && f.size() == 3) {
-    journal.renames.push_back({f[1], f[2]});
+    journal.renames.Add(f[1], f[2]);
   } else if (f[0] == "copy" && f.size() == 5) {
     journal.copies.push_back({f[1], f[2], f[3], f[4]});
   } else if (f[0] == "registry" && f.size() == 5) {
@@ -129,7 +129,11 @@ std::string EncodeJournal(const Journal& journal) {
   // large course's journal is megabytes, which growing by doubling would hold twice over.
   size_t size = 256 + journal.id.size() + journal.files_at.size() + journal.package.size();
   for (const auto& folder : journal.folders) size += 16 + folder.size();
-  for (const auto& move : journal.renames) size += 16 + move.from.size() + move.to.size();
+  const RenameList& renames = journal.renames;
+  for (size_t i = 0; i < renames.size(); ++i) {
+    size += 16 + renames.folders()[renames[i].from_folder].size() + renames[i].from_name.size() +
+            renames.folders()[renames[i].to_folder].size() + renames[i].to_name.size();
+  }
   for (const auto& put : journal.copies) size += 32 + put.from.size() + put.to.size() + put.keep_id.size() + put.backup.size();
   for (const auto& value : journal.registry) {
     size += 32 + value.key.size() + value.name.size() + value.capture.size() + value.text.size();
@@ -141,7 +145,19 @@ std::string EncodeJournal(const Journal& journal) {
   if (!journal.files_at.empty()) AppendLine(text, "files-at", journal.files_at);
   if (!journal.package.empty()) AppendLine(text, "package", journal.package);
   for (const auto& folder : journal.folders) AppendLine(text, "folder", folder);
-  for (const auto& move : journal.renames) AppendLine(text, "rename", move.from, move.to);
+  // A rename's paths are its folders, escaped once each, and its names.
+  std::vector<std::string> folders(renames.folders().size());
+  for (size_t i = 0; i < folders.size(); ++i) AppendEscaped(folders[i], renames.folders()[i]);
+  for (size_t i = 0; i < renames.size(); ++i) {
+    const RenameList::Entry& rename = renames[i];
+    text += "rename\t";
+    text += folders[rename.from_folder];
+    AppendEscaped(text, rename.from_name);
+    text += '\t';
+    text += folders[rename.to_folder];
+    AppendEscaped(text, rename.to_name);
+    text += '\n';
+  }
   for (const auto& put : journal.copies) AppendLine(text, "copy", put.from, put.to, put.keep_id, put.backup);
   for (const auto& value : journal.registry) AppendLine(text, "registry", value.key, value.name, value.capture, value.text);
   text += "end " + Hex(Checksum(text)) + "\n";

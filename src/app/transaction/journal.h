@@ -29,7 +29,7 @@ struct Journal {
   std::string files_at;    // the registry's journal: the folder of the files' journal
   std::string package;     // the package folder the run installed from
   std::vector<std::string> folders;  // created, parents first
-  std::vector<FileTransfer> renames;
+  RenameList renames;
   std::vector<Put> copies;
   std::vector<Value> registry;
   bool legacy = false;  // one journal of everything, as earlier versions kept it

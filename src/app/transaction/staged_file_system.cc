@@ -610,13 +610,30 @@ Result<NetEffect> StagedFileSystem::GetNetEffect() const {
     return node->mark >= 0 ? static_cast<size_t>(node->mark) : vacated.size();
   };
   effect.renames.reserve(vacated.size());
+  // A rename names its folders by their place in the list; a run renames within a few folders,
+  // each spelt once.
+  std::vector<std::pair<const Node*, uint32_t>> folder_places;
+  auto folder_index = [&](const Node* folder) {
+    for (const auto& [known, index] : folder_places) {
+      if (known == folder) return index;
+    }
+    std::string spelt = folder->Path();
+    if (spelt.back() != '\\') spelt += '\\';
+    folder_places.emplace_back(folder, effect.renames.Folder(spelt));
+    return folder_places.back().second;
+  };
   std::vector<const Node*> needs_copy;
   ForEachNode(root_.get(), [&](const Node* node) {
     if (node->kind != EntryKind::kFile || node->origin == node) return;
     const size_t i = vacated_index(node->origin);
     if (i < vacated.size() && moved_to[i] == nullptr) {
       moved_to[i] = node;
-      effect.renames.push_back({path_of(node->origin), path_of(node)});
+      if (node->parent->parent == nullptr || node->origin->parent->parent == nullptr) {
+        effect.renames.Add(path_of(node->origin), path_of(node));  // a file right in a root
+      } else {
+        const uint32_t from_folder = folder_index(node->origin->parent);
+        effect.renames.Add(from_folder, node->origin->name, folder_index(node->parent), node->name);
+      }
     } else {
       needs_copy.push_back(node);
     }

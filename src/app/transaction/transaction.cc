@@ -23,17 +23,37 @@ std::string CoursesFolderOf(const std::string& files_folder) { return SplitLast(
 // The folders whose volumes the changes touch, once each.
 std::vector<std::string> TouchedFolders(const Journal& journal) {
   std::set<std::string> folders;
-  for (const auto& rename : journal.renames) folders.insert(SplitLast(rename.to).folder);
+  std::vector<bool> renamed_into(journal.renames.folders().size(), false);
+  for (size_t i = 0; i < journal.renames.size(); ++i) renamed_into[journal.renames[i].to_folder] = true;
+  for (uint32_t k = 0; k < renamed_into.size(); ++k) {
+    if (renamed_into[k]) folders.insert(journal.renames.FolderPath(k));
+  }
   for (const auto& copy : journal.copies) folders.insert(SplitLast(copy.to).folder);
   return {folders.begin(), folders.end()};
 }
 
 }  // namespace
 
-Result<std::vector<FileTransfer>> OrderRenames(std::vector<FileTransfer> renames) {
-  std::unordered_map<std::string_view, size_t> by_source;
+namespace {
+
+// A file of a rename list by its folder and name, found without spelling its path.
+struct FileKey {
+  uint32_t folder;
+  std::string_view name;
+  bool operator==(const FileKey& other) const { return folder == other.folder && name == other.name; }
+};
+struct FileKeyHash {
+  size_t operator()(const FileKey& key) const {
+    return std::hash<std::string_view>()(key.name) ^ (size_t{key.folder} * 0x9E3779B97F4A7C15ull);
+  }
+};
+
+}  // namespace
+
+Result<RenameList> OrderRenames(RenameList renames) {
+  std::unordered_map<FileKey, size_t, FileKeyHash> by_source;
   by_source.reserve(renames.size());
-  for (size_t i = 0; i < renames.size(); ++i) by_source.emplace(renames[i].from, i);
+  for (size_t i = 0; i < renames.size(); ++i) by_source.emplace(FileKey{renames[i].from_folder, renames[i].from_name}, i);
   std::vector<int> state(renames.size(), 0);  // 0 waiting, 1 waiting for the one it follows, 2 placed
   std::vector<size_t> order;
   order.reserve(renames.size());
@@ -47,12 +67,12 @@ Result<std::vector<FileTransfer>> OrderRenames(std::vector<FileTransfer> renames
         stack.pop_back();
         continue;
       }
-      auto blocker = by_source.find(renames[top].to);
+      auto blocker = by_source.find(FileKey{renames[top].to_folder, renames[top].to_name});
       if (state[top] == 0) {
         state[top] = 1;
         if (blocker != by_source.end() && blocker->second != top) {
           if (state[blocker->second] == 1) {
-            return MakeError(ErrorKind::kInvalidInput, "renumber the file", renames[top].from,
+            return MakeError(ErrorKind::kInvalidInput, "renumber the file", renames.From(top),
                              "its new name is taken by a file that has to move in turn");
           }
           if (state[blocker->second] == 0) {
@@ -67,10 +87,8 @@ Result<std::vector<FileTransfer>> OrderRenames(std::vector<FileTransfer> renames
     }
   }
   by_source.clear();
-  std::vector<FileTransfer> ordered;
-  ordered.reserve(renames.size());
-  for (size_t i : order) ordered.push_back(std::move(renames[i]));
-  return ordered;
+  renames.Reorder(order);
+  return renames;
 }
 
 std::string FilesJournalFolder(const std::string& courses_folder) { return JoinPath(courses_folder, ".velquin-journal"); }
@@ -115,10 +133,7 @@ Result<std::optional<Journal>> Transaction::ReadJournal(const std::string& path,
 Status Transaction::CheckReachable(const Journal& journal) {
   const std::set<std::string> created(journal.folders.begin(), journal.folders.end());
   std::set<std::string> folders;
-  for (const auto& rename : journal.renames) {
-    folders.insert(SplitLast(rename.from).folder);
-    folders.insert(SplitLast(rename.to).folder);
-  }
+  for (uint32_t k = 0; k < journal.renames.folders().size(); ++k) folders.insert(journal.renames.FolderPath(k));
   for (const auto& copy : journal.copies) folders.insert(SplitLast(copy.to).folder);
   for (const auto& folder : folders) {
     if (created.count(folder)) continue;
@@ -225,7 +240,13 @@ void Transaction::NotePutBack(const Journal& journal, PutBack* put_back) {
       put_back->courses.insert(SplitLast(course_folder).name);
     }
   };
-  for (const auto& rename : journal.renames) note(rename.to);
+  // Every rename into a folder names the same course.
+  std::vector<bool> noted(journal.renames.folders().size(), false);
+  for (size_t i = 0; i < journal.renames.size(); ++i) {
+    if (noted[journal.renames[i].to_folder]) continue;
+    noted[journal.renames[i].to_folder] = true;
+    note(journal.renames.To(i));
+  }
   for (const auto& copy : journal.copies) note(copy.to);
 }
 
@@ -271,16 +292,24 @@ Status Transaction::UndoFiles(const Journal& journal, size_t folders_made) {
     auto now = fs_.FileId(it->to);
     if (attempt(now.status()) && now.value().empty()) attempt(fs_.CopyOneFile(it->backup, it->to));
   }
-  for (auto it = journal.renames.rbegin(); it != journal.renames.rend(); ++it) {
-    touched.insert(SplitLast(it->from).folder);
+  const RenameList& renames = journal.renames;
+  std::vector<bool> renamed_from(renames.folders().size(), false);
+  for (size_t i = 0; i < renames.size(); ++i) renamed_from[renames[i].from_folder] = true;
+  for (uint32_t k = 0; k < renamed_from.size(); ++k) {
+    if (renamed_from[k]) touched.insert(renames.FolderPath(k));
+  }
+  std::string from, to;
+  for (size_t i = renames.size(); i-- > 0;) {
     // Renames are undone last to first: one that was made has left its old name free (a later
     // one that took it is undone already), one that was not made still finds its file there.
-    auto at_from = fs_.Stat(it->from);
+    renames.FromInto(i, &from);
+    renames.ToInto(i, &to);
+    auto at_from = fs_.Stat(from);
     if (!attempt(at_from.status()) || at_from.value() != EntryKind::kNone) continue;
-    auto at_to = fs_.Stat(it->to);
-    if (attempt(at_to.status()) && at_to.value() == EntryKind::kFile && attempt(fs_.Rename(it->to, it->from)) &&
+    auto at_to = fs_.Stat(to);
+    if (attempt(at_to.status()) && at_to.value() == EntryKind::kFile && attempt(fs_.Rename(to, from)) &&
         undo_progress_) {
-      undo_progress_(SplitLast(it->to).name + " To " + SplitLast(it->from).name);
+      undo_progress_(renames[i].to_name + " To " + renames[i].from_name);
     }
   }
   // Only folders this run created go, and only when nothing else is in them.
@@ -408,8 +437,11 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
     status = step(fs_.CreateFolder(journal.folders[folders_made]));
     if (!status.ok()) break;
   }
+  std::string from, to;  // spelt into the same room for each of tens of thousands
   for (size_t i = 0; status.ok() && i < journal.renames.size(); ++i) {
-    status = step(fs_.Rename(journal.renames[i].from, journal.renames[i].to));
+    journal.renames.FromInto(i, &from);
+    journal.renames.ToInto(i, &to);
+    status = step(fs_.Rename(from, to));
   }
   for (size_t i = 0; status.ok() && i < journal.copies.size(); ++i) {
     status = step(fs_.CopyOneFile(journal.copies[i].from, journal.copies[i].to));

@@ -23,7 +23,7 @@ namespace mi {
 
 // The renames in an order in which each finds its new name free: a rename into a name that
 // another rename frees comes after it. Fails on a cycle.
-Result<std::vector<FileTransfer>> OrderRenames(std::vector<FileTransfer> renames);
+Result<RenameList> OrderRenames(RenameList renames);
 
 struct Journal;
 

@@ -1,0 +1,74 @@
+#include "app/transaction/plan.h"
+
+#include <utility>
+
+#include "platform/names.h"
+
+namespace mi {
+namespace {
+
+// Where the name of `path` begins: after its last separator.
+size_t NameStart(std::string_view path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string_view::npos ? 0 : cut + 1;
+}
+
+}  // namespace
+
+RenameList::RenameList(std::initializer_list<FileTransfer> renames) {
+  for (const auto& rename : renames) Add(rename.from, rename.to);
+}
+
+uint32_t RenameList::Folder(std::string_view folder) {
+  // Renames come folder by folder: the last one is asked for again and again.
+  for (size_t i = folders_.size(); i-- > 0;) {
+    if (folders_[i] == folder) return static_cast<uint32_t>(i);
+  }
+  folders_.emplace_back(folder);
+  return static_cast<uint32_t>(folders_.size() - 1);
+}
+
+void RenameList::Add(std::string_view from, std::string_view to) {
+  const size_t from_cut = NameStart(from), to_cut = NameStart(to);
+  const uint32_t from_folder = Folder(from.substr(0, from_cut));
+  const uint32_t to_folder = Folder(to.substr(0, to_cut));
+  Add(from_folder, std::string(from.substr(from_cut)), to_folder, std::string(to.substr(to_cut)));
+}
+
+void RenameList::Add(uint32_t from_folder, std::string from_name, uint32_t to_folder, std::string to_name) {
+  entries_.push_back({from_folder, to_folder, std::move(from_name), std::move(to_name)});
+}
+
+std::string RenameList::FolderPath(uint32_t folder) const {
+  // As the folder of a path in it is split off: its separator goes, but a root keeps its own.
+  return SplitLast(folders_[folder]).folder;
+}
+
+void RenameList::FromInto(size_t i, std::string* out) const {
+  out->assign(folders_[entries_[i].from_folder]).append(entries_[i].from_name);
+}
+
+void RenameList::ToInto(size_t i, std::string* out) const {
+  out->assign(folders_[entries_[i].to_folder]).append(entries_[i].to_name);
+}
+
+std::string RenameList::From(size_t i) const {
+  std::string out;
+  FromInto(i, &out);
+  return out;
+}
+
+std::string RenameList::To(size_t i) const {
+  std::string out;
+  ToInto(i, &out);
+  return out;
+}
+
+void RenameList::Reorder(const std::vector<size_t>& order) {
+  std::vector<Entry> ordered;
+  ordered.reserve(order.size());
+  for (size_t i : order) ordered.push_back(std::move(entries_[i]));
+  entries_ = std::move(ordered);
+}
+
+}  // namespace mi
