@@ -28,12 +28,7 @@ namespace mi {
 class Form1::ProgressRecorder : public UserInterface {
  public:
   // `shown`: the display, which is kept answering the system while the run is worked out.
-  // The room for every frame kept whole is taken at once (only what is written to is memory
-  // in use): grown by doubling, the frames would be copied and written twice over.
-  explicit ProgressRecorder(UserInterface& shown) : shown_(shown) {
-    frames_.reserve(kKept);
-    details_.reserve(kKept * 32);
-  }
+  explicit ProgressRecorder(UserInterface& shown) : shown_(shown) {}
   void SetHeading(const std::string& text) override {
     auto it = std::find(headings_.begin(), headings_.end(), text);
     heading_ = static_cast<uint16_t>(it - headings_.begin());

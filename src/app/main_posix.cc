@@ -11,6 +11,7 @@
 #include "app/form1.h"
 #include "platform/install_lock.h"
 #include "platform/posix/file_system_posix.h"
+#include "platform/posix/heap_posix.h"
 #include "platform/posix/registry_posix.h"
 #include "platform/process.h"
 #include "platform/ui/console_ui.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   // Output that cannot be written (a pipe whose reader has gone) is lost, and the installation
   // goes on: the signal would stop it in the middle of its changes.
   ::signal(SIGPIPE, SIG_IGN);
+  mi::PrepareHeap(30 << 20);
   auto parsed = mi::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.ok()) {
     std::cerr << parsed.error().Message() << '\n';

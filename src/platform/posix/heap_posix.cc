@@ -1,0 +1,36 @@
+#include "platform/posix/heap_posix.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace mi {
+
+void PrepareHeap(size_t reserve) {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+  // The largest block glibc takes from the heap rather than mapping it on its own: a course's
+  // listings and journal are megabytes, and a block mapped on its own goes back to the system
+  // when freed, to be faulted in again page by page.
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  // The heap grows over the reserve and shrinks back, which keeps it mapped: marked for large
+  // pages, what the run uses of it is then faulted in 2 MB at a time.
+  if (reserve >= (32u << 20)) reserve = (32u << 20) - 4096;
+  char* block = static_cast<char*>(std::malloc(reserve));
+  if (block == nullptr) return;
+  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + reserve) & ~(kLargePage - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  std::free(block);
+#else
+  (void)reserve;
+#endif
+}
+
+}  // namespace mi
