@@ -14,6 +14,21 @@ TEST(Get4DigitNum, PadsToFourCharacters) {
   for (const auto& c : cases) EXPECT_EQ(Get4DigitNum(c.num), c.text) << c.num;
 }
 
+TEST(EndsWithExtension, LettersInEitherCaseAndNothingElse) {
+  struct Case {
+    const char* name;
+    const char* extension;
+    bool ends;
+  } const cases[] = {
+      {"00120003.rtf", ".rtf", true},   {"00120003.RTF", ".rtf", true},  {"00120003.rTf", ".rtf", true},
+      {"00120003.txt", ".rtf", false},  {"00120003.rtfx", ".rtf", false}, {"rtf", ".rtf", false},
+      {"00120003_rtf", ".rtf", false},  {"00120003\x0Ertf", ".rtf", false},  // a byte that is '.' with 0x20 set
+      {"00120003.r_f", ".rtf", false}, {"\xC3\xA9tude.rtf", ".rtf", true}, {"x.rt\xC3\xA9", ".rt\xC3\xA9", true},
+      {"x.RT\xC3\x89", ".rt\xC3\xA9", true}, {"x.rt\xC3\xA8", ".rt\xC3\xA9", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EndsWithExtension(c.name, c.extension), c.ends) << c.name << " " << c.extension;
+}
+
 TEST(FourDigitField, ReadsPageAndModuleNumbers) {
   EXPECT_EQ(FourDigitField("00120003.rtf", 0), 12);
   EXPECT_EQ(FourDigitField("00120003.rtf", 4), 3);

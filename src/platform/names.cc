@@ -100,17 +100,21 @@ std::vector<std::string> PathComponents(std::string_view path) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return !(IsAscii(a) && IsAscii(b)) && FoldedName(a) == FoldedName(b);
-  // Byte by byte up to the first difference: neighbours in a listing differ early. Letters
-  // beyond ASCII that differ are compared in full.
+  // Byte by byte up to the first difference: neighbours in a listing differ early. Two ASCII
+  // letters that differ after the same ASCII letters differ in every folding; letters beyond
+  // ASCII that differ are compared in full.
   const auto* x = reinterpret_cast<const unsigned char*>(a.data());
   const auto* y = reinterpret_cast<const unsigned char*>(b.data());
-  for (size_t i = 0; i < a.size(); ++i) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
     if (x[i] == y[i]) continue;
     if (x[i] >= 0x80 || y[i] >= 0x80) return FoldedName(a) == FoldedName(b);
     if (kUpper.map[x[i]] != kUpper.map[y[i]]) return false;
   }
-  return true;
+  if (a.size() == b.size()) return true;
+  // One is the other's beginning, in some case: only letters beyond ASCII, which fold to
+  // another length, can make them one.
+  return !(IsAscii(a) && IsAscii(b)) && FoldedName(a) == FoldedName(b);
 }
 
 namespace {

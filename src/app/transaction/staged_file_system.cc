@@ -424,9 +424,18 @@ Status StagedFileSystem::RenameThrough(const std::string& folder_path, const std
   auto at = children.begin();
   for (size_t i = 0; i < count; ++i) {
     const std::string& name = moves[i].first;
-    const auto it = Seek(children, name, &at);
-    if ((i > 0 && !ListsBefore(moves[i - 1].first, name)) || it == children.end() || it->first != name ||
-        it->second->kind != EntryKind::kFile) {
+    // The files of a renumbering follow one another in the folder: the entry after the last
+    // one is tried first, and one found there is in order.
+    auto it = i > 0 ? std::next(at) : children.end();
+    if (it == children.end() || it->first != name) {
+      it = Seek(children, name, &at);
+      if ((i > 0 && !ListsBefore(moves[i - 1].first, name)) || it == children.end() || it->first != name) {
+        unmark();
+        return through_via();
+      }
+    }
+    at = it;
+    if (it->second->kind != EntryKind::kFile) {
       unmark();
       return through_via();
     }
