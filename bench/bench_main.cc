@@ -8,7 +8,8 @@
 // package holds 100 new pages that go after module 2. With PROCEEDING, the record's search for
 // the preceding module starts there: from 9999 it finds the course's last module.
 // With RECORDS, the package holds that many one-page modules, one record each, all after module
-// 2, and only the installer is timed (there is no floor for it).
+// 2, and only the installer is timed (there is no floor for it); with more than one, runs of a
+// package of one such record alternate with them, and the ratio of the two is printed.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,15 +200,30 @@ int main(int argc, char** argv) {
   std::vector<double> installer_times, floor_times;
   long peak = 0;
   if (g_records > 0) {
+    // With more than one record, runs of one record alternate with them, so that both meet
+    // the machine in the same state.
+    const int records = g_records;
+    std::vector<double> single_times;
     for (int run = 0; run < runs; ++run) {
+      if (records > 1) {
+        g_records = 1;
+        Layout one = MakeLayout(work, pages);
+        single_times.push_back(RunInstaller(installer, one).seconds);
+        g_records = records;
+      }
       Layout layout = MakeLayout(work, pages);
       const Timing timed = RunInstaller(installer, layout);
       installer_times.push_back(timed.seconds);
       peak = std::max(peak, timed.peak_kib);
     }
     fs::remove_all(work);
-    std::printf("pages %d  records %d  runs %d  installer %.1f ms  peak memory %.1f MB\n", pages, g_records, runs,
+    std::printf("pages %d  records %d  runs %d  installer %.1f ms  peak memory %.1f MB", pages, records, runs,
                 Median(installer_times) * 1000, peak / 1024.0);
+    if (records > 1) {
+      std::printf("  one record %.1f ms  per one record %.2f", Median(single_times) * 1000,
+                  Median(installer_times) / Median(single_times));
+    }
+    std::printf("\n");
     return 0;
   }
   for (int run = 0; run < runs; ++run) {

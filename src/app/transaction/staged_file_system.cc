@@ -445,14 +445,20 @@ Status StagedFileSystem::RenameThrough(const std::string& folder_path, const std
   at = children.begin();
   for (size_t i = 0; i < count; ++i) {
     const std::string& name = moves[i].second;
-    const auto it = Seek(children, name, &at);
+    // A new name is mostly the entry that follows where the one before it went: found there, it
+    // comes after that one, which the check for another spelling beside it tells apart.
+    auto it = i == 0 ? children.end() : targets[i - 1] != nullptr ? std::next(places[i - 1]) : places[i - 1];
+    const bool follows = it != children.end() && it->first == name;
+    if (!follows) it = Seek(children, name, &at);
+    at = it;
     const bool exact = it != children.end() && it->first == name;
     // Another spelling of the name beside it, or a new name that two files would take.
     const bool twin = (it != children.begin() && EqualsNoCase(std::prev(it)->first, name)) ||
                       (it != children.end() && (exact ? std::next(it) != children.end() &&
                                                             EqualsNoCase(std::next(it)->first, name)
                                                       : EqualsNoCase(it->first, name)));
-    const bool in_order = i == 0 || (ListsBefore(moves[i - 1].second, name) && !EqualsNoCase(moves[i - 1].second, name));
+    const bool in_order =
+        i == 0 || follows || (ListsBefore(moves[i - 1].second, name) && !EqualsNoCase(moves[i - 1].second, name));
     if (twin || !in_order || (exact && it->second->kind != EntryKind::kNone && it->second->mark < 0)) {
       unmark();
       return through_via();
