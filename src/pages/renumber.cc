@@ -63,11 +63,13 @@ class PageFiles {
   std::vector<int32_t> first_[2];   // by page number: index into names_, or -1
 };
 
+using Renames = std::vector<std::pair<std::string, std::string>>;
+
 // The name of page `read`'s body or companion in `folder` and the name it takes as page
-// `write`, shown as it is worked out.
-Result<std::pair<std::string, std::string>> PageRename(FileSystem& fs, UserInterface& ui, const PageFiles& pages,
-                                                       const std::string& folder, int read, int write,
-                                                       const char* extension) {
+// `write`, added to `renames` and shown as it is worked out (in `detail`, a buffer kept for the
+// tens of thousands of these).
+Status PageRename(FileSystem& fs, UserInterface& ui, const PageFiles& pages, const std::string& folder, int read,
+                  int write, const char* extension, std::string* detail, Renames* renames) {
   const std::string& name = pages.Find(read, extension);
   if (name.empty()) {
     const std::string what = std::string(extension) == ".txt" ? "the companion text file of page " : "page ";
@@ -79,11 +81,11 @@ Result<std::pair<std::string, std::string>> PageRename(FileSystem& fs, UserInter
   const bool fits = write >= 0 && write <= kHighestPage;
   MI_ASSIGN_OR_RETURN(std::string renamed,
                       NewPageName(write, name, fits ? std::string() : fs.DisplayPath(JoinPath(folder, name))));
-  thread_local std::string detail;  // one buffer for the tens of thousands of these
-  detail.assign(name).append(" To ").append(renamed);
-  ui.SetDetail(detail);
+  detail->assign(name).append(" To ").append(renamed);
+  ui.SetDetail(*detail);
   ui.Repaint();
-  return std::make_pair(name, std::move(renamed));
+  renames->emplace_back(name, std::move(renamed));
+  return Status::Ok();
 }
 
 }  // namespace
@@ -97,7 +99,8 @@ Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string
   int read = last_page_num + 1;
   if (moved) *moved = 0;
   if (read > kHighestPage) return Status::Ok();
-  std::vector<std::pair<std::string, std::string>> moves;
+  Renames moves;
+  std::string detail;
   {
     // What a large course's pages take to work out is let go before they come back from Temp.
     MI_ASSIGN_OR_RETURN(const PageFiles pages, PageFiles::List(fs, content));
@@ -108,8 +111,7 @@ Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string
     moves.reserve(2 * static_cast<size_t>(last - read + 1));
     for (; read <= kHighestPage && !pages.Find(read, ".rtf").empty(); ++read, ++write) {
       for (const char* extension : {".rtf", ".txt"}) {
-        MI_ASSIGN_OR_RETURN(auto move, PageRename(fs, ui, pages, content, read, write, extension));
-        moves.push_back(std::move(move));
+        MI_RETURN_IF_ERROR(PageRename(fs, ui, pages, content, read, write, extension, &detail, &moves));
       }
       if (moved) ++*moved;
     }
@@ -130,6 +132,8 @@ Status RenumberNewPage(FileSystem& fs, UserInterface& ui, const std::string& des
   int write = last_page_num + 1;
   const std::string shown = fs.DisplayPath(package_content);
   MI_ASSIGN_OR_RETURN(const PageFiles pages, PageFiles::List(fs, package_content));
+  Renames copies;
+  std::string detail;
   std::string probe = pages.Find(read, ".rtf");
   if (probe.empty()) {
     return MakeError(ErrorKind::kNotFound, "find page " + std::to_string(read) + " of the module in", shown,
@@ -160,8 +164,8 @@ Status RenumberNewPage(FileSystem& fs, UserInterface& ui, const std::string& des
                            ": the module has fewer pages than that");
     }
     for (const char* extension : {".rtf", ".txt"}) {
-      MI_ASSIGN_OR_RETURN(const auto copy, PageRename(fs, ui, pages, package_content, read, write, extension));
-      MI_RETURN_IF_ERROR(CopyFile(fs, JoinPath(package_content, copy.first), temp + copy.second));
+      MI_RETURN_IF_ERROR(PageRename(fs, ui, pages, package_content, read, write, extension, &detail, &copies));
+      MI_RETURN_IF_ERROR(CopyFile(fs, JoinPath(package_content, copies.back().first), temp + copies.back().second));
     }
     ++copied;
     ++write;
