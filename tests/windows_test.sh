@@ -18,9 +18,15 @@ work=$(mktemp -d)
 source "$(dirname "$0")/x_desktop.sh"
 xvfb=""
 cleanup() {
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  # Each prefix has its own wineserver, which writes its registry out as it stops: every one is
+  # stopped, and waited for, before their folders go.
+  for prefix in "$work"/prefix*; do
+    [ -d "$prefix" ] || continue
+    WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    WINEPREFIX="$prefix" /usr/lib/wine/wineserver -w 2>/dev/null || true
+  done
   kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
+  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; } || true
 }
 trap cleanup EXIT
 start_xvfb "$work/xvfb.log"
