@@ -32,10 +32,6 @@ std::vector<std::string> TouchedFolders(const Journal& journal) {
   return {folders.begin(), folders.end()};
 }
 
-}  // namespace
-
-namespace {
-
 // A file of a rename list by its folder and name, found without spelling its path.
 struct FileKey {
   uint32_t folder;
