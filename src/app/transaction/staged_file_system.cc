@@ -421,13 +421,21 @@ Status StagedFileSystem::RenameThrough(const std::string& folder_path, const std
       if (source != nullptr) source->mark = -1;
     }
   };
+  // The names of a renumbering follow one another in the folder, with at most names that hold
+  // nothing now between them: `name` is looked for there first, from `from`, and one found there
+  // comes after what lies before `from`. end() when it is not there.
+  auto ahead = [&](Node::ChildMap::iterator from, const std::string& name) {
+    for (int steps = 0; from != children.end() && steps < 8; ++from, ++steps) {
+      if (from->first == name) return from;
+      if (from->second->kind != EntryKind::kNone) break;
+    }
+    return children.end();
+  };
   auto at = children.begin();
   for (size_t i = 0; i < count; ++i) {
     const std::string& name = moves[i].first;
-    // The files of a renumbering follow one another in the folder: the entry after the last
-    // one is tried first, and one found there is in order.
-    auto it = i > 0 ? std::next(at) : children.end();
-    if (it == children.end() || it->first != name) {
+    auto it = i > 0 ? ahead(std::next(at), name) : children.end();
+    if (it == children.end()) {
       it = Seek(children, name, &at);
       if ((i > 0 && !ListsBefore(moves[i - 1].first, name)) || it == children.end() || it->first != name) {
         unmark();
@@ -445,10 +453,11 @@ Status StagedFileSystem::RenameThrough(const std::string& folder_path, const std
   at = children.begin();
   for (size_t i = 0; i < count; ++i) {
     const std::string& name = moves[i].second;
-    // A new name is mostly the entry that follows where the one before it went: found there, it
-    // comes after that one, which the check for another spelling beside it tells apart.
-    auto it = i == 0 ? children.end() : targets[i - 1] != nullptr ? std::next(places[i - 1]) : places[i - 1];
-    const bool follows = it != children.end() && it->first == name;
+    // A new name found right after where the one before it went comes after that one; another
+    // spelling of it would lie beside it, which the check below tells apart.
+    auto it = i == 0 ? children.end()
+                     : ahead(targets[i - 1] != nullptr ? std::next(places[i - 1]) : places[i - 1], name);
+    const bool follows = it != children.end();
     if (!follows) it = Seek(children, name, &at);
     at = it;
     const bool exact = it != children.end() && it->first == name;
