@@ -35,16 +35,6 @@ std::string Get4DigitNum(int num) {
   }
 }
 
-std::optional<int> FourDigitField(std::string_view name, size_t pos) {
-  if (name.size() < pos + 4) return std::nullopt;
-  int value = 0;
-  for (size_t i = pos; i < pos + 4; ++i) {
-    if (name[i] < '0' || name[i] > '9') return std::nullopt;
-    value = value * 10 + (name[i] - '0');
-  }
-  return value;
-}
-
 Result<std::string> NewPageName(int number, const std::string& old_name, const std::string& shown_path) {
   if (number < 0 || number > kHighestPage) {
     return MakeError(ErrorKind::kInvalidInput, "renumber the page", shown_path,

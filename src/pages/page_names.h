@@ -21,8 +21,17 @@ bool EndsWithExtension(std::string_view name, std::string_view extension);
 std::string Get4DigitNum(int num);
 
 // The number spelt by the four characters of `name` from `pos` (0 for the page number, 4 for
-// the module number); nothing when they are not four digits.
-std::optional<int> FourDigitField(std::string_view name, size_t pos);
+// the module number); nothing when they are not four digits. Inline: every look at a course's
+// pages asks it of every name.
+inline std::optional<int> FourDigitField(std::string_view name, size_t pos) {
+  if (name.size() < pos + 4) return std::nullopt;
+  int value = 0;
+  for (size_t i = pos; i < pos + 4; ++i) {
+    if (name[i] < '0' || name[i] > '9') return std::nullopt;
+    value = value * 10 + (name[i] - '0');
+  }
+  return value;
+}
 
 // The name a page file takes as page `number`: the four-digit number followed by the old name
 // from its fifth character on. Fails when the number does not fit four digits.
