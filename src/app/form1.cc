@@ -38,11 +38,11 @@ class Form1::ProgressRecorder : public UserInterface {
   void Repaint() override {
     const size_t index = count_++;
     if ((count_ & 255) == 0) shown_.KeepAlive();
-    const bool new_step = frames_.empty() || frames_.back().heading != heading_;
-    if (!new_step && index % stride_ != 0) return;
+    if (!Keeps(index)) return;
     Keep(index, heading_, detail_);
     if (frames_.size() >= kKept) Thin();
   }
+  bool ShowsNextDetail() const override { return Keeps(count_); }
   void ShowMessage(const std::string&) override {}
 
   // How many frames there were, kept or not.
@@ -86,6 +86,10 @@ class Form1::ProgressRecorder : public UserInterface {
       frame.detail_end = static_cast<uint32_t>(details_.size());
     }
     frames_.push_back(frame);
+  }
+  // Whether frame `index`, painted now, is kept: each first of a step, and those on the stride.
+  bool Keeps(size_t index) const {
+    return frames_.empty() || frames_.back().heading != heading_ || index % stride_ == 0;
   }
   // Keeps half the frames: those on the doubled stride, and each first of a step.
   void Thin() {

@@ -81,8 +81,10 @@ Status PageRename(FileSystem& fs, UserInterface& ui, const PageFiles& pages, con
   const bool fits = write >= 0 && write <= kHighestPage;
   MI_ASSIGN_OR_RETURN(std::string renamed,
                       NewPageName(write, name, fits ? std::string() : fs.DisplayPath(JoinPath(folder, name))));
-  detail->assign(name).append(" To ").append(renamed);
-  ui.SetDetail(*detail);
+  if (ui.ShowsNextDetail()) {
+    detail->assign(name).append(" To ").append(renamed);
+    ui.SetDetail(*detail);
+  }
   ui.Repaint();
   renames->emplace_back(name, std::move(renamed));
   return Status::Ok();

@@ -18,6 +18,11 @@ class UserInterface {
   // Shows both labels as they are now, before returning.
   virtual void Repaint() = 0;
 
+  // Whether the next Repaint shows the detail. A display that shows or keeps only some of many
+  // repaints says no for the others, so that a detail nobody would see is not worked out: a
+  // renumbering repaints once for each of tens of thousands of files.
+  virtual bool ShowsNextDetail() const { return true; }
+
   // Lets a window answer the system while long work goes on between repaints, showing nothing
   // new.
   virtual void KeepAlive() {}
