@@ -4,21 +4,6 @@
 
 namespace mi {
 
-bool EndsWithExtension(std::string_view name, std::string_view extension) {
-  if (name.size() < extension.size()) return false;
-  const std::string_view end = name.substr(name.size() - extension.size());
-  // An ASCII extension, as every page's is, is matched by its letters in either case: no
-  // letter beyond ASCII folds to one of them.
-  for (size_t i = 0; i < end.size(); ++i) {
-    const auto e = static_cast<unsigned char>(extension[i]);
-    const auto c = static_cast<unsigned char>(end[i]);
-    if (e >= 0x80) return EqualsNoCase(end, extension);
-    const bool letter = (e | 0x20) >= 'a' && (e | 0x20) <= 'z';
-    if (letter ? (c | 0x20) != (e | 0x20) : c != e) return false;
-  }
-  return true;
-}
-
 std::string Get4DigitNum(int num) {
   if (num >= 0 && num <= 9999) {  // every page number: written digit by digit
     const char digits[4] = {static_cast<char>('0' + num / 1000), static_cast<char>('0' + num / 100 % 10),

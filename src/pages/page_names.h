@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/names.h"
 #include "platform/status.h"
 
 namespace mi {
@@ -13,8 +14,21 @@ namespace mi {
 inline constexpr int kHighestPage = 9999;
 
 // Whether a file name ends with `extension` (".rtf" for a page body, ".txt" for its companion),
-// letter case ignored.
-bool EndsWithExtension(std::string_view name, std::string_view extension);
+// letter case ignored. Inline, as FourDigitField below.
+inline bool EndsWithExtension(std::string_view name, std::string_view extension) {
+  if (name.size() < extension.size()) return false;
+  const std::string_view end = name.substr(name.size() - extension.size());
+  // An ASCII extension, as every page's is, is matched by its letters in either case: no
+  // letter beyond ASCII folds to one of them.
+  for (size_t i = 0; i < end.size(); ++i) {
+    const auto e = static_cast<unsigned char>(extension[i]);
+    const auto c = static_cast<unsigned char>(end[i]);
+    if (e >= 0x80) return EqualsNoCase(end, extension);
+    const bool letter = (e | 0x20) >= 'a' && (e | 0x20) <= 'z';
+    if (letter ? (c | 0x20) != (e | 0x20) : c != e) return false;
+  }
+  return true;
+}
 
 // A number as four-digit text: 7 gives "0007"; text longer than four characters (a number
 // above 9999 or below -999) gives empty text.

@@ -28,18 +28,19 @@ class PageFiles {
       if (entry.kind != EntryKind::kFile || entry.hidden) return;
       const std::optional<int> page = FourDigitField(entry.name, 0);
       if (!page) return;
-      for (int kind = 0; kind < 2; ++kind) {
-        // "PPPP*.rtf" matches a name that starts with PPPP, as this one does, and ends with
-        // ".rtf" after them; of those, the first in listing order is found.
-        int32_t& slot = files.first_[kind][*page];
-        if (entry.name.size() >= 8 && EndsWithExtension(entry.name, kExtensions[kind])) {
-          if (slot < 0) {
-            slot = static_cast<int32_t>(files.names_.size());
-            files.names_.emplace_back(entry.name);
-          } else if (ListsBefore(entry.name, files.names_[slot])) {
-            files.names_[slot] = entry.name;
-          }
-        }
+      // "PPPP*.rtf" matches a name that starts with PPPP, as this one does, and ends with
+      // ".rtf" after them; of those, the first in listing order is found.
+      if (entry.name.size() < 8) return;
+      const int kind = EndsWithExtension(entry.name, kExtensions[0]) ? 0
+                       : EndsWithExtension(entry.name, kExtensions[1]) ? 1
+                                                                        : -1;
+      if (kind < 0) return;
+      int32_t& slot = files.first_[kind][*page];
+      if (slot < 0) {
+        slot = static_cast<int32_t>(files.names_.size());
+        files.names_.emplace_back(entry.name);
+      } else if (ListsBefore(entry.name, files.names_[slot])) {
+        files.names_[slot] = entry.name;
       }
     });
     if (!visited.ok() && visited.error().kind != ErrorKind::kNotFound) return visited.error();
