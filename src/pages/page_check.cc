@@ -11,6 +11,15 @@
 #include "platform/names.h"
 
 namespace mi {
+namespace {
+
+// The page number of a visible body ("PPPP*.rtf"); nothing for any other entry.
+std::optional<int> BodyPage(const EntryView& entry) {
+  if (entry.kind != EntryKind::kFile || entry.hidden || !EndsWithExtension(entry.name, ".rtf")) return std::nullopt;
+  return FourDigitField(entry.name, 0);
+}
+
+}  // namespace
 
 Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::string& content_on_disk,
                         const SourceOfFile& source_of) {
@@ -18,17 +27,13 @@ Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::s
   // second look at the folder.
   std::vector<uint16_t> count(kHighestPage + 1, 0);
   bool doubled = false;
-  auto body_page = [](const EntryView& entry) -> std::optional<int> {
-    if (entry.kind != EntryKind::kFile || entry.hidden || !EndsWithExtension(entry.name, ".rtf")) return std::nullopt;
-    return FourDigitField(entry.name, 0);
-  };
   MI_RETURN_IF_ERROR(fs.VisitEntries(content, [&](const EntryView& entry) {
-    if (auto page = body_page(entry)) doubled |= ++count[*page] == 2;
+    if (auto page = BodyPage(entry)) doubled |= ++count[*page] == 2;
   }));
   if (!doubled) return Status::Ok();
   std::map<int, std::vector<std::string>> bodies;
   MI_RETURN_IF_ERROR(fs.VisitEntries(content, [&](const EntryView& entry) {
-    if (auto page = body_page(entry); page && count[*page] > 1) bodies[*page].emplace_back(entry.name);
+    if (auto page = BodyPage(entry); page && count[*page] > 1) bodies[*page].emplace_back(entry.name);
   }));
   for (const auto& [page, group] : bodies) {
     if (group.size() < 2) continue;
@@ -93,10 +98,7 @@ Result<NumberingFaults> DescribeNumbering(FileSystem& fs, const std::string& con
     if (faults.doubles.empty() && count[page] > 1) {
       std::vector<std::string> group;
       MI_RETURN_IF_ERROR(fs.VisitEntries(content, [&](const EntryView& entry) {
-        if (entry.kind == EntryKind::kFile && !entry.hidden && EndsWithExtension(entry.name, ".rtf") &&
-            FourDigitField(entry.name, 0) == page) {
-          group.emplace_back(entry.name);
-        }
+        if (BodyPage(entry) == page) group.emplace_back(entry.name);
       }));
       std::sort(group.begin(), group.end(), ListsBefore);
       faults.doubles = group[0] + " and " + group[1] + " are both page " + std::to_string(page);
