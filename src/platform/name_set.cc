@@ -87,26 +87,28 @@ bool NameSet::Erase(std::string_view name) {
   if (at == slots_.size()) return false;
   const uint32_t entry = slots_[at].entry - 1;
   Vacate(at);
+  Release(entry);
+  return true;
+}
+
+void NameSet::Release(uint32_t entry) {
   names_[entry].clear();
   free_.push_back(entry);
   --count_;
-  return true;
 }
 
 void NameSet::Rename(std::string_view from, std::string_view to, bool to_is_free) {
   // `from` goes first: a new spelling of the same name finds it gone and takes its entry.
   const size_t at = FindSlot(from, Hash(from));
-  const uint32_t to_hash = Hash(to);
   if (at == slots_.size()) {
     Insert(to);
     return;
   }
   const uint32_t entry = slots_[at].entry - 1;
   Vacate(at);
+  const uint32_t to_hash = Hash(to);
   if (!to_is_free && FindSlot(to, to_hash) != slots_.size()) {
-    names_[entry].clear();
-    free_.push_back(entry);
-    --count_;
+    Release(entry);
     return;
   }
   names_[entry].assign(to);

@@ -45,6 +45,8 @@ class NameSet {
   void Place(uint32_t hash, uint32_t entry);
   // Empties slot `at`, moving later slots of its run back so that no search stops short.
   void Vacate(size_t at);
+  // Gives entry `entry` (0-based), no longer in any slot, back for a name to come.
+  void Release(uint32_t entry);
   void Grow();
 
   std::vector<Slot> slots_;         // a power of two, at most half full
