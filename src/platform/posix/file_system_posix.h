@@ -60,8 +60,8 @@ class PosixFileSystem : public FileSystem {
   std::string FindNoCase(const std::string& folder, const std::string& name, const struct stat& st);
   std::string ResolveNative(std::string native, bool* exists);
   // Spells the last component of `*native` as the names kept for its folder do, when the folder
-  // at hand is the one last looked at; else the whole path as Resolve gives it. From the kept names, `*free`
-  // says whether they hold it in no letter case; it is left as it is otherwise.
+  // at hand is the one last looked at; else the whole path as Resolve gives it. From the kept
+  // names, `*free` says whether they hold it in no letter case; it is left as it is otherwise.
   void KnownSpelling(std::string* native, bool* free);
   // The open folder whose names `names` are (`dir`), for calls that name files from it, opened
   // once; AT_FDCWD when it cannot be opened or is no longer that folder.

@@ -16,11 +16,12 @@ void PrepareHeap(size_t reserve) {
   // The largest block glibc takes from the heap rather than mapping it on its own: a course's
   // listings and journal are megabytes, and a block mapped on its own goes back to the system
   // when freed, to be faulted in again page by page.
-  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  constexpr size_t kLargestFromHeap = size_t{32} << 20;  // as large as glibc takes
+  ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestFromHeap));
   ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
   // The heap grows over the reserve and shrinks back, which keeps it mapped: marked for large
   // pages, what the run uses of it is then faulted in 2 MB at a time.
-  if (reserve >= (32u << 20)) reserve = (32u << 20) - 4096;
+  if (reserve >= kLargestFromHeap) reserve = kLargestFromHeap - 4096;
   char* block = static_cast<char*>(std::malloc(reserve));
   if (block == nullptr) return;
   constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
