@@ -44,6 +44,16 @@ std::string RenameList::FolderPath(uint32_t folder) const {
   return SplitLast(folders_[folder]).folder;
 }
 
+std::vector<std::string> RenameList::FoldersUsed(bool into) const {
+  std::vector<bool> used(folders_.size(), false);
+  for (const Entry& entry : entries_) used[into ? entry.to_folder : entry.from_folder] = true;
+  std::vector<std::string> paths;
+  for (uint32_t k = 0; k < used.size(); ++k) {
+    if (used[k]) paths.push_back(FolderPath(k));
+  }
+  return paths;
+}
+
 void RenameList::FromInto(size_t i, std::string* out) const {
   out->assign(folders_[entries_[i].from_folder]).append(entries_[i].from_name);
 }

@@ -41,6 +41,9 @@ class RenameList {
   const std::vector<std::string>& folders() const { return folders_; }
   // A folder of folders() as the folder of a path in it: without the separator at its end.
   std::string FolderPath(uint32_t folder) const;
+  // The folders, as FolderPath gives them, that renames take files out of or into.
+  std::vector<std::string> FoldersRenamedFrom() const { return FoldersUsed(false); }
+  std::vector<std::string> FoldersRenamedInto() const { return FoldersUsed(true); }
 
   // The whole paths of rename `i`; the Into forms spell them into `out`, whose room is used
   // again.
@@ -53,6 +56,8 @@ class RenameList {
   void Reorder(const std::vector<size_t>& order);
 
  private:
+  std::vector<std::string> FoldersUsed(bool into) const;
+
   std::vector<std::string> folders_;
   std::vector<Entry> entries_;
 };

@@ -23,11 +23,7 @@ std::string CoursesFolderOf(const std::string& files_folder) { return SplitLast(
 // The folders whose volumes the changes touch, once each.
 std::vector<std::string> TouchedFolders(const Journal& journal) {
   std::set<std::string> folders;
-  std::vector<bool> renamed_into(journal.renames.folders().size(), false);
-  for (size_t i = 0; i < journal.renames.size(); ++i) renamed_into[journal.renames[i].to_folder] = true;
-  for (uint32_t k = 0; k < renamed_into.size(); ++k) {
-    if (renamed_into[k]) folders.insert(journal.renames.FolderPath(k));
-  }
+  for (auto& folder : journal.renames.FoldersRenamedInto()) folders.insert(std::move(folder));
   for (const auto& copy : journal.copies) folders.insert(SplitLast(copy.to).folder);
   return {folders.begin(), folders.end()};
 }
@@ -289,11 +285,7 @@ Status Transaction::UndoFiles(const Journal& journal, size_t folders_made) {
     if (attempt(now.status()) && now.value().empty()) attempt(fs_.CopyOneFile(it->backup, it->to));
   }
   const RenameList& renames = journal.renames;
-  std::vector<bool> renamed_from(renames.folders().size(), false);
-  for (size_t i = 0; i < renames.size(); ++i) renamed_from[renames[i].from_folder] = true;
-  for (uint32_t k = 0; k < renamed_from.size(); ++k) {
-    if (renamed_from[k]) touched.insert(renames.FolderPath(k));
-  }
+  for (auto& folder : renames.FoldersRenamedFrom()) touched.insert(std::move(folder));
   std::string from, to;
   for (size_t i = renames.size(); i-- > 0;) {
     // Renames are undone last to first: one that was made has left its old name free (a later
