@@ -32,12 +32,10 @@ class MemoryFixture : public Fixture {
   MemoryFileSystem fs_;
 };
 
-using Factory = std::function<std::unique_ptr<Fixture>()>;
-
-class FileSystemContract : public ::testing::TestWithParam<Factory> {
+class FileSystemContract : public ::testing::TestWithParam<testing::FixtureSetup> {
  protected:
   void SetUp() override {
-    fixture_ = GetParam()();
+    fixture_ = GetParam().make();
     root_ = fixture_->root();
   }
   FileSystem& fs() { return fixture_->fs(); }
@@ -318,13 +316,18 @@ TEST_P(FileSystemContract, ErrorsNameTheOperationAndPath) {
   EXPECT_NE(message.find("nothing.txt\": "), std::string::npos) << message;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllFileSystems, FileSystemContract,
-    ::testing::Values(Factory([] { return std::unique_ptr<Fixture>(new MemoryFixture); }),
-                      Factory([] { return testing::MakeNativeFixture(); })),
-    [](const ::testing::TestParamInfo<Factory>& info) {
-      return std::string(info.index == 0 ? "Memory" : testing::NativeFixtureName());
-    });
+// The memory file system, then each setup of this platform's own.
+std::vector<testing::FixtureSetup> AllFixtures() {
+  std::vector<testing::FixtureSetup> all = {
+      {"Memory", [] { return std::unique_ptr<Fixture>(std::make_unique<MemoryFixture>()); }}};
+  for (auto& native : testing::NativeFixtures()) all.push_back(std::move(native));
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFileSystems, FileSystemContract, ::testing::ValuesIn(AllFixtures()),
+                         [](const ::testing::TestParamInfo<testing::FixtureSetup>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace mi

@@ -65,8 +65,9 @@ class FileSystem {
   virtual Status AppendFile(const std::string& path, const std::string& data) = 0;
 
   // Copies one file to a file path, replacing a file already there (not a read-only one). The
-  // copy is written to PartialCopyPath(destination) first and then renamed into place, so
-  // that the destination is always whole: the old file or the new one.
+  // copy is written to PartialCopyPath(destination) first and then renamed into place (or,
+  // where the system can, written unnamed and then linked in), so that the destination is
+  // always whole: the old file or the new one.
   virtual Status CopyOneFile(const std::string& source, const std::string& destination) = 0;
 
   // Copies each file `from_folder\names[i]` to `to_folder\names[i]`, in order, as CopyOneFile

@@ -2,8 +2,11 @@
 // that every file system passes.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -19,7 +22,12 @@ class Fixture {
   virtual void MakeReadOnly(const std::string& path) = 0;
 };
 
-std::unique_ptr<Fixture> MakeNativeFixture();
-const char* NativeFixtureName();
+// Each way the real file system of this platform can be set up, with its name.
+struct FixtureSetup {
+  const char* name;
+  std::function<std::unique_ptr<Fixture>()> make;
+};
+std::vector<FixtureSetup> NativeFixtures();
+inline void PrintTo(const FixtureSetup& setup, std::ostream* out) { *out << setup.name; }
 
 }  // namespace mi::testing

@@ -11,7 +11,8 @@ namespace {
 
 class PosixFixture : public Fixture {
  public:
-  PosixFixture() {
+  explicit PosixFixture(bool unnamed_files) {
+    fs_.WriteNewFilesUnnamed(unnamed_files);
     std::string dir = (std::filesystem::temp_directory_path() / "mi-contract-XXXXXX").string();
     root_ = ::mkdtemp(dir.data());
   }
@@ -33,7 +34,11 @@ class PosixFixture : public Fixture {
 
 }  // namespace
 
-std::unique_ptr<Fixture> MakeNativeFixture() { return std::make_unique<PosixFixture>(); }
-const char* NativeFixtureName() { return "Posix"; }
+// New files are written unnamed first where the system can; the named way is what the others
+// (older kernels, file systems from elsewhere) get.
+std::vector<FixtureSetup> NativeFixtures() {
+  return {{"Posix", [] { return std::unique_ptr<Fixture>(std::make_unique<PosixFixture>(true)); }},
+          {"PosixNamedNewFiles", [] { return std::unique_ptr<Fixture>(std::make_unique<PosixFixture>(false)); }}};
+}
 
 }  // namespace mi::testing

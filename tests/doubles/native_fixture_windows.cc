@@ -44,7 +44,8 @@ class WindowsFixture : public Fixture {
 
 }  // namespace
 
-std::unique_ptr<Fixture> MakeNativeFixture() { return std::make_unique<WindowsFixture>(); }
-const char* NativeFixtureName() { return "Windows"; }
+std::vector<FixtureSetup> NativeFixtures() {
+  return {{"Windows", [] { return std::unique_ptr<Fixture>(std::make_unique<WindowsFixture>()); }}};
+}
 
 }  // namespace mi::testing

@@ -50,13 +50,26 @@ bool IsReadOnlyFile(const struct stat& st) { return S_ISREG(st.st_mode) && (st.s
 
 // Writes a file beside `target` under a hidden temporary name, then renames it over `target`,
 // so that a failure (a full disk) never leaves a half-written file in place of a whole one.
-// `fill` writes the content into the open descriptor and returns 0 or an errno value.
+// Where nothing stands at `target` and `*unnamed` is set, the file is written unnamed and linked
+// in once whole instead; `*unnamed` is cleared where the system cannot link such files in at all.
+// `fill` writes the content into the open descriptor and returns 0 or an errno value; it may run
+// twice.
 Status ReplaceFile(const std::string& target, bool exists, const std::string& operation, const std::string& shown,
-                   mode_t mode, const std::function<int(int)>& fill) {
+                   mode_t mode, bool* unnamed, const std::function<int(int)>& fill) {
   struct stat st;
   if (exists && ::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kIsAFolder, operation, shown, "a folder has that name");
     if (IsReadOnlyFile(st)) return MakeError(ErrorKind::kReadOnly, operation, shown, "the file is read-only");
+  }
+  if (!exists && *unnamed) {
+    Fallback fallback = Fallback::kNone;
+    const int err = WriteThenLink(target, mode, fill, &fallback);
+    if (fallback == Fallback::kNone) {
+      if (err != 0) return SystemError(err, operation, shown);
+      return Status::Ok();
+    }
+    // Else every file would be written twice.
+    if (fallback == Fallback::kCannotLink) *unnamed = false;
   }
   const int err = WriteThenRename(ToSlashes(PartialCopyPath(target)), target, mode, false, fill);
   if (err != 0) return SystemError(err, operation, shown);
@@ -292,7 +305,7 @@ Result<std::string> PosixFileSystem::ReadFileAtMost(const std::string& path, uin
 Status PosixFileSystem::WriteFile(const std::string& path, const std::string& data) {
   bool exists = false;
   const std::string target = Resolve(path, &exists);
-  Status status = ReplaceFile(target, exists, "write the file", ToSlashes(path), 0644,
+  Status status = ReplaceFile(target, exists, "write the file", ToSlashes(path), 0644, &unnamed_files_,
                               [&](int fd) { return WriteAll(fd, data.data(), data.size()) ? 0 : errno; });
   if (status.ok()) Noted(target, true);
   return status;
@@ -323,16 +336,22 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
   }
   // The copy can be written by its owner, even when the package's file is read-only (from a
   // CD): the course's files stay the course's to renumber and, on failure, to take back.
-  Status status = ReplaceFile(target, exists, "copy to", ToSlashes(destination), (st.st_mode & 07777) | S_IWUSR, [&](int fd) {
+  Status status = ReplaceFile(target, exists, "copy to", ToSlashes(destination), (st.st_mode & 07777) | S_IWUSR,
+                              &unnamed_files_, [&](int fd) {
+    // An ordinary file is read by offset, so that a second try starts at its beginning again,
+    // and ends where its size said; anything else where a read finds nothing more.
+    const bool sized = S_ISREG(st.st_mode);
     char buffer[1 << 16];
-    for (;;) {
-      const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    off_t at = 0;
+    while (!sized || at < st.st_size) {
+      const ssize_t n = sized ? ::pread(in.get(), buffer, sizeof buffer, at) : ::read(in.get(), buffer, sizeof buffer);
       if (n < 0) {
         if (errno == EINTR) continue;
         return errno;
       }
       if (n == 0) break;
       if (!WriteAll(fd, buffer, static_cast<size_t>(n))) return errno;
+      at += n;
     }
     // A copy keeps the time the page was last written, as Windows' copy does.
     const struct timespec times[2] = {st.st_atim, st.st_mtim};

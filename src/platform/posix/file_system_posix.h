@@ -35,6 +35,10 @@ class PosixFileSystem : public FileSystem {
   Result<std::string> FileId(const std::string& path) override;
   std::string DisplayPath(const std::string& path) const override;
 
+  // Whether a new file is written unnamed and linked in once whole, where the system can (on by
+  // default), rather than under a temporary name beside it. Off, every file goes the named way.
+  void WriteNewFilesUnnamed(bool on) { unnamed_files_ = on; }
+
   // The POSIX path that `path` names: slashes, and each component in the letter case it has on
   // disk where the exact spelling does not exist.
   // `exists`, when given, tells whether something stands at the resolved path.
@@ -82,6 +86,7 @@ class PosixFileSystem : public FileSystem {
   std::string last_dir_;
   Names* last_names_ = nullptr;
   std::string rename_source_, rename_target_;  // Rename's native paths
+  bool unnamed_files_ = true;
 };
 
 }  // namespace mi

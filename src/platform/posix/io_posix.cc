@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,6 +74,35 @@ int WriteThenRename(const std::string& temp, const std::string& target, mode_t m
   if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
   if (err != 0) ::unlink(temp.c_str());
   return err;
+}
+
+int WriteThenLink(const std::string& target, mode_t mode, const std::function<int(int fd)>& fill,
+                  Fallback* fallback) {
+  *fallback = Fallback::kNone;
+  const size_t cut = target.find_last_of('/');
+  const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : target.substr(0, cut);
+  Fd out(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  if (out.get() < 0) {
+    *fallback = Fallback::kNoUnnamedFiles;
+    return 0;
+  }
+  int err = fill(out.get());
+  if (err == 0 && ::fchmod(out.get(), mode) != 0) err = errno;
+  if (err != 0) return err;  // the unnamed file goes with its descriptor
+  // An unnamed file is linked in through its name under /proc: linking the descriptor itself
+  // takes a privilege.
+  char self[48];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", out.get());
+  if (::linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    *fallback = errno == EEXIST ? Fallback::kNameTaken : Fallback::kCannotLink;
+    return 0;
+  }
+  if (out.Close() != 0) {
+    err = errno;
+    ::unlink(target.c_str());
+    return err;
+  }
+  return 0;
 }
 
 Replaced WhatIsReplaced(const std::string& path, mode_t mode_when_new) {

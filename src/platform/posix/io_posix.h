@@ -51,6 +51,20 @@ int ReadAll(int fd, std::string* out);
 int WriteThenRename(const std::string& temp, const std::string& target, mode_t mode, bool sync,
                     const std::function<int(int fd)>& fill);
 
+// Writes a new file at `target`, where nothing stands, as WriteThenRename does, but unnamed in
+// its folder until it is whole, and then linked in under its name: a stop or a full disk
+// leaves no half-written file behind, not even under a temporary name, and the folder changes
+// once. 0 or the errno value of the step that failed. Where `*fallback` comes back other than
+// kNone, nothing was written: the caller writes the file the named way, and `fill` runs again.
+enum class Fallback {
+  kNone,
+  kNoUnnamedFiles,  // the file system has none (not Linux's, or an older one)
+  kNameTaken,       // something stands at `target` after all
+  kCannotLink,      // the system cannot link an unnamed file in (no /proc)
+};
+int WriteThenLink(const std::string& target, mode_t mode, const std::function<int(int fd)>& fill,
+                  Fallback* fallback);
+
 // What a file that replaces another keeps of it: the file it names (through a symbolic link),
 // its mode and its owner.
 struct Replaced {

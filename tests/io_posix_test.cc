@@ -1,0 +1,92 @@
+#include "platform/posix/io_posix.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace mi {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WriteThenLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string dir = (fs::temp_directory_path() / "mi-link-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    folder_ = dir;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(fs::path(folder_) / name, std::ios::binary);
+    std::stringstream data;
+    data << in.rdbuf();
+    return data.str();
+  }
+
+  std::string folder_;
+};
+
+// Each case: what stands at the name first, what writing the content does, and what the
+// folder holds afterwards.
+TEST_F(WriteThenLinkTest, TheNameShowsOnlyAWholeFile) {
+  struct Case {
+    const char* what;
+    bool taken;       // a file stands at the name already
+    int fill_error;   // what writing the content fails with (0: nothing)
+    int expected_error;
+    Fallback expected_fallback;
+    std::string expected_content;  // of the name, afterwards ("" for none)
+  };
+  const Case cases[] = {
+      {"a free name", false, 0, 0, Fallback::kNone, "new content"},
+      {"a disk that fills up while writing", false, ENOSPC, ENOSPC, Fallback::kNone, ""},
+      {"a name taken after all", true, 0, 0, Fallback::kNameTaken, "old content"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    const std::string target = folder_ + "/00010002.rtf";
+    if (c.taken) std::ofstream(target) << "old content";
+    Fallback fallback = Fallback::kCannotLink;
+    const int err = WriteThenLink(target, 0640, [&](int fd) {
+      const std::string data = "new content";
+      if (::write(fd, data.data(), c.fill_error ? 4 : data.size()) < 0) return errno;
+      return c.fill_error;
+    }, &fallback);
+    if (fallback == Fallback::kNoUnnamedFiles) GTEST_SKIP() << "this file system has no unnamed files";
+    EXPECT_EQ(err, c.expected_error);
+    EXPECT_EQ(fallback, c.expected_fallback);
+    if (c.expected_content.empty()) {
+      EXPECT_TRUE(Names().empty()) << Names().front();  // not even a temporary name
+    } else {
+      EXPECT_EQ(Names(), std::vector<std::string>{"00010002.rtf"});
+      EXPECT_EQ(Read("00010002.rtf"), c.expected_content);
+    }
+    struct stat st;
+    if (!c.taken && err == 0) {
+      ASSERT_EQ(::stat(target.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mi
