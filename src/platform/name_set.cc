@@ -4,7 +4,7 @@
 
 namespace mi {
 
-uint32_t NameSet::Hash(std::string_view name) {
+uint32_t NameSet::HashOf(std::string_view name) {
   const uint64_t h = HashNoCase(name);
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
@@ -54,18 +54,18 @@ void NameSet::Vacate(size_t at) {
   slots_[at] = Slot{};
 }
 
-const std::string* NameSet::Find(std::string_view name) const {
-  const size_t at = FindSlot(name, Hash(name));
+const std::string* NameSet::Find(std::string_view name, uint32_t hash) const {
+  const size_t at = FindSlot(name, hash);
   return at == slots_.size() ? nullptr : &names_[slots_[at].entry - 1];
 }
 
-std::string* NameSet::Find(std::string_view name) {
-  const size_t at = FindSlot(name, Hash(name));
+std::string* NameSet::Find(std::string_view name, uint32_t hash) {
+  const size_t at = FindSlot(name, hash);
   return at == slots_.size() ? nullptr : &names_[slots_[at].entry - 1];
 }
 
 bool NameSet::Insert(std::string_view name) {
-  const uint32_t hash = Hash(name);
+  const uint32_t hash = HashOf(name);
   if (FindSlot(name, hash) != slots_.size()) return false;
   if (2 * (count_ + 1) > slots_.size()) Grow();
   uint32_t entry;
@@ -83,7 +83,7 @@ bool NameSet::Insert(std::string_view name) {
 }
 
 bool NameSet::Erase(std::string_view name) {
-  const size_t at = FindSlot(name, Hash(name));
+  const size_t at = FindSlot(name, HashOf(name));
   if (at == slots_.size()) return false;
   const uint32_t entry = slots_[at].entry - 1;
   Vacate(at);
@@ -97,16 +97,15 @@ void NameSet::Release(uint32_t entry) {
   --count_;
 }
 
-void NameSet::Rename(std::string_view from, std::string_view to, bool to_is_free) {
+void NameSet::Rename(std::string_view from, std::string_view to, bool to_is_free, uint32_t to_hash) {
   // `from` goes first: a new spelling of the same name finds it gone and takes its entry.
-  const size_t at = FindSlot(from, Hash(from));
+  const size_t at = FindSlot(from, HashOf(from));
   if (at == slots_.size()) {
     Insert(to);
     return;
   }
   const uint32_t entry = slots_[at].entry - 1;
   Vacate(at);
-  const uint32_t to_hash = Hash(to);
   if (!to_is_free && FindSlot(to, to_hash) != slots_.size()) {
     Release(entry);
     return;

@@ -18,10 +18,16 @@ class NameSet {
   bool empty() const { return count_ == 0; }
   void Reserve(size_t names);
 
+  // What a name is found by, the same in every letter case: for a caller that looks a name up
+  // and then renames to it, to work it out once.
+  static uint32_t HashOf(std::string_view name);
+
   // The spelling kept for `name` in any letter case, or nullptr. Only another spelling of the
   // same name may be written through the mutable one.
-  const std::string* Find(std::string_view name) const;
-  std::string* Find(std::string_view name);
+  const std::string* Find(std::string_view name) const { return Find(name, HashOf(name)); }
+  std::string* Find(std::string_view name) { return Find(name, HashOf(name)); }
+  const std::string* Find(std::string_view name, uint32_t hash) const;
+  std::string* Find(std::string_view name, uint32_t hash);
 
   // Adds `name` unless it is kept already in some letter case; whether it was added.
   bool Insert(std::string_view name);
@@ -30,7 +36,8 @@ class NameSet {
   // After a rename within the folder: `from` goes, and `to` is kept unless it is already in
   // some letter case (which the caller may vouch for with `to_is_free`). The entry `from` leaves
   // takes `to`, so that a renaming never allocates.
-  void Rename(std::string_view from, std::string_view to, bool to_is_free);
+  void Rename(std::string_view from, std::string_view to, bool to_is_free) { Rename(from, to, to_is_free, HashOf(to)); }
+  void Rename(std::string_view from, std::string_view to, bool to_is_free, uint32_t to_hash);
 
  private:
   // A slot holds 32 bits of a name's hash and its place in `names_` plus one (0: empty).
@@ -38,7 +45,6 @@ class NameSet {
     uint32_t hash = 0;
     uint32_t entry = 0;
   };
-  static uint32_t Hash(std::string_view name);
   // The slot holding `name`, or the size of the table.
   size_t FindSlot(std::string_view name, uint32_t hash) const;
   // Puts entry `entry` (0-based) with `hash` into a free slot.

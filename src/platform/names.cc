@@ -119,32 +119,32 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 namespace {
 
-// Eight bytes of a name at a time, ASCII letters in upper case; false when a byte is beyond
-// ASCII.
-bool UpperAsciiWord(const unsigned char* bytes, size_t count, uint64_t* word) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+
+// Up to eight bytes of a name as one word, the first byte lowest.
+inline uint64_t LoadWord(const unsigned char* bytes, size_t count) {
   uint64_t w = 0;
-  std::memcpy(&w, bytes, count);
-  if (w & kHigh) return false;
-  const uint64_t from_a = w + kOnes * (0x80 - 'a');      // high bit where a byte is 'a' or above
-  const uint64_t past_z = w + kOnes * (0x80 - 'z' - 1);  // high bit where it is above 'z'
-  *word = w - (((from_a & ~past_z) & kHigh) >> 2);       // 0x20 off each lower-case letter
-  return true;
+  if (count == 8) {
+    std::memcpy(&w, bytes, 8);
+    return w;
+  }
+  for (size_t k = 0; k < count; ++k) w |= static_cast<uint64_t>(bytes[k]) << (8 * k);
+  return w;
 }
 
-uint64_t MixWords(const unsigned char* bytes, size_t size, bool ascii_upper) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
-  for (size_t i = 0; i < size; i += 8) {
-    const size_t count = std::min<size_t>(8, size - i);
-    uint64_t w = 0;
-    if (ascii_upper) {
-      UpperAsciiWord(bytes + i, count, &w);
-    } else {
-      std::memcpy(&w, bytes + i, count);
-    }
-    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 31;
-  }
+// A word of ASCII bytes with its lower-case letters in upper case.
+inline uint64_t UpperAsciiWord(uint64_t w) {
+  const uint64_t from_a = w + kOnes * (0x80 - 'a');      // high bit where a byte is 'a' or above
+  const uint64_t past_z = w + kOnes * (0x80 - 'z' - 1);  // high bit where it is above 'z'
+  return w - (((from_a & ~past_z) & kHigh) >> 2);        // 0x20 off each lower-case letter
+}
+
+constexpr uint64_t kSeed = 0x9E3779B97F4A7C15ull;
+inline uint64_t Mix(uint64_t h, uint64_t w) {
+  h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 31);
+}
+inline uint64_t Finish(uint64_t h) {
   h *= 0x94D049BB133111EBull;
   return h ^ (h >> 29);
 }
@@ -153,16 +153,23 @@ uint64_t MixWords(const unsigned char* bytes, size_t size, bool ascii_upper) {
 
 size_t HashNoCase(std::string_view name) {
   // Of the folded name, eight bytes at a time; an ASCII name, the common one, is folded as it
-  // is hashed.
+  // is hashed, in one pass.
   const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+  uint64_t h = kSeed ^ name.size();
   for (size_t i = 0; i < name.size(); i += 8) {
-    uint64_t word;
-    if (!UpperAsciiWord(bytes + i, std::min<size_t>(8, name.size() - i), &word)) {
+    const uint64_t w = LoadWord(bytes + i, std::min<size_t>(8, name.size() - i));
+    if (w & kHigh) {
       const std::string folded = FoldedName(name);
-      return static_cast<size_t>(MixWords(reinterpret_cast<const unsigned char*>(folded.data()), folded.size(), false));
+      const auto* folded_bytes = reinterpret_cast<const unsigned char*>(folded.data());
+      h = kSeed ^ folded.size();
+      for (size_t j = 0; j < folded.size(); j += 8) {
+        h = Mix(h, LoadWord(folded_bytes + j, std::min<size_t>(8, folded.size() - j)));
+      }
+      return static_cast<size_t>(Finish(h));
     }
+    h = Mix(h, UpperAsciiWord(w));
   }
-  return static_cast<size_t>(MixWords(bytes, name.size(), true));
+  return static_cast<size_t>(Finish(h));
 }
 
 bool ListsBefore(std::string_view a, std::string_view b) {

@@ -49,10 +49,11 @@ Result<RenameList> OrderRenames(RenameList renames) {
   std::vector<int> state(renames.size(), 0);  // 0 waiting, 1 waiting for the one it follows, 2 placed
   std::vector<size_t> order;
   order.reserve(renames.size());
+  std::vector<size_t> stack;
   // From the last to the first, as a gap is opened: each page then moves into a name that
   // is free already.
   for (size_t start = renames.size(); start-- > 0;) {
-    std::vector<size_t> stack{start};
+    stack.assign(1, start);
     while (!stack.empty()) {
       const size_t top = stack.back();
       if (state[top] == 2) {

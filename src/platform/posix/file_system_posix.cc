@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -21,9 +22,7 @@ namespace {
 // `path` with slashes for separators, into `out` (whose room is used again).
 void AssignSlashes(const std::string& path, std::string* out) {
   out->assign(path);
-  for (char& c : *out) {
-    if (c == '\\') c = '/';
-  }
+  for (char& c : *out) c = c == '\\' ? '/' : c;  // a store for every byte: the loop vectorizes
 }
 
 std::string ToSlashes(const std::string& path) {
@@ -126,12 +125,18 @@ std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::st
 namespace {
 
 // The folder and the name of a native path, without copying them.
+// The place of the last slash, or npos. Asked several times for each of thousands of renames:
+// the C library looks for it a vector at a time.
+size_t LastSlash(std::string_view native) {
+  const void* found = ::memrchr(native.data(), '/', native.size());
+  return found == nullptr ? std::string_view::npos : static_cast<const char*>(found) - native.data();
+}
 std::string_view FolderPart(std::string_view native) {
-  const size_t cut = native.find_last_of('/');
+  const size_t cut = LastSlash(native);
   if (cut == std::string_view::npos) return ".";
   return cut == 0 ? std::string_view("/") : native.substr(0, cut);
 }
-std::string_view NamePart(std::string_view native) { return native.substr(native.find_last_of('/') + 1); }
+std::string_view NamePart(std::string_view native) { return native.substr(LastSlash(native) + 1); }
 
 }  // namespace
 
@@ -159,7 +164,7 @@ void PosixFileSystem::Noted(const std::string& native, bool added) {
   names->ours = true;
 }
 
-void PosixFileSystem::NotedRename(const std::string& source, const std::string& target, bool target_was_free) {
+void PosixFileSystem::NotedRename(const std::string& source, const std::string& target) {
   // Within one folder, the kept name takes its new spelling in place.
   const std::string_view dir = FolderPart(source);
   Names* names = dir == FolderPart(target) ? KeptNamesOf(dir) : nullptr;
@@ -169,10 +174,10 @@ void PosixFileSystem::NotedRename(const std::string& source, const std::string& 
     return;
   }
   names->ours = true;
-  names->spelled.Rename(NamePart(source), NamePart(target), target_was_free);
+  names->spelled.Rename(NamePart(source), NamePart(target), false);
 }
 
-void PosixFileSystem::KnownSpelling(std::string* native, bool* free) {
+void PosixFileSystem::KnownSpelling(std::string* native, bool* free, uint32_t* hash) {
   // A renumbering renames thousands of files in one folder, one after the other: the names kept
   // for the folder at hand, in step with those renames, say whether the new name is taken in
   // another letter case, without asking the system each time.
@@ -182,7 +187,8 @@ void PosixFileSystem::KnownSpelling(std::string* native, bool* free) {
     return;
   }
   const std::string_view leaf = NamePart(*native);
-  const std::string* found = last_names_->spelled.Find(leaf);
+  *hash = NameSet::HashOf(leaf);
+  const std::string* found = last_names_->spelled.Find(leaf, *hash);
   *free = found == nullptr;
   if (found != nullptr && *found != leaf) native->replace(native->size() - leaf.size(), leaf.size(), *found);
 }
@@ -388,7 +394,8 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   AssignSlashes(from, &source);
   AssignSlashes(to, &target);
   bool free_name = false;
-  KnownSpelling(&target, &free_name);
+  uint32_t name_hash = 0;
+  KnownSpelling(&target, &free_name, &name_hash);
   // A renumbering renames thousands of files within the folder at hand: they are named from the
   // open folder, so that the system does not walk its path twice for each of them, and its kept
   // names take the new name in place.
@@ -397,9 +404,10 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
                      ? last_names_
                      : nullptr;
   const int folder_fd = names != nullptr ? OpenFolder(*names, dir) : AT_FDCWD;
+  const std::string_view source_name = NamePart(source), target_name = NamePart(target);
   int rc = folder_fd == AT_FDCWD
                ? ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
-               : ::renameat2(folder_fd, NamePart(source).data(), folder_fd, NamePart(target).data(), RENAME_NOREPLACE);
+               : ::renameat2(folder_fd, source_name.data(), folder_fd, target_name.data(), RENAME_NOREPLACE);
   if (rc != 0 && errno == ENOENT) {
     // A folder or the source in another letter case.
     names = nullptr;
@@ -415,7 +423,13 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
     rc = ::rename(source.c_str(), target.c_str());
   }
   if (rc != 0) return SystemError(errno, "rename the file", from);
-  NotedRename(source, target, names != nullptr && free_name);
+  if (names != nullptr) {
+    // The names kept for the folder at hand take the new one where the old one was.
+    names->ours = true;
+    names->spelled.Rename(source_name, target_name, free_name, name_hash);
+  } else {
+    NotedRename(source, target);
+  }
   return Status::Ok();
 }
 

@@ -65,8 +65,9 @@ class PosixFileSystem : public FileSystem {
   std::string ResolveNative(std::string native, bool* exists);
   // Spells the last component of `*native` as the names kept for its folder do, when the folder
   // at hand is the one last looked at; else the whole path as Resolve gives it. From the kept
-  // names, `*free` says whether they hold it in no letter case; it is left as it is otherwise.
-  void KnownSpelling(std::string* native, bool* free);
+  // names, `*free` says whether they hold it in no letter case and `*hash` is the name's
+  // NameSet hash; both are left as they are otherwise.
+  void KnownSpelling(std::string* native, bool* free, uint32_t* hash);
   // The open folder whose names `names` are (`dir`), for calls that name files from it, opened
   // once; AT_FDCWD when it cannot be opened or is no longer that folder.
   static int OpenFolder(Names& names, std::string_view dir);
@@ -76,9 +77,8 @@ class PosixFileSystem : public FileSystem {
   // Keeps the names of the folder of `native` in step after this file system added or
   // removed it.
   void Noted(const std::string& native, bool added);
-  // The same for a file renamed from `source` to `target`; `target_was_free` when the names
-  // kept said that no name held it in any letter case.
-  void NotedRename(const std::string& source, const std::string& target, bool target_was_free);
+  // The same for a file renamed from `source` to `target`.
+  void NotedRename(const std::string& source, const std::string& target);
   // The names kept for `dir`, if any.
   Names* KeptNamesOf(std::string_view dir);
 

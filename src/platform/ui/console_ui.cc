@@ -3,8 +3,11 @@
 namespace mi {
 
 void ConsoleUi::Repaint() {
-  if (!painted_ || heading_ != shown_heading_) out_ << heading_ << '\n';
-  if (detail_ != shown_detail_ && !detail_.empty()) out_ << "  " << detail_ << '\n';
+  // Each line goes to the stream whole, in one write: a renumbering shows tens of thousands.
+  line_.clear();
+  if (!painted_ || heading_ != shown_heading_) (line_ += heading_) += '\n';
+  if (detail_ != shown_detail_ && !detail_.empty()) ((line_ += "  ") += detail_) += '\n';
+  if (!line_.empty()) out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
   shown_heading_ = heading_;
   shown_detail_ = detail_;
   painted_ = true;

@@ -26,6 +26,7 @@ class ConsoleUi : public UserInterface {
   std::ostream& err_;
   std::string heading_, detail_;
   std::string shown_heading_, shown_detail_;
+  std::string line_;  // what one repaint writes
   bool painted_ = false;
   // Lines reach the terminal at least this often, not one write per line.
   std::chrono::steady_clock::time_point flushed_{};
