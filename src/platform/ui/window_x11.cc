@@ -116,7 +116,7 @@ double ScreenDpi(Display* display, int screen) {
   }
   const int mm = DisplayWidthMM(display, screen);
   const double dpi = mm > 0 ? DisplayWidth(display, screen) * 25.4 / mm : 96;
-  return (dpi >= 50 && dpi <= 500) ? std::round(dpi) : 96;
+  return (dpi >= 50 && dpi <= 500) ? static_cast<int>(dpi + 0.5) : 96;
 }
 
 Atom AtomOf(Display* display, const char* name) { return XInternAtom(display, name, False); }
@@ -198,7 +198,11 @@ class X11Ui : public UserInterface {
  private:
   using Frame = PaintThrottle::Frame;
 
-  int Px(int twips) const { return static_cast<int>(std::lround(twips * dpi_ / 1440.0)); }
+  // To the nearest pixel, halves away from zero.
+  int Px(int twips) const {
+    const double px = twips * dpi_ / 1440.0;
+    return static_cast<int>(px < 0 ? px - 0.5 : px + 0.5);
+  }
 
   XftFont* OpenFont(double points) {
     return XftFontOpen(display_, screen_, XFT_FAMILY, XftTypeString, "Arial", XFT_PIXEL_SIZE, XftTypeDouble,
