@@ -281,9 +281,14 @@ TEST_P(FileSystemContract, RenamesInOneFolderAreFoundInAnyLetterCase) {
   ASSERT_TRUE(fs().Rename(At("Content\\c.RTF"), At("Content\\d.rtf")).ok());  // from another spelling
   EXPECT_EQ(Read("Content\\D.RTF"), "A");
   EXPECT_FALSE(FileExists(fs(), At("Content\\C.rtf")).value());
+  // The first rename after a look into another folder.
+  Write("elsewhere.txt", "E");
+  ASSERT_TRUE(fs().Rename(At("Content\\d.rtf"), At("Content\\e.rtf")).ok());
+  EXPECT_EQ(Read("Content\\E.RTF"), "A");
+  EXPECT_FALSE(FileExists(fs(), At("Content\\D.rtf")).value());
   std::vector<std::string> names = fs().ListFiles(At("Content")).value();
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"a.rtf", "d.rtf"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.rtf", "e.rtf"}));
 }
 
 TEST_P(FileSystemContract, AppendFileCreatesThenAppends) {

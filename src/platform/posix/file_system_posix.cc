@@ -124,13 +124,13 @@ std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::st
 
 namespace {
 
-// The folder and the name of a native path, without copying them.
 // The place of the last slash, or npos. Asked several times for each of thousands of renames:
 // the C library looks for it a vector at a time.
 size_t LastSlash(std::string_view native) {
   const void* found = ::memrchr(native.data(), '/', native.size());
   return found == nullptr ? std::string_view::npos : static_cast<const char*>(found) - native.data();
 }
+// The folder and the name of a native path, without copying them.
 std::string_view FolderPart(std::string_view native) {
   const size_t cut = LastSlash(native);
   if (cut == std::string_view::npos) return ".";
@@ -177,20 +177,21 @@ void PosixFileSystem::NotedRename(const std::string& source, const std::string& 
   names->spelled.Rename(NamePart(source), NamePart(target), false);
 }
 
-void PosixFileSystem::KnownSpelling(std::string* native, bool* free, uint32_t* hash) {
+bool PosixFileSystem::KnownSpelling(std::string* native, bool* free, uint32_t* hash) {
   // A renumbering renames thousands of files in one folder, one after the other: the names kept
   // for the folder at hand, in step with those renames, say whether the new name is taken in
   // another letter case, without asking the system each time.
   const std::string_view dir = FolderPart(*native);
   if (last_names_ == nullptr || last_dir_ != dir) {
     *native = Resolve(*native);
-    return;
+    return false;
   }
   const std::string_view leaf = NamePart(*native);
   *hash = NameSet::HashOf(leaf);
   const std::string* found = last_names_->spelled.Find(leaf, *hash);
   *free = found == nullptr;
   if (found != nullptr && *found != leaf) native->replace(native->size() - leaf.size(), leaf.size(), *found);
+  return true;
 }
 
 int PosixFileSystem::OpenFolder(Names& names, std::string_view dir) {
@@ -395,7 +396,7 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   AssignSlashes(to, &target);
   bool free_name = false;
   uint32_t name_hash = 0;
-  KnownSpelling(&target, &free_name, &name_hash);
+  const bool looked_up = KnownSpelling(&target, &free_name, &name_hash);
   // A renumbering renames thousands of files within the folder at hand: they are named from the
   // open folder, so that the system does not walk its path twice for each of them, and its kept
   // names take the new name in place.
@@ -426,7 +427,8 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   if (names != nullptr) {
     // The names kept for the folder at hand take the new one where the old one was.
     names->ours = true;
-    names->spelled.Rename(source_name, target_name, free_name, name_hash);
+    names->spelled.Rename(source_name, target_name, free_name,
+                          looked_up ? name_hash : NameSet::HashOf(target_name));
   } else {
     NotedRename(source, target);
   }

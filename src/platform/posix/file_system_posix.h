@@ -66,8 +66,8 @@ class PosixFileSystem : public FileSystem {
   // Spells the last component of `*native` as the names kept for its folder do, when the folder
   // at hand is the one last looked at; else the whole path as Resolve gives it. From the kept
   // names, `*free` says whether they hold it in no letter case and `*hash` is the name's
-  // NameSet hash; both are left as they are otherwise.
-  void KnownSpelling(std::string* native, bool* free, uint32_t* hash);
+  // NameSet hash, and it returns true; both are left as they are otherwise.
+  bool KnownSpelling(std::string* native, bool* free, uint32_t* hash);
   // The open folder whose names `names` are (`dir`), for calls that name files from it, opened
   // once; AT_FDCWD when it cannot be opened or is no longer that folder.
   static int OpenFolder(Names& names, std::string_view dir);
