@@ -343,10 +343,14 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
   }
   // The copy can be written by its owner, even when the package's file is read-only (from a
   // CD): the course's files stay the course's to renumber and, on failure, to take back.
+  // Only an ordinary file can be read again from its beginning, should the unnamed copy have to
+  // be written the named way after all.
+  bool sequential_only = false;
+  bool* unnamed = S_ISREG(st.st_mode) ? &unnamed_files_ : &sequential_only;
   Status status = ReplaceFile(target, exists, "copy to", ToSlashes(destination), (st.st_mode & 07777) | S_IWUSR,
-                              &unnamed_files_, [&](int fd) {
+                              unnamed, [&](int fd) {
     // An ordinary file is read by offset, so that a second try starts at its beginning again,
-    // and ends where its size said; anything else where a read finds nothing more.
+    // and ends where its size said; anything else ends where a read finds nothing more.
     const bool sized = S_ISREG(st.st_mode);
     char buffer[1 << 16];
     off_t at = 0;
