@@ -78,16 +78,25 @@ Status PageRename(FileSystem& fs, UserInterface& ui, const PageFiles& pages, con
                      std::string("every page needs a file whose name starts with ") + Get4DigitNum(read) +
                          " and ends with " + extension);
   }
-  // The path is spelt out only for the message of a number that does not fit.
-  const bool fits = write >= 0 && write <= kHighestPage;
-  MI_ASSIGN_OR_RETURN(std::string renamed,
-                      NewPageName(write, name, fits ? std::string() : fs.DisplayPath(JoinPath(folder, name))));
+  if (write < 0 || write > kHighestPage || name.size() < 4) {
+    // The path is spelt out only for the message of a number that does not fit.
+    MI_ASSIGN_OR_RETURN(std::string renamed, NewPageName(write, name, fs.DisplayPath(JoinPath(folder, name))));
+    renames->emplace_back(name, std::move(renamed));
+  } else {
+    // The old name with the new number for its first four characters, as NewPageName spells it,
+    // written where it is kept: a renumbering names tens of thousands.
+    renames->emplace_back(name, name);
+    char* digits = renames->back().second.data();
+    digits[0] = static_cast<char>('0' + write / 1000);
+    digits[1] = static_cast<char>('0' + write / 100 % 10);
+    digits[2] = static_cast<char>('0' + write / 10 % 10);
+    digits[3] = static_cast<char>('0' + write % 10);
+  }
   if (ui.ShowsNextDetail()) {
-    detail->assign(name).append(" To ").append(renamed);
+    detail->assign(name).append(" To ").append(renames->back().second);
     ui.SetDetail(*detail);
   }
   ui.Repaint();
-  renames->emplace_back(name, std::move(renamed));
   return Status::Ok();
 }
 
