@@ -60,6 +60,15 @@ TEST(EqualsNoCase, EveryLetter) {
       {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC", true},          // 日本
       {"\xE9t\xE9", "\xC9T\xC9", false},  // not UTF-8: its ASCII letters alone
       {"\xE9t\xE9", "\xE9T\xE9", true},
+      // Longer than eight bytes, which are compared a word at a time while they are ASCII.
+      {"00010002.RTF", "00010002.rtf", true},
+      {"Module page.rtf", "MODULE PAGE.RTF", true},
+      {"00010002.rtf", "00010002.txt", false},
+      {"00010002.rtf", "00020002.rtf", false},
+      {"Abcdefgh\xC3\xA1", "ABCDEFGH\xC3\x81", true},
+      {"\xC3\xA1lgebra module", "\xC3\x81LGEBRA MODULE", true},
+      {"abcdefg[", "ABCDEFG{", false},  // 0x20 apart, but not letters
+      {"abcdefg@x", "ABCDEFG`X", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " ~ " << c.b;
@@ -92,6 +101,21 @@ TEST(HashNoCase, FoldsExactlyTheAsciiLetters) {
   }
   EXPECT_NE(HashNoCase("00010002.rtf"), HashNoCase("00010002.rtf "));
   EXPECT_NE(HashNoCase(""), HashNoCase(std::string(1, '\0')));
+}
+
+// Every pair of ASCII bytes at every place of a word compared eight bytes at a time: equal
+// exactly where their upper cases are.
+TEST(EqualsNoCase, EveryAsciiPairAtEveryPlace) {
+  for (size_t place : {0, 3, 7, 8, 11}) {
+    for (int c = 1; c < 128; ++c) {
+      for (int d = 1; d < 128; ++d) {
+        std::string a = "module page name", b = a;
+        a[place] = static_cast<char>(c);
+        b[place] = static_cast<char>(d);
+        EXPECT_EQ(EqualsNoCase(a, b), FoldedName(a) == FoldedName(b)) << c << " " << d << " at " << place;
+      }
+    }
+  }
 }
 
 TEST(PathComponents, RootsDrivesAndShares) {

@@ -99,24 +99,6 @@ std::vector<std::string> PathComponents(std::string_view path) {
   return parts;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  // Byte by byte up to the first difference: neighbours in a listing differ early. Two ASCII
-  // letters that differ after the same ASCII letters differ in every folding; letters beyond
-  // ASCII that differ are compared in full.
-  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
-  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
-  const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    if (x[i] == y[i]) continue;
-    if (x[i] >= 0x80 || y[i] >= 0x80) return FoldedName(a) == FoldedName(b);
-    if (kUpper.map[x[i]] != kUpper.map[y[i]]) return false;
-  }
-  if (a.size() == b.size()) return true;
-  // One is the other's beginning, in some case: only letters beyond ASCII, which fold to
-  // another length, can make them one.
-  return !(IsAscii(a) && IsAscii(b)) && FoldedName(a) == FoldedName(b);
-}
-
 namespace {
 
 constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
@@ -138,6 +120,39 @@ inline uint64_t UpperAsciiWord(uint64_t w) {
   const uint64_t past_z = w + kOnes * (0x80 - 'z' - 1);  // high bit where it is above 'z'
   return w - (((from_a & ~past_z) & kHigh) >> 2);        // 0x20 off each lower-case letter
 }
+
+}  // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  // Up to the first difference: neighbours in a listing differ early. Two ASCII letters that
+  // differ after the same ASCII letters differ in every folding; letters beyond ASCII that
+  // differ are compared in full.
+  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+  const size_t common = std::min(a.size(), b.size());
+  size_t i = 0;
+  // Eight bytes at a time while they are ASCII: neighbours in a listing mostly differ in a page
+  // number's digits, or only in their extension after the same eight.
+  for (; i + 8 <= common; i += 8) {
+    uint64_t p = 0, q = 0;
+    std::memcpy(&p, x + i, 8);
+    std::memcpy(&q, y + i, 8);
+    if (p == q) continue;
+    if ((p | q) & kHigh) break;  // beyond ASCII: byte by byte from here
+    if (UpperAsciiWord(p) != UpperAsciiWord(q)) return false;
+  }
+  for (; i < common; ++i) {
+    if (x[i] == y[i]) continue;
+    if (x[i] >= 0x80 || y[i] >= 0x80) return FoldedName(a) == FoldedName(b);
+    if (kUpper.map[x[i]] != kUpper.map[y[i]]) return false;
+  }
+  if (a.size() == b.size()) return true;
+  // One is the other's beginning, in some case: only letters beyond ASCII, which fold to
+  // another length, can make them one.
+  return !(IsAscii(a) && IsAscii(b)) && FoldedName(a) == FoldedName(b);
+}
+
+namespace {
 
 constexpr uint64_t kSeed = 0x9E3779B97F4A7C15ull;
 inline uint64_t Mix(uint64_t h, uint64_t w) {
