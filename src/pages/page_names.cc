@@ -6,9 +6,9 @@ namespace mi {
 
 std::string Get4DigitNum(int num) {
   if (num >= 0 && num <= 9999) {  // every page number: written digit by digit
-    const char digits[4] = {static_cast<char>('0' + num / 1000), static_cast<char>('0' + num / 100 % 10),
-                            static_cast<char>('0' + num / 10 % 10), static_cast<char>('0' + num % 10)};
-    return std::string(digits, 4);
+    std::string digits(4, '0');
+    WriteFourDigits(num, digits.data());
+    return digits;
   }
   const std::string text = std::to_string(num);
   switch (text.size()) {

@@ -30,6 +30,14 @@ inline bool EndsWithExtension(std::string_view name, std::string_view extension)
   return true;
 }
 
+// Writes a page number, 0 to 9999, as four digits at `out`.
+inline void WriteFourDigits(int num, char* out) {
+  out[0] = static_cast<char>('0' + num / 1000);
+  out[1] = static_cast<char>('0' + num / 100 % 10);
+  out[2] = static_cast<char>('0' + num / 10 % 10);
+  out[3] = static_cast<char>('0' + num % 10);
+}
+
 // A number as four-digit text: 7 gives "0007"; text longer than four characters (a number
 // above 9999 or below -999) gives empty text.
 std::string Get4DigitNum(int num);

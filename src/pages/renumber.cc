@@ -86,11 +86,7 @@ Status PageRename(FileSystem& fs, UserInterface& ui, const PageFiles& pages, con
     // The old name with the new number for its first four characters, as NewPageName spells it,
     // written where it is kept: a renumbering names tens of thousands.
     renames->emplace_back(name, name);
-    char* digits = renames->back().second.data();
-    digits[0] = static_cast<char>('0' + write / 1000);
-    digits[1] = static_cast<char>('0' + write / 100 % 10);
-    digits[2] = static_cast<char>('0' + write / 10 % 10);
-    digits[3] = static_cast<char>('0' + write % 10);
+    WriteFourDigits(write, renames->back().second.data());
   }
   if (ui.ShowsNextDetail()) {
     detail->assign(name).append(" To ").append(renames->back().second);
