@@ -49,8 +49,9 @@ bool IsReadOnlyFile(const struct stat& st) { return S_ISREG(st.st_mode) && (st.s
 
 // Writes a file beside `target` under a hidden temporary name, then renames it over `target`,
 // so that a failure (a full disk) never leaves a half-written file in place of a whole one.
-// Where nothing stands at `target` and `*unnamed` is set, the file is written unnamed and linked
-// in once whole instead; `*unnamed` is cleared where the system cannot link such files in at all.
+// Where nothing stands at `target` and `unnamed` points to true, the file is written unnamed and
+// linked in once whole instead; `*unnamed` is cleared where the system cannot link such files in
+// at all. A null `unnamed`: the named way only.
 // `fill` writes the content into the open descriptor and returns 0 or an errno value; it may run
 // twice.
 Status ReplaceFile(const std::string& target, bool exists, const std::string& operation, const std::string& shown,
@@ -60,7 +61,7 @@ Status ReplaceFile(const std::string& target, bool exists, const std::string& op
     if (S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kIsAFolder, operation, shown, "a folder has that name");
     if (IsReadOnlyFile(st)) return MakeError(ErrorKind::kReadOnly, operation, shown, "the file is read-only");
   }
-  if (!exists && *unnamed) {
+  if (!exists && unnamed != nullptr && *unnamed) {
     Fallback fallback = Fallback::kNone;
     const int err = WriteThenLink(target, mode, fill, &fallback);
     if (fallback == Fallback::kNone) {
@@ -343,19 +344,16 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
   }
   // The copy can be written by its owner, even when the package's file is read-only (from a
   // CD): the course's files stay the course's to renumber and, on failure, to take back.
-  // Only an ordinary file can be read again from its beginning, should the unnamed copy have to
-  // be written the named way after all.
-  bool sequential_only = false;
-  bool* unnamed = S_ISREG(st.st_mode) ? &unnamed_files_ : &sequential_only;
+  // An ordinary file is read by offset, so that a second try starts at its beginning again, and
+  // ends where its size said; anything else ends where a read finds nothing more, and goes the
+  // named way only, as it cannot be read twice.
+  const bool ordinary = S_ISREG(st.st_mode);
   Status status = ReplaceFile(target, exists, "copy to", ToSlashes(destination), (st.st_mode & 07777) | S_IWUSR,
-                              unnamed, [&](int fd) {
-    // An ordinary file is read by offset, so that a second try starts at its beginning again,
-    // and ends where its size said; anything else ends where a read finds nothing more.
-    const bool sized = S_ISREG(st.st_mode);
+                              ordinary ? &unnamed_files_ : nullptr, [&](int fd) {
     char buffer[1 << 16];
     off_t at = 0;
-    while (!sized || at < st.st_size) {
-      const ssize_t n = sized ? ::pread(in.get(), buffer, sizeof buffer, at) : ::read(in.get(), buffer, sizeof buffer);
+    while (!ordinary || at < st.st_size) {
+      const ssize_t n = ordinary ? ::pread(in.get(), buffer, sizeof buffer, at) : ::read(in.get(), buffer, sizeof buffer);
       if (n < 0) {
         if (errno == EINTR) continue;
         return errno;
