@@ -202,6 +202,63 @@ TEST_P(FileSystemContract, ACopyOfAReadOnlyFileCanBeDeleted) {
   EXPECT_FALSE(fs().DeleteFile(At("From\\a.rtf")).ok());  // the original stays read-only
 }
 
+// Copies announced ahead land as copies made then would: with what their sources hold when
+// they are made, over whatever stands at their destinations by then, and nothing shows before.
+TEST_P(FileSystemContract, CopiesAnnouncedAheadLandAsCopiesMadeThen) {
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;  // between the two copies
+    const char* second_source;        // what the second copy is made from
+    std::string expected_second;      // its content afterwards, or the error kind's name
+  };
+  const Case cases[] = {
+      {"nothing changes", [] {}, "From\\b.rtf", "B"},
+      {"a source is replaced", [&] { Write("From\\b.rtf", "B, new"); }, "From\\b.rtf", "B, new"},
+      {"a source grows in place", [&] { ASSERT_TRUE(fs().AppendFile(At("From\\b.rtf"), "+").ok()); }, "From\\b.rtf", "B+"},
+      {"a source is renamed away and another takes its name",
+       [&] {
+         ASSERT_TRUE(fs().Rename(At("From\\b.rtf"), At("From\\gone.rtf")).ok());
+         ASSERT_TRUE(fs().Rename(At("From\\c.rtf"), At("From\\b.rtf")).ok());
+       },
+       "From\\b.rtf", "C"},
+      {"a destination is taken", [&] { Write("To\\b.rtf", "in the way"); }, "From\\b.rtf", "B"},
+      {"the copy is made from another source", [] {}, "From\\c.rtf", "C"},
+      {"a source goes", [&] { ASSERT_TRUE(fs().DeleteFile(At("From\\b.rtf")).ok()); }, "From\\b.rtf", "not found"},
+      {"what was written ahead is given up", [&] { fs().DropCopiesAhead(); }, "From\\b.rtf", "B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* folder : {"From", "To"}) {
+      if (FolderExists(fs(), At(folder)).value()) {
+        ASSERT_TRUE(fs().DeleteFolder(At(folder)).ok());
+      }
+      ASSERT_TRUE(fs().CreateFolder(At(folder)).ok());
+    }
+    Write("From\\a.rtf", "A");
+    Write("From\\b.rtf", "B");
+    Write("From\\c.rtf", "C");
+    fs().CopyAhead({{At("From\\a.rtf"), At("To\\a.rtf")}, {At("From\\b.rtf"), At("To\\b.rtf")}});
+    ASSERT_TRUE(fs().CopyOneFile(At("From\\a.rtf"), At("To\\a.rtf")).ok());
+    // Once one copy is made, only what was made shows.
+    EXPECT_EQ(fs().ListEntries(At("To")).value().size(), 1u);
+    c.meanwhile();
+    Status second = fs().CopyOneFile(At(c.second_source), At("To\\b.rtf"));
+    fs().DropCopiesAhead();
+    EXPECT_EQ(Read("To\\a.rtf"), "A");
+    if (second.ok()) {
+      EXPECT_EQ(Read("To\\b.rtf"), c.expected_second);
+    } else {
+      EXPECT_EQ(c.expected_second, "not found") << second.error().Message();
+      EXPECT_EQ(second.error().kind, ErrorKind::kNotFound);
+    }
+    std::vector<std::string> names = fs().ListFiles(At("To")).value();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, second.ok() || FileExists(fs(), At("To\\b.rtf")).value()
+                         ? std::vector<std::string>({"a.rtf", "b.rtf"})
+                         : std::vector<std::string>({"a.rtf"}));
+  }
+}
+
 TEST_P(FileSystemContract, CreateFolder) {
   ASSERT_TRUE(fs().CreateFolder(At("Temp\\")).ok());  // a trailing backslash is accepted
   EXPECT_TRUE(FolderExists(fs(), At("Temp")).value());

@@ -70,6 +70,16 @@ class FileSystem {
   // always whole: the old file or the new one.
   virtual Status CopyOneFile(const std::string& source, const std::string& destination) = 0;
 
+  // The copies that CopyOneFile will be asked for next, as pairs of source and destination,
+  // while the caller goes on with other changes first: a file system may write them ahead, out
+  // of sight, so that each CopyOneFile then only puts its copy in place. Nothing shows before
+  // CopyOneFile, which makes a copy anew where its source changed meanwhile or its destination
+  // is taken. The default does nothing.
+  virtual void CopyAhead(const std::vector<std::pair<std::string, std::string>>& /*copies*/) {}
+
+  // Gives up whatever CopyAhead wrote that CopyOneFile has not taken, and the room it holds.
+  virtual void DropCopiesAhead() {}
+
   // Copies each file `from_folder\names[i]` to `to_folder\names[i]`, in order, as CopyOneFile
   // would one after the other; stops at the first failure. The default does just that; a file
   // system that keeps its folders in order may do it in one pass over both.

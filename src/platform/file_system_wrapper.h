@@ -24,6 +24,8 @@ class FileSystemWrapper : public FileSystem {
   Status CopyOneFile(const std::string& source, const std::string& destination) override {
     return target_.CopyOneFile(source, destination);
   }
+  void CopyAhead(const std::vector<std::pair<std::string, std::string>>& copies) override { target_.CopyAhead(copies); }
+  void DropCopiesAhead() override { target_.DropCopiesAhead(); }
   Status CopyFiles(const std::string& from_folder, const std::vector<std::string>& names,
                    const std::string& to_folder) override {
     return target_.CopyFiles(from_folder, names, to_folder);

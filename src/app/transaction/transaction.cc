@@ -426,6 +426,14 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
     status = step(fs_.CreateFolder(journal.folders[folders_made]));
     if (!status.ok()) break;
   }
+  if (status.ok() && !journal.copies.empty()) {
+    // The copies may be written ahead, out of sight, while the pages are renamed to make room
+    // for them: then each only has to be put in place.
+    std::vector<std::pair<std::string, std::string>> ahead;
+    ahead.reserve(journal.copies.size());
+    for (const auto& copy : journal.copies) ahead.emplace_back(copy.from, copy.to);
+    fs_.CopyAhead(ahead);
+  }
   std::string from, to;  // spelt into the same room for each of tens of thousands
   for (size_t i = 0; status.ok() && i < journal.renames.size(); ++i) {
     journal.renames.FromInto(i, &from);
@@ -435,6 +443,9 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
   for (size_t i = 0; status.ok() && i < journal.copies.size(); ++i) {
     status = step(fs_.CopyOneFile(journal.copies[i].from, journal.copies[i].to));
   }
+  // Nothing written ahead outlasts this point: what was not taken gives its room on disk back
+  // before anything is undone.
+  fs_.DropCopiesAhead();
   for (size_t i = 0; status.ok() && i < journal.registry.size(); ++i) {
     const auto& value = journal.registry[i];
     status = step(registry_.WriteString(value.key, value.name, value.text));

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <cerrno>
@@ -330,7 +331,42 @@ Status PosixFileSystem::AppendFile(const std::string& path, const std::string& d
   return Status::Ok();
 }
 
+// At most this many copies are written ahead: each holds a descriptor open until it is taken.
+constexpr size_t kMostCopiesAhead = 256;
+
+void PosixFileSystem::CopyAhead(const std::vector<std::pair<std::string, std::string>>& copies) {
+  ahead_.reset();
+  if (!unnamed_files_ || copies.empty()) return;
+  std::vector<std::pair<std::string, CopiesAhead::Copy>> ahead;
+  ahead.reserve(std::min(copies.size(), kMostCopiesAhead));
+  for (const auto& [from, to] : copies) {
+    if (ahead.size() == kMostCopiesAhead) break;
+    const std::string destination = ToSlashes(to);
+    ahead.push_back({to, {ToSlashes(from), std::string(FolderPart(destination))}});
+  }
+  ahead_ = std::make_unique<CopiesAhead>(std::move(ahead));
+}
+
+void PosixFileSystem::DropCopiesAhead() { ahead_.reset(); }
+
+bool PosixFileSystem::TakeCopyAhead(const std::string& source, const std::string& destination) {
+  bool exists = false;
+  const std::string target = Resolve(destination, &exists);
+  if (exists) return false;  // a copy that replaces a file keeps the replaced file's owner and mode
+  Fd written = ahead_->Take(destination, ToSlashes(source), FolderPart(target));
+  if (written.get() < 0) return false;
+  Fallback fallback = Fallback::kNone;
+  if (LinkUnnamed(written, target, &fallback) != 0 || fallback != Fallback::kNone) {
+    if (fallback == Fallback::kCannotLink) unnamed_files_ = false;
+    return false;
+  }
+  Noted(target, true);
+  ++copies_taken_ahead_;
+  return true;
+}
+
 Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string& destination) {
+  if (ahead_ != nullptr && TakeCopyAhead(source, destination)) return Status::Ok();
   Fd in(OpenResolved(source, O_RDONLY));
   if (in.get() < 0) return SystemError(errno, "copy the file", source);
   struct stat st;
@@ -342,31 +378,11 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
   if (exists && ::stat(target.c_str(), &target_st) == 0 && target_st.st_ino == st.st_ino && target_st.st_dev == st.st_dev) {
     return Status::Ok();  // a file copied onto itself
   }
-  // The copy can be written by its owner, even when the package's file is read-only (from a
-  // CD): the course's files stay the course's to renumber and, on failure, to take back.
-  // An ordinary file is read by offset, so that a second try starts at its beginning again, and
-  // ends where its size said; anything else ends where a read finds nothing more, and goes the
-  // named way only, as it cannot be read twice.
+  // A file that cannot be read twice (not an ordinary one) goes the named way only.
   const bool ordinary = S_ISREG(st.st_mode);
-  Status status = ReplaceFile(target, exists, "copy to", ToSlashes(destination), (st.st_mode & 07777) | S_IWUSR,
-                              ordinary ? &unnamed_files_ : nullptr, [&](int fd) {
-    char buffer[1 << 16];
-    off_t at = 0;
-    while (!ordinary || at < st.st_size) {
-      const ssize_t n = ordinary ? ::pread(in.get(), buffer, sizeof buffer, at) : ::read(in.get(), buffer, sizeof buffer);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      if (n == 0) break;
-      if (!WriteAll(fd, buffer, static_cast<size_t>(n))) return errno;
-      at += n;
-    }
-    // A copy keeps the time the page was last written, as Windows' copy does.
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(fd, times);
-    return 0;
-  });
+  Status status = ReplaceFile(target, exists, "copy to", ToSlashes(destination), ModeOfCopy(st.st_mode),
+                              ordinary ? &unnamed_files_ : nullptr,
+                              [&](int fd) { return CopyContent(in.get(), st, fd); });
   if (status.ok()) Noted(target, true);
   return status;
 }

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/name_set.h"
 #include "platform/names.h"
+#include "platform/posix/copies_ahead.h"
 #include "platform/posix/io_posix.h"
 
 namespace mi {
@@ -26,6 +28,8 @@ class PosixFileSystem : public FileSystem {
   Status WriteFile(const std::string& path, const std::string& data) override;
   Status AppendFile(const std::string& path, const std::string& data) override;
   Status CopyOneFile(const std::string& source, const std::string& destination) override;
+  void CopyAhead(const std::vector<std::pair<std::string, std::string>>& copies) override;
+  void DropCopiesAhead() override;
   Status CreateFolder(const std::string& path) override;
   Status DeleteFile(const std::string& path) override;
   Status DeleteFolder(const std::string& path) override;
@@ -38,6 +42,9 @@ class PosixFileSystem : public FileSystem {
   // Whether a new file is written unnamed and linked in once whole, where the system can (on by
   // default), rather than under a temporary name beside it. Off, every file goes the named way.
   void WriteNewFilesUnnamed(bool on) { unnamed_files_ = on; }
+
+  // How many copies CopyOneFile took as CopyAhead had written them.
+  size_t copies_taken_ahead() const { return copies_taken_ahead_; }
 
   // The POSIX path that `path` names: slashes, and each component in the letter case it has on
   // disk where the exact spelling does not exist.
@@ -81,12 +88,17 @@ class PosixFileSystem : public FileSystem {
   void NotedRename(const std::string& source, const std::string& target);
   // The names kept for `dir`, if any.
   Names* KeptNamesOf(std::string_view dir);
+  // Puts the copy CopyAhead wrote for `destination` in place, when there is one and it still
+  // holds what `source` holds, and `destination` is free. False where the copy is to be made.
+  bool TakeCopyAhead(const std::string& source, const std::string& destination);
 
   std::unordered_map<std::string, Names> names_;
   std::string last_dir_;
   Names* last_names_ = nullptr;
   std::string rename_source_, rename_target_;  // Rename's native paths
   bool unnamed_files_ = true;
+  std::unique_ptr<CopiesAhead> ahead_;
+  size_t copies_taken_ahead_ = 0;
 };
 
 }  // namespace mi

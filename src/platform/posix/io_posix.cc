@@ -89,19 +89,43 @@ int WriteThenLink(const std::string& target, mode_t mode, const std::function<in
   int err = fill(out.get());
   if (err == 0 && ::fchmod(out.get(), mode) != 0) err = errno;
   if (err != 0) return err;  // the unnamed file goes with its descriptor
+  return LinkUnnamed(out, target, fallback);
+}
+
+int LinkUnnamed(Fd& file, const std::string& target, Fallback* fallback) {
+  *fallback = Fallback::kNone;
   // An unnamed file is linked in through its name under /proc: linking the descriptor itself
   // takes a privilege.
   char self[48];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", out.get());
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.get());
   if (::linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
     *fallback = errno == EEXIST ? Fallback::kNameTaken : Fallback::kCannotLink;
     return 0;
   }
-  if (out.Close() != 0) {
-    err = errno;
+  if (file.Close() != 0) {
+    const int err = errno;
     ::unlink(target.c_str());
     return err;
   }
+  return 0;
+}
+
+int CopyContent(int in, const struct stat& source, int out) {
+  const bool ordinary = S_ISREG(source.st_mode);
+  char buffer[1 << 16];
+  off_t at = 0;
+  while (!ordinary || at < source.st_size) {
+    const ssize_t n = ordinary ? ::pread(in, buffer, sizeof buffer, at) : ::read(in, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;
+    if (!WriteAll(out, buffer, static_cast<size_t>(n))) return errno;
+    at += n;
+  }
+  const struct timespec times[2] = {source.st_atim, source.st_mtim};
+  ::futimens(out, times);
   return 0;
 }
 

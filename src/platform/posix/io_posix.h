@@ -2,6 +2,7 @@
 // that close themselves, whole-file reads and writes, the user's own folders.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -64,6 +65,22 @@ enum class Fallback {
 };
 int WriteThenLink(const std::string& target, mode_t mode, const std::function<int(int fd)>& fill,
                   Fallback* fallback);
+
+// Links `file`, an unnamed file written whole, in under `target` and closes it. 0, with
+// `*fallback` kNone when it is in place, kNameTaken or kCannotLink when it is not (`file` stays
+// open then); else the errno value of closing it, and it is not left in place.
+int LinkUnnamed(Fd& file, const std::string& target, Fallback* fallback);
+
+// The mode of a copy of a file with `source_mode`: the copy can be written by its owner, even
+// when the package's file is read-only (from a CD), so that the course's files stay the
+// course's to renumber and, on failure, to take back.
+inline mode_t ModeOfCopy(mode_t source_mode) { return (source_mode & 07777) | 0200; }
+
+// Copies the content of `in` (whose fstat() is `source`) to `out`, and gives `out` the time
+// the source was last written, as Windows' copy does. An ordinary file is read by offset, so
+// that a second try starts at its beginning again, and ends where its size said; anything else
+// ends where a read finds nothing more. 0 or the errno value of the step that failed.
+int CopyContent(int in, const struct stat& source, int out);
 
 // What a file that replaces another keeps of it: the file it names (through a symbolic link),
 // its mode and its owner.
