@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -331,20 +332,24 @@ Status PosixFileSystem::AppendFile(const std::string& path, const std::string& d
   return Status::Ok();
 }
 
-// At most this many copies are written ahead: each holds a descriptor open until it is taken.
-constexpr size_t kMostCopiesAhead = 256;
-
 void PosixFileSystem::CopyAhead(const std::vector<std::pair<std::string, std::string>>& copies) {
   ahead_.reset();
   if (!unnamed_files_ || copies.empty()) return;
+  // Each copy written ahead holds a descriptor open until it is taken: a quarter of what the
+  // process may hold at most, so that the installer's own files always find one.
+  size_t most = 256;
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    most = std::min<size_t>(most, limit.rlim_cur / 4);
+  }
   std::vector<std::pair<std::string, CopiesAhead::Copy>> ahead;
-  ahead.reserve(std::min(copies.size(), kMostCopiesAhead));
+  ahead.reserve(std::min(copies.size(), most));
   for (const auto& [from, to] : copies) {
-    if (ahead.size() == kMostCopiesAhead) break;
+    if (ahead.size() == most) break;
     const std::string destination = ToSlashes(to);
     ahead.push_back({to, {ToSlashes(from), std::string(FolderPart(destination))}});
   }
-  ahead_ = std::make_unique<CopiesAhead>(std::move(ahead));
+  if (!ahead.empty()) ahead_ = std::make_unique<CopiesAhead>(std::move(ahead));
 }
 
 void PosixFileSystem::DropCopiesAhead() { ahead_.reset(); }
