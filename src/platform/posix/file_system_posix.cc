@@ -355,13 +355,21 @@ void PosixFileSystem::CopyAhead(const std::vector<std::pair<std::string, std::st
 void PosixFileSystem::DropCopiesAhead() { ahead_.reset(); }
 
 bool PosixFileSystem::TakeCopyAhead(const std::string& source, const std::string& destination) {
-  bool exists = false;
-  const std::string target = Resolve(destination, &exists);
-  if (exists) return false;  // a copy that replaces a file keeps the replaced file's owner and mode
-  Fd written = ahead_->Take(destination, ToSlashes(source), FolderPart(target));
+  // After a renumbering, the copies go into the folder at hand: as a rename does, the kept names
+  // say whether the name is free, and the file is linked in from the open folder.
+  std::string& target = rename_target_;
+  AssignSlashes(destination, &target);
+  bool free_name = false;
+  uint32_t name_hash = 0;
+  const bool looked_up = KnownSpelling(&target, &free_name, &name_hash);
+  if (looked_up ? !free_name : Exists(target)) return false;  // a copy that replaces a file goes the usual way
+  const std::string_view dir = FolderPart(target);
+  Fd written = ahead_->Take(destination, ToSlashes(source), dir);
   if (written.get() < 0) return false;
+  const int folder_fd = looked_up && !last_names_->case_twins ? OpenFolder(*last_names_, dir) : AT_FDCWD;
+  const char* name = folder_fd == AT_FDCWD ? target.c_str() : target.c_str() + (target.size() - NamePart(target).size());
   Fallback fallback = Fallback::kNone;
-  if (LinkUnnamed(written, target, &fallback) != 0 || fallback != Fallback::kNone) {
+  if (LinkUnnamed(written, folder_fd, name, &fallback) != 0 || fallback != Fallback::kNone) {
     if (fallback == Fallback::kCannotLink) unnamed_files_ = false;
     return false;
   }

@@ -89,22 +89,22 @@ int WriteThenLink(const std::string& target, mode_t mode, const std::function<in
   int err = fill(out.get());
   if (err == 0 && ::fchmod(out.get(), mode) != 0) err = errno;
   if (err != 0) return err;  // the unnamed file goes with its descriptor
-  return LinkUnnamed(out, target, fallback);
+  return LinkUnnamed(out, AT_FDCWD, target.c_str(), fallback);
 }
 
-int LinkUnnamed(Fd& file, const std::string& target, Fallback* fallback) {
+int LinkUnnamed(Fd& file, int folder, const char* target, Fallback* fallback) {
   *fallback = Fallback::kNone;
   // An unnamed file is linked in through its name under /proc: linking the descriptor itself
   // takes a privilege.
   char self[48];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.get());
-  if (::linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+  if (::linkat(AT_FDCWD, self, folder, target, AT_SYMLINK_FOLLOW) != 0) {
     *fallback = errno == EEXIST ? Fallback::kNameTaken : Fallback::kCannotLink;
     return 0;
   }
   if (file.Close() != 0) {
     const int err = errno;
-    ::unlink(target.c_str());
+    ::unlinkat(folder, target, 0);
     return err;
   }
   return 0;

@@ -66,10 +66,11 @@ enum class Fallback {
 int WriteThenLink(const std::string& target, mode_t mode, const std::function<int(int fd)>& fill,
                   Fallback* fallback);
 
-// Links `file`, an unnamed file written whole, in under `target` and closes it. 0, with
-// `*fallback` kNone when it is in place, kNameTaken or kCannotLink when it is not (`file` stays
-// open then); else the errno value of closing it, and it is not left in place.
-int LinkUnnamed(Fd& file, const std::string& target, Fallback* fallback);
+// Links `file`, an unnamed file written whole, in under `target` (a path, or a name in the open
+// `folder`) and closes it. 0, with `*fallback` kNone when it is in place, kNameTaken or
+// kCannotLink when it is not (`file` stays open then); else the errno value of closing it, and
+// it is not left in place.
+int LinkUnnamed(Fd& file, int folder, const char* target, Fallback* fallback);
 
 // The mode of a copy of a file with `source_mode`: the copy can be written by its owner, even
 // when the package's file is read-only (from a CD), so that the course's files stay the
