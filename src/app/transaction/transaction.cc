@@ -421,6 +421,12 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
     return status;
   };
   Status status = Status::Ok();
+  // The registry first: the flush its file takes then has little else to take along, where
+  // after the renames it would take them all.
+  for (size_t i = 0; status.ok() && i < journal.registry.size(); ++i) {
+    const auto& value = journal.registry[i];
+    status = step(registry_.WriteString(value.key, value.name, value.text));
+  }
   size_t folders_made = 0;
   for (; status.ok() && folders_made < journal.folders.size(); ++folders_made) {
     status = step(fs_.CreateFolder(journal.folders[folders_made]));
@@ -446,10 +452,6 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
   // Nothing written ahead outlasts this point: what was not taken gives its room on disk back
   // before anything is undone.
   fs_.DropCopiesAhead();
-  for (size_t i = 0; status.ok() && i < journal.registry.size(); ++i) {
-    const auto& value = journal.registry[i];
-    status = step(registry_.WriteString(value.key, value.name, value.text));
-  }
   // The changes reach the disk before the journal that could undo them goes.
   for (const auto& folder : TouchedFolders(journal)) {
     if (status.ok()) status = fs_.Flush(folder);
