@@ -27,6 +27,7 @@ class MemoryFixture : public Fixture {
     fs_.SetHidden(folder + "\\" + stem, true);
   }
   void MakeReadOnly(const std::string& path) override { fs_.SetReadOnly(path, true); }
+  void WriteFromOutside(const std::string& path, const std::string& data) override { fs_.AddFile(path, data); }
 
  private:
   MemoryFileSystem fs_;
@@ -140,6 +141,19 @@ TEST_P(FileSystemContract, PathsResolveInAnyLetterCase) {
   auto again = fs().CreateFolder(At("content"));
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error().kind, ErrorKind::kAlreadyExists);
+}
+
+// A folder once listed is looked into without being read again, until anyone changes it.
+TEST_P(FileSystemContract, AFileAddedFromOutsideAfterAListingIsFound) {
+  ASSERT_TRUE(fs().CreateFolder(At("Content")).ok());
+  Write("Content\\a.rtf", "A");
+  ASSERT_EQ(fs().ListEntries(At("Content")).value().size(), 1u);
+  EXPECT_EQ(Read("CONTENT\\A.RTF"), "A");
+  fixture_->WriteFromOutside(At("Content\\b.rtf"), "B");
+  EXPECT_EQ(Read("Content\\B.RTF"), "B");
+  EXPECT_EQ(fs().Stat(At("content\\b.RTF")).value(), EntryKind::kFile);
+  auto again = fs().CreateFolder(At("Content\\B.rtf"));
+  EXPECT_FALSE(again.ok());
 }
 
 TEST_P(FileSystemContract, CopyFileWithAndWithoutWildcards) {

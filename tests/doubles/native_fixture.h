@@ -20,6 +20,8 @@ class Fixture {
   // Makes a hidden file in `folder` as this platform hides files; `name` is what it is called.
   virtual void MakeHidden(const std::string& folder, const std::string& stem, std::string* name) = 0;
   virtual void MakeReadOnly(const std::string& path) = 0;
+  // Writes a file as another program would, not through fs().
+  virtual void WriteFromOutside(const std::string& path, const std::string& data) = 0;
 };
 
 // Each way the real file system of this platform can be set up, with its name.

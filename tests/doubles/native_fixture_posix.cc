@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "doubles/native_fixture.h"
 #include "platform/posix/file_system_posix.h"
@@ -25,6 +26,11 @@ class PosixFixture : public Fixture {
   }
   void MakeReadOnly(const std::string& path) override {
     ASSERT_EQ(::chmod(fs_.Resolve(path).c_str(), 0444), 0);
+  }
+  void WriteFromOutside(const std::string& path, const std::string& data) override {
+    std::string native = path;
+    for (char& c : native) c = c == '\\' ? '/' : c;
+    std::ofstream(native, std::ios::binary) << data;
   }
 
  private:

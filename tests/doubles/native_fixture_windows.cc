@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "doubles/native_fixture.h"
 #include "platform/windows/file_system_windows.h"
@@ -35,6 +36,9 @@ class WindowsFixture : public Fixture {
   }
   void MakeReadOnly(const std::string& path) override {
     ASSERT_TRUE(SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
+  }
+  void WriteFromOutside(const std::string& path, const std::string& data) override {
+    std::ofstream(std::filesystem::path(Wide(path)), std::ios::binary) << data;
   }
 
  private:
