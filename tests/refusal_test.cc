@@ -5,6 +5,9 @@
 
 #include "app/form1.h"
 #include "doubles/memory_registry.h"
+#include "platform/file_system_wrapper.h"
+#include "platform/names.h"
+#include "platform/text.h"
 #include "test_util.h"
 
 namespace mi {
@@ -184,6 +187,70 @@ TEST(Refusals, BodiesThatSharedAPageNumberBeforeMayGoOnSharingIt) {
   RecordingUi ui;
   EXPECT_EQ(RunPackage(fs, registry, ui), kExitOk) << (ui.messages.empty() ? "" : ui.messages[0]);
   EXPECT_EQ(fs.ReadFile(std::string(kContent) + "\\00030004.txt").value(), testing::PageCompanion(1, 4, "package"));
+}
+
+// A file system whose names may be at most so long, counted in bytes (as Linux counts) or in
+// UTF-16 units (as Windows does).
+class ShortNamesFileSystem : public FileSystemWrapper {
+ public:
+  ShortNamesFileSystem(FileSystem& target, size_t most, bool in_units)
+      : FileSystemWrapper(target), most_(most), in_units_(in_units) {}
+  Result<EntryKind> Stat(const std::string& path) override {
+    const std::string name = SplitLast(path).name;
+    size_t length = name.size();
+    if (in_units_) length = Utf8ToUtf16Le(name).size() / 2;
+    if (length > most_) return MakeError(ErrorKind::kNameTooLong, "look at", path, "File name too long");
+    return target_.Stat(path);
+  }
+
+ private:
+  size_t most_;
+  bool in_units_;
+};
+
+// Questions whose temporary copies' names are too long are refused before anything changes,
+// whichever of a folder's copies it is: a name long in bytes may be short in UTF-16 units.
+TEST(Refusals, ATemporaryNameTooLongForTheFileSystemWhicheverCopyHasIt) {
+  const std::string ascii = std::string(150, 'q') + ".xml";  // 154 bytes, 154 units
+  std::string cyrillic;
+  for (int i = 0; i < 100; ++i) cyrillic += "\xD1\x8F";
+  cyrillic += ".xml";  // 204 bytes, 104 units
+  struct LimitCase {
+    const char* name;
+    size_t most;
+    bool in_units;
+    const std::string* refused;  // null: installed
+  };
+  const LimitCase cases[] = {
+      {"UTF-16 units, where the ASCII name is the longer", 160, true, &ascii},
+      {"bytes, where the Cyrillic name is the longer", 200, false, &cyrillic},
+      {"names short enough either way", 300, true, nullptr},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    AddPages(fs, kContent, 1, 2, 1, "course");
+    AddPages(fs, kPackageContent, 1, 1, 2, "package");
+    for (const std::string& name : {ascii, cyrillic}) fs.AddFile("D:\\Package\\Questions\\" + name, "question");
+    fs.AddFile("D:\\Package\\info.txt", "Algebra\n1\n2\n1\n2\n");
+    ShortNamesFileSystem limited(fs, c.most, c.in_units);
+    MemoryRegistry registry;
+    registry.set_text(kShellRegistry);
+    const auto before = fs.Snapshot("C:\\Shell");
+    RecordingUi ui;
+    NoLock lock;
+    Form1 form(Environment{limited, registry, ui, lock, "D:\\Package", "C:\\State"});
+    const ExitStatus status = form.Run();
+    if (c.refused == nullptr) {
+      EXPECT_EQ(status, kExitOk) << (ui.messages.empty() ? "" : ui.messages[0]);
+      continue;
+    }
+    EXPECT_EQ(status, kExitFailed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("its path is too long for the file system"), std::string::npos) << ui.messages[0];
+    EXPECT_NE(ui.messages[0].find(*c.refused), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(fs.Snapshot("C:\\Shell"), before);
+  }
 }
 
 }  // namespace

@@ -28,6 +28,22 @@ std::vector<std::string> TouchedFolders(const Journal& journal) {
   return {folders.begin(), folders.end()};
 }
 
+// The folder part of a path, within it.
+std::string_view FolderOf(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return std::string_view(path).substr(0, cut == std::string::npos ? 0 : cut);
+}
+
+// The length of UTF-8 text in UTF-16 units.
+size_t Utf16Length(std::string_view text) {
+  size_t units = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;  // a lead byte; four bytes make two units
+  }
+  return units;
+}
+
 // A file of a rename list by its folder and name, found without spelling its path.
 struct FileKey {
   uint32_t folder;
@@ -359,8 +375,22 @@ Status Transaction::Prepare(InstallPlan plan, Journal* out) {
       return MakeError(ErrorKind::kAlreadyExists, "create the folder", fs_.DisplayPath(folder), "it exists already");
     }
   }
-  // Every copy is written under a temporary name first, which must be one the file system takes.
+  // Every copy may be written under a temporary name first, which must be one the file system
+  // takes. Of the copies into one folder, those with the longest names say it for all: the
+  // longest in bytes (as Linux counts) and in UTF-16 units (as Windows does).
+  struct Longest {
+    const FileTransfer* bytes = nullptr;
+    const FileTransfer* units = nullptr;
+  };
+  std::unordered_map<std::string_view, Longest> longest;
   for (const auto& copy : plan.files.copies) {
+    Longest& kept = longest[FolderOf(copy.to)];
+    if (kept.bytes == nullptr || copy.to.size() > kept.bytes->to.size()) kept.bytes = &copy;
+    if (kept.units == nullptr || Utf16Length(copy.to) > Utf16Length(kept.units->to)) kept.units = &copy;
+  }
+  for (const auto& copy : plan.files.copies) {
+    const Longest& kept = longest[FolderOf(copy.to)];
+    if (kept.bytes != &copy && kept.units != &copy) continue;
     auto partial = fs_.Stat(PartialCopyPath(copy.to));
     if (!partial.ok()) {
       const Error& error = partial.error();
