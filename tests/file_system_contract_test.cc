@@ -143,7 +143,8 @@ TEST_P(FileSystemContract, PathsResolveInAnyLetterCase) {
   EXPECT_EQ(again.error().kind, ErrorKind::kAlreadyExists);
 }
 
-// A folder once listed is looked into without being read again, until anyone changes it.
+// What a file system keeps of a folder it listed and looked into gives way to a file another
+// program adds to it afterwards.
 TEST_P(FileSystemContract, AFileAddedFromOutsideAfterAListingIsFound) {
   ASSERT_TRUE(fs().CreateFolder(At("Content")).ok());
   Write("Content\\a.rtf", "A");

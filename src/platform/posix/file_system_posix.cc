@@ -88,29 +88,6 @@ bool TooLongToExist(const std::string& native) {
 
 }  // namespace
 
-bool PosixFileSystem::KeptNamesHold(Names& names, const struct stat& st) {
-  if (names.ours) {
-    // The folder's time changed through our own last change in it.
-    names.mtime = st.st_mtim;
-    names.ours = false;
-  }
-  return names.inode == st.st_ino && names.mtime.tv_sec == st.st_mtim.tv_sec &&
-         names.mtime.tv_nsec == st.st_mtim.tv_nsec;
-}
-
-void PosixFileSystem::StartNames(Names& names, const struct stat& st) {
-  names = Names();
-  names.mtime = st.st_mtim;
-  names.inode = st.st_ino;
-}
-
-void PosixFileSystem::AddName(Names& names, std::string_view real) {
-  if (names.spelled.Insert(real)) return;
-  names.case_twins = true;
-  std::string* kept = names.spelled.Find(real);
-  if (ListsBefore(real, *kept)) kept->assign(real);
-}
-
 PosixFileSystem::Names& PosixFileSystem::NamesOf(const std::string& dir, const struct stat& st) {
   // A renumbering works in one folder thousands of times: the last one is kept at hand.
   if (last_names_ == nullptr || last_dir_ != dir) {
@@ -118,13 +95,25 @@ PosixFileSystem::Names& PosixFileSystem::NamesOf(const std::string& dir, const s
     last_dir_ = dir;
   }
   Names& names = *last_names_;
-  if (!KeptNamesHold(names, st)) {
-    StartNames(names, st);
+  if (names.ours) {
+    // The folder's time changed through our own last change in it.
+    names.mtime = st.st_mtim;
+    names.ours = false;
+  }
+  if (names.inode != st.st_ino || names.mtime.tv_sec != st.st_mtim.tv_sec ||
+      names.mtime.tv_nsec != st.st_mtim.tv_nsec) {
+    names = Names();
+    names.mtime = st.st_mtim;
+    names.inode = st.st_ino;
     DirHandle handle(::opendir(dir.c_str()));
     while (handle) {
       const dirent* entry = ::readdir(handle.get());
       if (entry == nullptr) break;
-      AddName(names, entry->d_name);
+      const std::string_view real = entry->d_name;
+      if (names.spelled.Insert(real)) continue;
+      names.case_twins = true;
+      std::string* kept = names.spelled.Find(real);
+      if (ListsBefore(real, *kept)) kept->assign(real);
     }
   }
   return names;
@@ -285,27 +274,12 @@ Result<EntryKind> PosixFileSystem::Stat(const std::string& path) {
 }
 
 Result<std::vector<DirEntry>> PosixFileSystem::ListEntries(const std::string& folder) {
-  std::string native = Resolve(folder);
-  while (native.size() > 1 && native.back() == '/') native.pop_back();
-  if (native.empty()) native = ".";
-  DirHandle dir(::opendir(native.c_str()));
+  const std::string native = Resolve(folder);
+  DirHandle dir(::opendir(native.empty() ? "." : native.c_str()));
   if (!dir) return SystemError(errno, "read the folder", folder);
   std::vector<DirEntry> entries;
   const int dir_fd = ::dirfd(dir.get());
-  // The names are kept as they are read, where none are kept for the folder yet: a folder
-  // listed is then looked into, and need not be read twice. Its time is taken first, so that a
-  // change made while it is read shows as a newer time.
-  Names* keep = nullptr;
-  struct stat st;
-  if (::fstat(dir_fd, &st) == 0) {
-    auto kept = names_.find(native);
-    if (kept == names_.end() || !KeptNamesHold(kept->second, st)) {
-      keep = &names_[native];
-      StartNames(*keep, st);
-    }
-  }
   while (dirent* entry = ::readdir(dir.get())) {
-    if (keep != nullptr) AddName(*keep, entry->d_name);
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     EntryKind kind = EntryKind::kNone;
@@ -314,9 +288,9 @@ Result<std::vector<DirEntry>> PosixFileSystem::ListEntries(const std::string& fo
     } else if (entry->d_type == DT_DIR) {
       kind = EntryKind::kFolder;
     } else if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-      struct stat entry_st;
-      if (::fstatat(dir_fd, entry->d_name, &entry_st, 0) == 0) {
-        kind = S_ISDIR(entry_st.st_mode) ? EntryKind::kFolder : S_ISREG(entry_st.st_mode) ? EntryKind::kFile : EntryKind::kNone;
+      struct stat st;
+      if (::fstatat(dir_fd, entry->d_name, &st, 0) == 0) {
+        kind = S_ISDIR(st.st_mode) ? EntryKind::kFolder : S_ISREG(st.st_mode) ? EntryKind::kFile : EntryKind::kNone;
       }
     }
     if (kind != EntryKind::kNone) entries.push_back({name, kind, name[0] == '.'});

@@ -68,11 +68,6 @@ class PosixFileSystem : public FileSystem {
   };
   // The names of `dir`, read anew when the folder changed since (`st` is its stat()).
   Names& NamesOf(const std::string& dir, const struct stat& st);
-  // Whether `names` still are those of the folder whose stat() is `st`.
-  static bool KeptNamesHold(Names& names, const struct stat& st);
-  // Empties `names` for a new reading of the folder whose stat() is `st`, and keeps one name read.
-  static void StartNames(Names& names, const struct stat& st);
-  static void AddName(Names& names, std::string_view real);
   std::string FindNoCase(const std::string& folder, const std::string& name, const struct stat& st);
   std::string ResolveNative(std::string native, bool* exists);
   // Spells the last component of `*native` as the names kept for its folder do, when the folder
