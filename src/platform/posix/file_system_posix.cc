@@ -180,6 +180,10 @@ void PosixFileSystem::NotedRename(const std::string& source, const std::string& 
   names->spelled.Rename(NamePart(source), NamePart(target), false);
 }
 
+PosixFileSystem::Names* PosixFileSystem::NamesAtHand(std::string_view dir) {
+  return last_names_ != nullptr && !last_names_->case_twins && last_dir_ == dir ? last_names_ : nullptr;
+}
+
 bool PosixFileSystem::KnownSpelling(std::string* native, bool* free, uint32_t* hash) {
   // A renumbering renames thousands of files in one folder, one after the other: the names kept
   // for the folder at hand, in step with those renames, say whether the new name is taken in
@@ -366,8 +370,9 @@ bool PosixFileSystem::TakeCopyAhead(const std::string& source, const std::string
   const std::string_view dir = FolderPart(target);
   Fd written = ahead_->Take(destination, ToSlashes(source), dir);
   if (written.get() < 0) return false;
-  const int folder_fd = looked_up && !last_names_->case_twins ? OpenFolder(*last_names_, dir) : AT_FDCWD;
-  const char* name = folder_fd == AT_FDCWD ? target.c_str() : target.c_str() + (target.size() - NamePart(target).size());
+  Names* names = looked_up ? NamesAtHand(dir) : nullptr;
+  const int folder_fd = names != nullptr ? OpenFolder(*names, dir) : AT_FDCWD;
+  const char* name = folder_fd == AT_FDCWD ? target.c_str() : NamePart(target).data();
   Fallback fallback = Fallback::kNone;
   if (LinkUnnamed(written, folder_fd, name, &fallback) != 0 || fallback != Fallback::kNone) {
     if (fallback == Fallback::kCannotLink) unnamed_files_ = false;
@@ -432,9 +437,7 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   // open folder, so that the system does not walk its path twice for each of them, and its kept
   // names take the new name in place.
   const std::string_view dir = FolderPart(source);
-  Names* names = last_names_ != nullptr && !last_names_->case_twins && last_dir_ == dir && FolderPart(target) == dir
-                     ? last_names_
-                     : nullptr;
+  Names* names = FolderPart(target) == dir ? NamesAtHand(dir) : nullptr;
   const int folder_fd = names != nullptr ? OpenFolder(*names, dir) : AT_FDCWD;
   const std::string_view source_name = NamePart(source), target_name = NamePart(target);
   int rc = folder_fd == AT_FDCWD

@@ -75,6 +75,9 @@ class PosixFileSystem : public FileSystem {
   // names, `*free` says whether they hold it in no letter case and `*hash` is the name's
   // NameSet hash, and it returns true; both are left as they are otherwise.
   bool KnownSpelling(std::string* native, bool* free, uint32_t* hash);
+  // The names kept for `dir` when it is the folder at hand and no two of its names differ only in
+  // letter case: a rename or a copy into it then names its file from the open folder. Else null.
+  Names* NamesAtHand(std::string_view dir);
   // The open folder whose names `names` are (`dir`), for calls that name files from it, opened
   // once; AT_FDCWD when it cannot be opened or is no longer that folder.
   static int OpenFolder(Names& names, std::string_view dir);
