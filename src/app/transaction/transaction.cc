@@ -9,6 +9,7 @@
 #include "app/transaction/journal.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
+#include "platform/text.h"
 
 namespace mi {
 namespace {
@@ -26,22 +27,6 @@ std::vector<std::string> TouchedFolders(const Journal& journal) {
   for (auto& folder : journal.renames.FoldersRenamedInto()) folders.insert(std::move(folder));
   for (const auto& copy : journal.copies) folders.insert(SplitLast(copy.to).folder);
   return {folders.begin(), folders.end()};
-}
-
-// The folder part of a path, within it.
-std::string_view FolderOf(const std::string& path) {
-  const size_t cut = path.find_last_of("\\/");
-  return std::string_view(path).substr(0, cut == std::string::npos ? 0 : cut);
-}
-
-// The length of UTF-8 text in UTF-16 units.
-size_t Utf16Length(std::string_view text) {
-  size_t units = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;  // a lead byte; four bytes make two units
-  }
-  return units;
 }
 
 // A file of a rename list by its folder and name, found without spelling its path.
@@ -381,15 +366,20 @@ Status Transaction::Prepare(InstallPlan plan, Journal* out) {
   struct Longest {
     const FileTransfer* bytes = nullptr;
     const FileTransfer* units = nullptr;
+    size_t most_units = 0;
   };
-  std::unordered_map<std::string_view, Longest> longest;
+  std::unordered_map<std::string, Longest> longest;
   for (const auto& copy : plan.files.copies) {
-    Longest& kept = longest[FolderOf(copy.to)];
+    Longest& kept = longest[SplitLast(copy.to).folder];
     if (kept.bytes == nullptr || copy.to.size() > kept.bytes->to.size()) kept.bytes = &copy;
-    if (kept.units == nullptr || Utf16Length(copy.to) > Utf16Length(kept.units->to)) kept.units = &copy;
+    const size_t units = Utf8ToUtf16Le(copy.to).size() / 2;
+    if (kept.units == nullptr || units > kept.most_units) {
+      kept.units = &copy;
+      kept.most_units = units;
+    }
   }
   for (const auto& copy : plan.files.copies) {
-    const Longest& kept = longest[FolderOf(copy.to)];
+    const Longest& kept = longest[SplitLast(copy.to).folder];
     if (kept.bytes != &copy && kept.units != &copy) continue;
     auto partial = fs_.Stat(PartialCopyPath(copy.to));
     if (!partial.ok()) {
