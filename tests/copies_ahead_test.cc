@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "doubles/temp_folder_posix.h"
 #include "platform/posix/file_system_posix.h"
 
 namespace mi {
@@ -19,25 +20,15 @@ namespace fs = std::filesystem;
 
 class CopiesAheadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string dir = (fs::temp_directory_path() / "mi-ahead-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-    root_ = dir;
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
 
-  std::string At(const std::string& relative) const { return root_ + "/" + relative; }
+  std::string At(const std::string& relative) const { return temp_.At(relative); }
   void Write(const std::string& relative, const std::string& data) const {
     std::ofstream(At(relative), std::ios::binary) << data;
   }
-  std::string Read(const std::string& relative) const {
-    std::ifstream in(At(relative), std::ios::binary);
-    std::stringstream data;
-    data << in.rdbuf();
-    return data.str();
-  }
+  std::string Read(const std::string& relative) const { return temp_.Read(relative); }
 
-  std::string root_;
+  testing::TempFolder temp_{"mi-ahead"};
 };
 
 TEST_F(CopiesAheadTest, TakenOnlyWhereNothingChangedMeanwhile) {

@@ -1,5 +1,7 @@
 #include "platform/posix/io_posix.h"
 
+#include "doubles/temp_folder_posix.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,11 +23,9 @@ namespace fs = std::filesystem;
 class WriteThenLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string dir = (fs::temp_directory_path() / "mi-link-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-    folder_ = dir;
+    ASSERT_FALSE(temp_.path().empty());
+    folder_ = temp_.path();
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -33,13 +33,9 @@ class WriteThenLinkTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(fs::path(folder_) / name, std::ios::binary);
-    std::stringstream data;
-    data << in.rdbuf();
-    return data.str();
-  }
+  std::string Read(const std::string& name) const { return temp_.Read(name); }
 
+  testing::TempFolder temp_{"mi-link"};
   std::string folder_;
 };
 

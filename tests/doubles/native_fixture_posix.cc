@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "doubles/native_fixture.h"
+#include "doubles/temp_folder_posix.h"
 #include "platform/posix/file_system_posix.h"
 
 namespace mi::testing {
@@ -12,14 +13,9 @@ namespace {
 
 class PosixFixture : public Fixture {
  public:
-  explicit PosixFixture(bool unnamed_files) {
-    fs_.WriteNewFilesUnnamed(unnamed_files);
-    std::string dir = (std::filesystem::temp_directory_path() / "mi-contract-XXXXXX").string();
-    root_ = ::mkdtemp(dir.data());
-  }
-  ~PosixFixture() override { std::filesystem::remove_all(root_); }
+  explicit PosixFixture(bool unnamed_files) { fs_.WriteNewFilesUnnamed(unnamed_files); }
   FileSystem& fs() override { return fs_; }
-  std::string root() override { return root_; }
+  std::string root() override { return temp_.path(); }
   void MakeHidden(const std::string& folder, const std::string& stem, std::string* name) override {
     *name = "." + stem;
     ASSERT_TRUE(fs_.WriteFile(folder + "\\" + *name, "hidden").ok());
@@ -34,8 +30,8 @@ class PosixFixture : public Fixture {
   }
 
  private:
+  TempFolder temp_{"mi-contract"};
   PosixFileSystem fs_;
-  std::string root_;
 };
 
 }  // namespace
