@@ -1,6 +1,7 @@
 // Times the installer on a large course against the floor: a small program that renames each
-// moved page once, straight to its final name, and copies the new pages in. Both run
-// alternately on the same fresh course; the figures are medians of wall time.
+// moved page once, straight to its final name, and copies the new pages in. Both run on the
+// same course, each on a fresh copy of it, in pairs timed back to back; the figures are medians
+// of wall time, and the ratio is the median of the pairs' ratios.
 //
 //   installer_bench INSTALLER PAGES [RUNS] [WORK_FOLDER] [PROCEEDING] [RECORDS]
 //
@@ -8,8 +9,8 @@
 // package holds 100 new pages that go after module 2. With PROCEEDING, the record's search for
 // the preceding module starts there: from 9999 it finds the course's last module.
 // With RECORDS, the package holds that many one-page modules, one record each, all after module
-// 2, and only the installer is timed (there is no floor for it); with more than one, runs of a
-// package of one such record alternate with them, and the ratio of the two is printed.
+// 2, and only the installer is timed (there is no floor for it); with more than one, each run
+// is paired with one of a package of one such record, and the median of their ratios is printed.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,36 +110,66 @@ struct Timing {
   long peak_kib = 0;
 };
 
-Timing RunInstaller(const std::string& installer, const Layout& layout) {
-  fs::copy_file(installer, layout.package / "module-installer", fs::copy_options::overwrite_existing);
-  ::sync();
+// Started as `installer_bench --time EXE`: runs EXE, its output to /dev/null, and prints its
+// wall time in seconds, its peak memory in KiB and its exit status. The installer is started from
+// this small, fresh process because a process's peak memory counts that of the process it was
+// forked from: forked from the bench, with its courses' fingerprints, it would count those.
+int TimeOne(const char* exe) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::setenv("XDG_CONFIG_HOME", layout.config.c_str(), 1);
-    ::setenv("XDG_STATE_HOME", layout.state.c_str(), 1);
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
     if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
-    const std::string exe = (layout.package / "module-installer").string();
-    ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    ::execl(exe, exe, static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
   struct rusage usage {};
   ::wait4(pid, &status, 0, &usage);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  std::printf("%.9f %ld %d\n", seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+  return 0;
+}
+
+// Runs the copy of the installer that lies in the layout's package, through `--time`.
+Timing RunInstaller(const Layout& layout) {
+  int out[2];
+  if (::pipe(out) != 0) {
+    std::perror("pipe");
+    std::exit(1);
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("XDG_CONFIG_HOME", layout.config.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", layout.state.c_str(), 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    const std::string exe = (layout.package / "module-installer").string();
+    ::execl("/proc/self/exe", "installer_bench", "--time", exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Timing timing;
+  int exit_status = -1;
+  std::istringstream(text) >> timing.seconds >> timing.peak_kib >> exit_status;
+  if (exit_status != 0) {
     std::cerr << "the installer failed\n";
     std::exit(1);
   }
-  return {seconds, usage.ru_maxrss};
+  return timing;
 }
 
 // The floor: every moved page renamed once, from the last down, then the new pages copied. The
 // new module goes after the nearest module at or below the one the record names.
 Timing RunFloor(const Layout& layout) {
-  ::sync();
   const auto start = std::chrono::steady_clock::now();
   const int after = std::min(g_proceeding, layout.modules) * kPerModule;
   const int first_moved = after + 1;
@@ -179,6 +210,7 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--time") return TimeOne(argv[2]);
   if (argc < 3) {
     std::cerr << "usage: installer_bench INSTALLER PAGES [RUNS] [WORK_FOLDER]\n";
     return 2;
@@ -200,49 +232,73 @@ int main(int argc, char** argv) {
   std::vector<double> installer_times, floor_times;
   long peak = 0;
   if (g_records > 0) {
-    // With more than one record, runs of one record alternate with them, so that both meet
-    // the machine in the same state.
+    // With more than one record, each run is paired with one of a package of one record, laid
+    // out beside it and timed right before or after it, as the floor is below.
     const int records = g_records;
-    std::vector<double> single_times;
+    std::vector<double> single_times, ratios;
     for (int run = 0; run < runs; ++run) {
-      if (records > 1) {
-        g_records = 1;
-        Layout one = MakeLayout(work, pages);
-        single_times.push_back(RunInstaller(installer, one).seconds);
-        g_records = records;
+      g_records = 1;
+      const Layout one = records > 1 ? MakeLayout(work / "one", pages) : Layout{};
+      g_records = records;
+      const Layout layout = MakeLayout(work / "many", pages);
+      for (const Layout* each : {&one, &layout}) {
+        if (!each->root.empty()) fs::copy_file(installer, each->package / "module-installer");
       }
-      Layout layout = MakeLayout(work, pages);
-      const Timing timed = RunInstaller(installer, layout);
+      Timing single, timed;
+      for (int turn = 0; turn < 2; ++turn) {
+        ::sync();
+        if ((turn == 0) == (run % 2 == 0)) {
+          timed = RunInstaller(layout);
+        } else if (records > 1) {
+          single = RunInstaller(one);
+        }
+      }
       installer_times.push_back(timed.seconds);
       peak = std::max(peak, timed.peak_kib);
+      if (records > 1) {
+        single_times.push_back(single.seconds);
+        ratios.push_back(timed.seconds / single.seconds);
+      }
     }
     fs::remove_all(work);
     std::printf("pages %d  records %d  runs %d  installer %.1f ms  peak memory %.1f MB", pages, records, runs,
                 Median(installer_times) * 1000, peak / 1024.0);
     if (records > 1) {
-      std::printf("  one record %.1f ms  per one record %.2f", Median(single_times) * 1000,
-                  Median(installer_times) / Median(single_times));
+      std::printf("  one record %.1f ms  per one record %.2f", Median(single_times) * 1000, Median(ratios));
     }
     std::printf("\n");
     return 0;
   }
+  // Each pair of runs gets its two courses laid out first and is then timed back to back, the
+  // order changing from pair to pair: the machine's speed changes from one second to the next,
+  // and two runs a moment apart most often meet it in the same state. The ratio is the median
+  // of the pairs' ratios.
+  std::vector<double> ratios;
   for (int run = 0; run < runs; ++run) {
-    Layout layout = MakeLayout(work, pages);
-    const Timing timed = RunInstaller(installer, layout);
-    installer_times.push_back(timed.seconds);
-    peak = std::max(peak, timed.peak_kib);
-    const auto installed = Fingerprint(layout.content);
-
-    layout = MakeLayout(work, pages);
-    floor_times.push_back(RunFloor(layout).seconds);
-    if (Fingerprint(layout.content) != installed) {
+    const Layout mine = MakeLayout(work / "installer", pages);
+    const Layout floor = MakeLayout(work / "floor", pages);
+    fs::copy_file(installer, mine.package / "module-installer", fs::copy_options::overwrite_existing);
+    Timing installer_run, floor_run;
+    for (int turn = 0; turn < 2; ++turn) {
+      ::sync();
+      if ((turn == 0) == (run % 2 == 0)) {
+        installer_run = RunInstaller(mine);
+      } else {
+        floor_run = RunFloor(floor);
+      }
+    }
+    installer_times.push_back(installer_run.seconds);
+    floor_times.push_back(floor_run.seconds);
+    ratios.push_back(installer_run.seconds / floor_run.seconds);
+    peak = std::max(peak, installer_run.peak_kib);
+    if (Fingerprint(mine.content) != Fingerprint(floor.content)) {
       std::cerr << "the installer and the floor left different courses\n";
       return 1;
     }
   }
   fs::remove_all(work);
-  const double mine = Median(installer_times), floor = Median(floor_times);
   std::printf("pages %d  proceeding %d  runs %d  installer %.1f ms  floor %.1f ms  ratio %.2f  peak memory %.1f MB\n",
-              pages, g_proceeding, runs, mine * 1000, floor * 1000, mine / floor, peak / 1024.0);
+              pages, g_proceeding, runs, Median(installer_times) * 1000, Median(floor_times) * 1000, Median(ratios),
+              peak / 1024.0);
   return 0;
 }
