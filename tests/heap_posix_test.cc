@@ -30,8 +30,9 @@ std::string MappingFlags(const void* address) {
   return "";
 }
 
-// After PrepareHeap, what a run allocates lies in heap memory marked for large pages, and a
-// block freed is not given back to the system.
+// After PrepareHeap, what a run allocates lies in heap memory marked for large pages from its
+// first page on (the heap starts anywhere; the stretch before its first 2 MB boundary would
+// come in small pages), and a block freed is not given back to the system.
 TEST(PrepareHeap, LargeBlocksComeFromAHeapMarkedForLargePages) {
   if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) GTEST_SKIP() << "no large pages here";
   PrepareHeap(30 << 20);
@@ -39,10 +40,11 @@ TEST(PrepareHeap, LargeBlocksComeFromAHeapMarkedForLargePages) {
   constexpr size_t kSize = 12 << 20;
   char* block = static_cast<char*>(std::malloc(kSize));
   ASSERT_NE(block, nullptr);
-  const std::string flags = MappingFlags(block + kSize / 2);
+  const std::string flags = MappingFlags(block + kSize / 2), first_flags = MappingFlags(block + 4096);
   const auto first = reinterpret_cast<uintptr_t>(block);
   std::free(block);
   EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
+  EXPECT_NE(first_flags.find(" hg "), std::string::npos) << first_flags;
   char* again = static_cast<char*>(std::malloc(kSize));
   EXPECT_EQ(reinterpret_cast<uintptr_t>(again), first) << "the block went back to the system";
   std::free(again);
