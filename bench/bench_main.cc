@@ -4,13 +4,16 @@
 // of wall time, and the ratio is the median of the pairs' ratios.
 //
 //   installer_bench INSTALLER PAGES [RUNS] [WORK_FOLDER] [PROCEEDING] [RECORDS]
+//   installer_bench INSTALLER --pair PAGES/PROCEEDING/RECORDS PAGES/PROCEEDING/RECORDS [RUNS] [WORK_FOLDER]
 //
 // The course has PAGES pages in modules of 50 (bodies of about 4 KB, with companions); the
 // package holds 100 new pages that go after module 2. With PROCEEDING, the record's search for
 // the preceding module starts there: from 9999 it finds the course's last module.
 // With RECORDS, the package holds that many one-page modules, one record each, all after module
-// 2, and only the installer is timed (there is no floor for it); with more than one, each run
-// is paired with one of a package of one such record, and the median of their ratios is printed.
+// 2; there is no floor for it, and such a package is only laid out (RUNS 0) or timed in a pair.
+// With --pair, the installer is timed on two setups, each run of one beside a run of the other,
+// and the median of their ratios is printed: how its time grows with the course, with where the
+// search starts, with the number of records.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -207,10 +210,73 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// One side of a pair of installer runs: the course's pages, where the record's search for the
+// preceding module starts, and the package's records (0: one record of 100 pages).
+struct Setup {
+  int pages = 0, proceeding = 2, records = 0;
+};
+
+bool ParseSetup(const std::string& text, Setup* setup) {
+  char slash1 = 0, slash2 = 0;
+  std::istringstream in(text);
+  return static_cast<bool>(in >> setup->pages >> slash1 >> setup->proceeding >> slash2 >> setup->records) &&
+         slash1 == '/' && slash2 == '/' && in.peek() == EOF && setup->pages > 0;
+}
+
+Layout MakeLayoutFor(const fs::path& root, const Setup& setup) {
+  g_proceeding = setup.proceeding;
+  g_records = setup.records;
+  return MakeLayout(root, setup.pages);
+}
+
+// Times the installer on two setups, each run of one right before or after a run of the other,
+// as the floor is timed against the installer: the ratio is the median of the pairs' ratios,
+// second to first. The peak memory is the second's.
+int TimePair(const std::string& installer, const Setup& first, const Setup& second, int runs, const fs::path& work) {
+  std::vector<double> first_times, second_times, ratios;
+  long peak = 0;
+  for (int run = 0; run < runs; ++run) {
+    const Layout a = MakeLayoutFor(work / "first", first);
+    const Layout b = MakeLayoutFor(work / "second", second);
+    for (const Layout* each : {&a, &b}) fs::copy_file(installer, each->package / "module-installer");
+    Timing timed_a, timed_b;
+    for (int turn = 0; turn < 2; ++turn) {
+      ::sync();
+      if ((turn == 0) == (run % 2 == 0)) {
+        timed_b = RunInstaller(b);
+      } else {
+        timed_a = RunInstaller(a);
+      }
+    }
+    first_times.push_back(timed_a.seconds);
+    second_times.push_back(timed_b.seconds);
+    ratios.push_back(timed_b.seconds / timed_a.seconds);
+    peak = std::max(peak, timed_b.peak_kib);
+  }
+  fs::remove_all(work);
+  auto describe = [](const Setup& setup) {
+    return std::to_string(setup.pages) + " pages, from " + std::to_string(setup.proceeding) + ", " +
+           (setup.records > 0 ? std::to_string(setup.records) + " one-page records" : "100 new pages");
+  };
+  std::printf("first %s: %.1f ms  second %s: %.1f ms  runs %d  ratio %.2f  peak memory %.1f MB\n",
+              describe(first).c_str(), Median(first_times) * 1000, describe(second).c_str(),
+              Median(second_times) * 1000, runs, Median(ratios), peak / 1024.0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--time") return TimeOne(argv[2]);
+  if (argc >= 5 && std::string(argv[2]) == "--pair") {
+    Setup first, second;
+    if (!ParseSetup(argv[3], &first) || !ParseSetup(argv[4], &second)) {
+      std::cerr << "a setup is PAGES/PROCEEDING/RECORDS, as 9000/2/0\n";
+      return 2;
+    }
+    return TimePair(fs::absolute(argv[1]).string(), first, second, argc > 5 ? std::atoi(argv[5]) : 5,
+                    fs::absolute(argc > 6 ? argv[6] : "bench-work"));
+  }
   if (argc < 3) {
     std::cerr << "usage: installer_bench INSTALLER PAGES [RUNS] [WORK_FOLDER]\n";
     return 2;
@@ -229,46 +295,12 @@ int main(int argc, char** argv) {
                 (layout.package / "module-installer").c_str());
     return 0;
   }
+  if (g_records > 0) {
+    std::cerr << "a package of records has no floor: time it against another with --pair\n";
+    return 2;
+  }
   std::vector<double> installer_times, floor_times;
   long peak = 0;
-  if (g_records > 0) {
-    // With more than one record, each run is paired with one of a package of one record, laid
-    // out beside it and timed right before or after it, as the floor is below.
-    const int records = g_records;
-    std::vector<double> single_times, ratios;
-    for (int run = 0; run < runs; ++run) {
-      g_records = 1;
-      const Layout one = records > 1 ? MakeLayout(work / "one", pages) : Layout{};
-      g_records = records;
-      const Layout layout = MakeLayout(work / "many", pages);
-      for (const Layout* each : {&one, &layout}) {
-        if (!each->root.empty()) fs::copy_file(installer, each->package / "module-installer");
-      }
-      Timing single, timed;
-      for (int turn = 0; turn < 2; ++turn) {
-        ::sync();
-        if ((turn == 0) == (run % 2 == 0)) {
-          timed = RunInstaller(layout);
-        } else if (records > 1) {
-          single = RunInstaller(one);
-        }
-      }
-      installer_times.push_back(timed.seconds);
-      peak = std::max(peak, timed.peak_kib);
-      if (records > 1) {
-        single_times.push_back(single.seconds);
-        ratios.push_back(timed.seconds / single.seconds);
-      }
-    }
-    fs::remove_all(work);
-    std::printf("pages %d  records %d  runs %d  installer %.1f ms  peak memory %.1f MB", pages, records, runs,
-                Median(installer_times) * 1000, peak / 1024.0);
-    if (records > 1) {
-      std::printf("  one record %.1f ms  per one record %.2f", Median(single_times) * 1000, Median(ratios));
-    }
-    std::printf("\n");
-    return 0;
-  }
   // Each pair of runs gets its two courses laid out first and is then timed back to back, the
   // order changing from pair to pair: the machine's speed changes from one second to the next,
   // and two runs a moment apart most often meet it in the same state. The ratio is the median
