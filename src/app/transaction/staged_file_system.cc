@@ -87,10 +87,9 @@ struct StagedFileSystem::Node {
   // What a folder holds, made when first asked for: most nodes are files.
   struct Contents {
     ChildMap children;  // keyed by each child's own name: a course has tens of thousands
-    // What a listing gives, in views of the children's own names, kept while nothing in the
-    // folder changes: a run lists a course's pages several times between its changes, and a
-    // walk of the children passes over those that are gone.
-    std::unique_ptr<std::vector<EntryView>> listing;
+    // The listing as last given, while nothing in the folder changed: a run lists a course's
+    // pages several times between its changes.
+    std::unique_ptr<std::vector<DirEntry>> listing;
   };
 
   std::string name;  // spelling on disk where it came from disk
@@ -122,17 +121,6 @@ struct StagedFileSystem::Node {
     return contents ? contents->children : kNone;
   }
 
-  // What a listing of this folder gives.
-  const std::vector<EntryView>& Listing() {
-    auto& listing = (contents ? contents : contents = std::make_unique<Contents>())->listing;
-    if (!listing) {
-      listing = std::make_unique<std::vector<EntryView>>();
-      for (const auto& [child_name, child] : contents->children) {
-        if (child->kind != EntryKind::kNone) listing->push_back({child_name, child->kind, child->hidden});
-      }
-    }
-    return *listing;
-  }
   // Something in this folder changed: its listing is worked out again when asked for.
   void Changed() {
     if (contents) contents->listing.reset();
@@ -250,17 +238,23 @@ Result<EntryKind> StagedFileSystem::Stat(const std::string& path) {
 Result<std::vector<DirEntry>> StagedFileSystem::ListEntries(const std::string& folder) {
   MI_ASSIGN_OR_RETURN(Node* node, LoadedFolder(folder));
   if (node == nullptr) return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
-  const std::vector<EntryView>& listing = node->Listing();
-  std::vector<DirEntry> entries;
-  entries.reserve(listing.size());
-  for (const EntryView& entry : listing) entries.push_back({std::string(entry.name), entry.kind, entry.hidden});
-  return entries;
+  auto& children = node->children();
+  auto& listing = node->contents->listing;
+  if (!listing) {
+    listing = std::make_unique<std::vector<DirEntry>>();
+    for (const auto& [name, child] : children) {
+      if (child->kind != EntryKind::kNone) listing->push_back({std::string(name), child->kind, child->hidden});
+    }
+  }
+  return *listing;
 }
 
 Status StagedFileSystem::VisitEntries(const std::string& folder, const std::function<void(const EntryView&)>& visit) {
   MI_ASSIGN_OR_RETURN(Node* node, LoadedFolder(folder));
   if (node == nullptr) return Refuse(ErrorKind::kNotFound, "read the folder", folder, "the folder does not exist");
-  for (const EntryView& entry : node->Listing()) visit(entry);
+  for (const auto& [name, child] : node->children()) {
+    if (child->kind != EntryKind::kNone) visit(EntryView{name, child->kind, child->hidden});
+  }
   return Status::Ok();
 }
 
