@@ -29,6 +29,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -210,6 +211,22 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// Times two runs back to back, the disk first given all that was written before each: the
+// first of them first in even pairs, the second first in odd ones.
+std::pair<Timing, Timing> BackToBack(int run, const std::function<Timing()>& first,
+                                     const std::function<Timing()>& second) {
+  Timing a, b;
+  for (int turn = 0; turn < 2; ++turn) {
+    ::sync();
+    if ((turn == 0) == (run % 2 == 0)) {
+      a = first();
+    } else {
+      b = second();
+    }
+  }
+  return {a, b};
+}
+
 // One side of a pair of installer runs: the course's pages, where the record's search for the
 // preceding module starts, and the package's records (0: one record of 100 pages).
 struct Setup {
@@ -239,15 +256,7 @@ int TimePair(const std::string& installer, const Setup& first, const Setup& seco
     const Layout a = MakeLayoutFor(work / "first", first);
     const Layout b = MakeLayoutFor(work / "second", second);
     for (const Layout* each : {&a, &b}) fs::copy_file(installer, each->package / "module-installer");
-    Timing timed_a, timed_b;
-    for (int turn = 0; turn < 2; ++turn) {
-      ::sync();
-      if ((turn == 0) == (run % 2 == 0)) {
-        timed_b = RunInstaller(b);
-      } else {
-        timed_a = RunInstaller(a);
-      }
-    }
+    const auto [timed_b, timed_a] = BackToBack(run, [&] { return RunInstaller(b); }, [&] { return RunInstaller(a); });
     first_times.push_back(timed_a.seconds);
     second_times.push_back(timed_b.seconds);
     ratios.push_back(timed_b.seconds / timed_a.seconds);
@@ -310,15 +319,8 @@ int main(int argc, char** argv) {
     const Layout mine = MakeLayout(work / "installer", pages);
     const Layout floor = MakeLayout(work / "floor", pages);
     fs::copy_file(installer, mine.package / "module-installer", fs::copy_options::overwrite_existing);
-    Timing installer_run, floor_run;
-    for (int turn = 0; turn < 2; ++turn) {
-      ::sync();
-      if ((turn == 0) == (run % 2 == 0)) {
-        installer_run = RunInstaller(mine);
-      } else {
-        floor_run = RunFloor(floor);
-      }
-    }
+    const auto [installer_run, floor_run] =
+        BackToBack(run, [&] { return RunInstaller(mine); }, [&] { return RunFloor(floor); });
     installer_times.push_back(installer_run.seconds);
     floor_times.push_back(floor_run.seconds);
     ratios.push_back(installer_run.seconds / floor_run.seconds);
