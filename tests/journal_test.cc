@@ -105,6 +105,41 @@ TEST(Journal, ReadsTheOneJournalOfEarlierVersions) {
   EXPECT_EQ(decoded.journal.registry.at(0).text, "C:\\Shell");
 }
 
+// Written a part at a time, the journal is the same text, cut after whole lines once a part is
+// as large as asked; a part that cannot be written ends it.
+TEST(Journal, WrittenInPartsItIsTheSameTextInWholeLines) {
+  Journal journal = Sample();
+  for (int page = 1; page <= 300; ++page) {
+    journal.renames.Add("C:\\Shell\\Algebra\\Content\\" + std::to_string(1000 + page) + "0003.rtf",
+                        "C:\\Shell\\Algebra\\Content\\" + std::to_string(2000 + page) + "0003.rtf");
+  }
+  std::vector<std::string> parts;
+  ASSERT_TRUE(EncodeJournalInParts(journal, 1000, [&](const std::string& part) {
+                parts.push_back(part);
+                return Status::Ok();
+              }).ok());
+  ASSERT_GT(parts.size(), 10u);
+  std::string whole;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    whole += parts[i];
+    EXPECT_EQ(parts[i].back(), '\n') << i;
+    if (i + 1 < parts.size()) {
+      EXPECT_GE(parts[i].size(), 1000u) << i;
+    }
+    EXPECT_LT(parts[i].size(), 1100u) << i;
+  }
+  EXPECT_EQ(whole, EncodeJournal(journal));
+
+  int calls = 0;
+  const Status failed = EncodeJournalInParts(journal, 1000, [&](const std::string&) {
+    return ++calls == 2 ? MakeError(ErrorKind::kNoSpace, "write to the file", "journal", "the disk is full")
+                        : Status::Ok();
+  });
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().kind, ErrorKind::kNoSpace);
+  EXPECT_EQ(calls, 2);
+}
+
 TEST(Journal, RunIdsDiffer) { EXPECT_NE(NewRunId(), NewRunId()); }
 
 }  // namespace

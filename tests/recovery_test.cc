@@ -155,6 +155,48 @@ TEST_F(RecoveryTest, AJournalCutShortChangedNothingAndGoes) {
   }
 }
 
+// A large course's files' journal is written a part at a time. A run that stops, or meets a
+// full disk, before its last part leaves a journal cut short: nothing was changed, and the next
+// start takes it away.
+class JournalAppendFails : public FileSystemWrapper {
+ public:
+  JournalAppendFails(FileSystem& target, bool stop) : FileSystemWrapper(target), stop_(stop) {}
+  Status AppendFile(const std::string& path, const std::string& data) override {
+    if (path.size() >= 8 && path.substr(path.size() - 8) == "\\journal") {
+      ++appends;
+      if (stop_) throw SimulatedCrash{};
+      return MakeError(ErrorKind::kNoSpace, "write to the file", path, "There is not enough space on the disk");
+    }
+    return target_.AppendFile(path, data);
+  }
+  int appends = 0;
+
+ private:
+  bool stop_;
+};
+
+TEST_F(RecoveryTest, AFilesJournalWrittenInPartsAndCutShortChangedNothing) {
+  for (const bool stop : {true, false}) {
+    world_ = std::make_unique<SharedShell>();
+    // Pages enough for a journal of more than one part: about 6,800 renames.
+    AddPages(world_->fs, "C:\\Shell\\Algebra\\Content", 13, 3400, 3, "course");
+    const Snapshot before = world_->Shell();
+    JournalAppendFails failing(world_->fs, stop);
+    bool stopped = false;
+    try {
+      EXPECT_EQ(RunAs("C:\\State", failing, world_->ana, kPackage, &ui_), kExitFailed) << stop;
+    } catch (const SimulatedCrash&) {
+      stopped = true;
+    }
+    EXPECT_EQ(stopped, stop);
+    ASSERT_EQ(failing.appends, 1) << "the journal was written in one part";
+    EXPECT_EQ(Run(kNoPackage), kExitOk) << stop << ": " << Message();
+    EXPECT_EQ(world_->Shell(), before) << stop;
+    EXPECT_EQ(Run(), kExitOk) << stop << ": " << Message();
+    EXPECT_EQ(testing::PageLayout(world_->fs.Snapshot("C:\\Shell\\Algebra\\Content")).size(), 3403u) << stop;
+  }
+}
+
 // Names that the system takes for another folder's (a short name, a name with a trailing dot on
 // Windows): the listing shows only the real one.
 class AliasingFileSystem : public FileSystemWrapper {

@@ -58,6 +58,10 @@ class FaultyFileSystem : public FileSystemWrapper {
     MI_RETURN_IF_ERROR(faults_.Next("write the file", path));
     return target_.WriteFile(path, data);
   }
+  Status AppendFile(const std::string& path, const std::string& data) override {
+    MI_RETURN_IF_ERROR(faults_.Next("write to the file", path));
+    return target_.AppendFile(path, data);
+  }
   Status CopyOneFile(const std::string& source, const std::string& destination) override {
     MI_RETURN_IF_ERROR(faults_.Next("copy to", destination));
     return target_.CopyOneFile(source, destination);

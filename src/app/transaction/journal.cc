@@ -1,5 +1,6 @@
 #include "app/transaction/journal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -14,8 +15,10 @@ constexpr char kMagic[] = "module-installer journal 2";
 constexpr char kLegacyMagic[] = "module-installer journal 1";
 constexpr char kHex[] = "0123456789ABCDEF";
 
-uint64_t Checksum(std::string_view text) {
-  uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
+constexpr uint64_t kChecksumStart = 0xcbf29ce484222325ull;
+
+// FNV-1a of `text`, going on from `hash`, the checksum of what came before it.
+uint64_t Checksum(std::string_view text, uint64_t hash = kChecksumStart) {
   for (unsigned char c : text) {
     hash ^= c;
     hash *= 0x100000001b3ull;
@@ -124,9 +127,11 @@ bool TakeEntry(const std::vector<std::string>& f, Journal& journal) {
 
 }  // namespace
 
-std::string EncodeJournal(const Journal& journal) {
-  // Room for every line as it stands (a character that needs escaping may still grow it): a
-  // large course's journal is megabytes, which growing by doubling would hold twice over.
+Status EncodeJournalInParts(const Journal& journal, size_t part_size,
+                            const std::function<Status(const std::string&)>& write) {
+  // Room for every line as it stands (a character that needs escaping may still grow it), or
+  // for a part: a large course's journal is megabytes, which growing by doubling would hold
+  // twice over.
   size_t size = 256 + journal.id.size() + journal.files_at.size() + journal.package.size();
   for (const auto& folder : journal.folders) size += 16 + folder.size();
   const RenameList& renames = journal.renames;
@@ -139,16 +144,28 @@ std::string EncodeJournal(const Journal& journal) {
     size += 32 + value.key.size() + value.name.size() + value.capture.size() + value.text.size();
   }
   std::string text;
-  text.reserve(size);
+  text.reserve(std::min(size, part_size) + 4096);
+  uint64_t checksum = kChecksumStart;
+  Status written = Status::Ok();
+  // Hands on the part once it is as large as a part: whole lines, so at most a line over.
+  auto line_done = [&] {
+    if (text.size() < part_size || !written.ok()) return;
+    checksum = Checksum(text, checksum);
+    written = write(text);
+    text.clear();
+  };
   text += std::string(kMagic) + "\n";
   if (!journal.id.empty()) AppendLine(text, "id", journal.id);
   if (!journal.files_at.empty()) AppendLine(text, "files-at", journal.files_at);
   if (!journal.package.empty()) AppendLine(text, "package", journal.package);
-  for (const auto& folder : journal.folders) AppendLine(text, "folder", folder);
+  for (const auto& folder : journal.folders) {
+    AppendLine(text, "folder", folder);
+    line_done();
+  }
   // A rename's paths are its folders, escaped once each, and its names.
   std::vector<std::string> folders(renames.folders().size());
   for (size_t i = 0; i < folders.size(); ++i) AppendEscaped(folders[i], renames.folders()[i]);
-  for (size_t i = 0; i < renames.size(); ++i) {
+  for (size_t i = 0; i < renames.size() && written.ok(); ++i) {
     const RenameList::Entry& rename = renames[i];
     text += "rename\t";
     text += folders[rename.from_folder];
@@ -157,11 +174,28 @@ std::string EncodeJournal(const Journal& journal) {
     text += folders[rename.to_folder];
     AppendEscaped(text, rename.to_name);
     text += '\n';
+    line_done();
   }
-  for (const auto& put : journal.copies) AppendLine(text, "copy", put.from, put.to, put.keep_id, put.backup);
-  for (const auto& value : journal.registry) AppendLine(text, "registry", value.key, value.name, value.capture, value.text);
-  text += "end " + Hex(Checksum(text)) + "\n";
-  return text;
+  for (const auto& put : journal.copies) {
+    AppendLine(text, "copy", put.from, put.to, put.keep_id, put.backup);
+    line_done();
+  }
+  for (const auto& value : journal.registry) {
+    AppendLine(text, "registry", value.key, value.name, value.capture, value.text);
+    line_done();
+  }
+  MI_RETURN_IF_ERROR(written);
+  text += "end " + Hex(Checksum(text, checksum)) + "\n";
+  return write(text);
+}
+
+std::string EncodeJournal(const Journal& journal) {
+  std::string whole;
+  (void)EncodeJournalInParts(journal, SIZE_MAX, [&](const std::string& part) {
+    whole = part;
+    return Status::Ok();
+  });
+  return whole;
 }
 
 DecodedJournal DecodeJournal(const std::string& text) {

@@ -8,6 +8,8 @@
 // checksum of everything before it.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,12 @@ struct Journal {
 };
 
 std::string EncodeJournal(const Journal& journal);
+
+// The same text, handed to `write` a part at a time, each of whole lines and about
+// `part_size` bytes (the last one less): a large course's journal is megabytes, which need not
+// all be held at once. Stops at the first part that `write` fails, with its error.
+Status EncodeJournalInParts(const Journal& journal, size_t part_size,
+                            const std::function<Status(const std::string&)>& write);
 
 struct DecodedJournal {
   enum class State {

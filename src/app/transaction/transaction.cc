@@ -15,6 +15,7 @@ namespace mi {
 namespace {
 
 constexpr char kUserJournalName[] = "plan";
+constexpr size_t kJournalPartSize = 512 << 10;
 constexpr char kFilesJournalName[] = "journal";
 constexpr uint64_t kMaxJournalSize = uint64_t{1} << 30;
 
@@ -425,7 +426,15 @@ Status Transaction::Prepare(InstallPlan plan, Journal* out) {
   std::vector<Journal::Value> registry = std::move(journal.registry);
   journal.files_at.clear();
   journal.registry.clear();
-  Status written = fs_.WriteFile(FilesJournalPath(), EncodeJournal(journal));
+  // Written a part at a time: on a large course it is megabytes, which would otherwise be held
+  // whole, on top of the plan, at the highest point of the run's memory. Until its last line is
+  // written it reads as cut short, which says that nothing was changed yet.
+  bool first_part = true;
+  Status written = EncodeJournalInParts(journal, kJournalPartSize, [&](const std::string& part) {
+    Status status = first_part ? fs_.WriteFile(FilesJournalPath(), part) : fs_.AppendFile(FilesJournalPath(), part);
+    first_part = false;
+    return status;
+  });
   journal.files_at = std::move(files_at);
   journal.registry = std::move(registry);
   MI_RETURN_IF_ERROR(written);
