@@ -15,8 +15,9 @@ namespace mi {
 namespace {
 
 constexpr char kUserJournalName[] = "plan";
-constexpr size_t kJournalPartSize = 512 << 10;
 constexpr char kFilesJournalName[] = "journal";
+// The files' journal is written in parts of this size: one part up to about 1,800 pages moved.
+constexpr size_t kJournalPartSize = 512 << 10;
 constexpr uint64_t kMaxJournalSize = uint64_t{1} << 30;
 
 // The folder that holds the courses whose files' journal is kept in `files_folder`.
