@@ -162,7 +162,7 @@ class JournalAppendFails : public FileSystemWrapper {
  public:
   JournalAppendFails(FileSystem& target, bool stop) : FileSystemWrapper(target), stop_(stop) {}
   Status AppendFile(const std::string& path, const std::string& data) override {
-    if (path.size() >= 8 && path.substr(path.size() - 8) == "\\journal") {
+    if (path.ends_with("\\journal")) {
       ++appends;
       if (stop_) throw SimulatedCrash{};
       return MakeError(ErrorKind::kNoSpace, "write to the file", path, "There is not enough space on the disk");
