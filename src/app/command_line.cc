@@ -30,6 +30,8 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
       options.check = true;
     } else if (*name == "quiet") {
       options.quiet = true;
+    } else if (*name == "recover") {
+      options.recover = true;
     } else if (*name == "help") {
       options.help = true;
     } else if (*name == "log") {
@@ -45,14 +47,16 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string Usage() {
-  return "Usage: module-installer [--check] [--quiet] [--log FILE]\n"
+  return "Usage: module-installer [--check | --recover] [--quiet] [--log FILE]\n"
          "Installs the course modules that info.txt, next to the installer, lists.\n"
          "  --check, /check        work the package out and report what an installation would do; change nothing\n"
+         "  --recover, /recover    put back an installation that was stopped; install nothing\n"
          "  --quiet, /quiet        no window and no message box: nothing waits for a person\n"
          "  --log FILE, /log FILE  append a record of the run to FILE\n"
          "  --help, /?             show this\n"
          "Exit status: 0 installed (or nothing to install), 1 nothing was installed (the reason was shown),\n"
-         "2 the shell is not installed.";
+         "2 the shell is not installed, 128 + the signal (130 for Ctrl-C; 1602 on Windows) stopped, and\n"
+         "every change was put back.";
 }
 
 std::string LogNotOpened(const std::string& path) {
@@ -60,15 +64,19 @@ std::string LogNotOpened(const std::string& path) {
          "\" could not be opened for adding to it. Give a file in a folder that exists and that you may write to.";
 }
 
-std::string LogOpening(const std::string& time, bool check, const std::string& package_folder) {
-  return time + " module-installer " + kVersion + (check ? " checking" : " installing") + " the package in " +
-         package_folder;
+std::string LogOpening(const std::string& time, const Options& options, const std::string& package_folder) {
+  const char* doing = options.check ? " checking" : options.recover ? " putting back a stopped installation of"
+                                                                    : " installing";
+  return time + " module-installer " + kVersion + doing + " the package in " + package_folder;
 }
 
-std::string LogClosing(const std::string& time, bool check, int exit_status) {
-  const char* outcome = exit_status == 0   ? (check ? "the package can be installed" : "installed")
-                        : exit_status == 2 ? "shell not detected"
-                                           : (check ? "the package would be refused" : "nothing was installed");
+std::string LogClosing(const std::string& time, const Options& options, int exit_status, bool stopped) {
+  const bool check = options.check;
+  const char* outcome = stopped              ? "stopped: every change was put back"
+                        : exit_status == 0   ? (check ? "the package can be installed"
+                                                      : options.recover ? "nothing is left to put back" : "installed")
+                        : exit_status == 2   ? "shell not detected"
+                                             : (check ? "the package would be refused" : "nothing was installed");
   return time + " " + outcome + ", exit status " + std::to_string(exit_status);
 }
 

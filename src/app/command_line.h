@@ -16,6 +16,7 @@ inline constexpr char kVersion[] = "1.0.0";
 struct Options {
   bool check = false;  // work the package out and report, changing nothing
   bool quiet = false;  // no window, no message box: nothing waits for a person
+  bool recover = false;  // only put back a stopped installation
   bool help = false;
   std::optional<std::string> log;  // the file the run's record is appended to
 };
@@ -29,8 +30,9 @@ std::string Usage();
 // Why a run ended before it began: the log file it was given could not be opened.
 std::string LogNotOpened(const std::string& path);
 
-// The log's first and last lines: what the run is, and how it ended.
-std::string LogOpening(const std::string& time, bool check, const std::string& package_folder);
-std::string LogClosing(const std::string& time, bool check, int exit_status);
+// The log's first and last lines: what the run is, and how it ended (`stopped`: it was asked to
+// stop, and ended with the stop's exit status).
+std::string LogOpening(const std::string& time, const Options& options, const std::string& package_folder);
+std::string LogClosing(const std::string& time, const Options& options, int exit_status, bool stopped);
 
 }  // namespace mi

@@ -7,6 +7,7 @@
 
 #include "app/transaction/staged_file_system.h"
 #include "app/transaction/staged_registry.h"
+#include "app/transaction/journal.h"
 #include "app/transaction/transaction.h"
 #include "course/course_folder.h"
 #include "pages/insertion_point.h"
@@ -151,9 +152,13 @@ ExitStatus Form1::Run() {
   const std::string& shell_folder = shell_folder_;
   if (env_.check) return Check(shell_folder);
   Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
+  transaction.SetStop(env_.stop);
+  // Putting back a stopped run is not stopped: a stop asked for meanwhile is taken after it.
   if (auto recovered = RecoverInterrupted(transaction, shell_folder); !recovered.ok()) {
     return Fail(recovered.error().Message());
   }
+  if (env_.recover) return Recovered();
+  if (StopStatus() != 0) return Stopped(false);
 
   auto opened = OpenInfoFile();
   if (!opened.ok()) return Fail(opened.error().Message());
@@ -174,11 +179,14 @@ ExitStatus Form1::Run() {
   InstallPlan plan;
   if (auto planned = PlanRecords(recorder, &no_shell); planned.ok()) {
     plan = std::move(planned.value());
+  } else if (planned.error().kind == ErrorKind::kStopped) {
+    return Stopped(false);
   } else {
     return Fail(planned.error().Message());
   }
 
   if (auto done = MakeChanges(transaction, std::move(plan), shell_folder, recorder); !done.ok()) {
+    if (done.error().kind == ErrorKind::kStopped) return Stopped(true);
     return Fail(done.error().Message());
   }
   for (const auto& report : reports_) {
@@ -192,6 +200,34 @@ ExitStatus Form1::Run() {
     return kExitNoShell;
   }
   return kExitOk;
+}
+
+ExitStatus Form1::Stopped(bool changed) {
+  if (changed) AppendHistory(env_.fs.DisplayPath(env_.package_folder) + "\tstopped: every change was put back");
+  env_.ui.ShowMessage(changed ? kStoppedMessage : kStoppedBeforeMessage);
+  return static_cast<ExitStatus>(StopStatus());
+}
+
+ExitStatus Form1::Recovered() {
+  if (!recovered_) {
+    env_.ui.ShowMessage("There was no stopped installation to put back.");
+  } else {
+    env_.ui.ShowMessage("Put back the installation " + DescribeStoppedRun(env_.fs, *recovered_) +
+                        ", which was stopped before it was complete. Nothing was installed.");
+  }
+  return kExitOk;
+}
+
+std::string DescribeStoppedRun(const FileSystem& fs, const PutBack& run) {
+  std::string text;
+  if (!run.package_folder.empty()) text += "of the package in \"" + fs.DisplayPath(run.package_folder) + "\"";
+  std::string courses;
+  for (const auto& course : run.courses) courses += (courses.empty() ? "" : ", ") + course;
+  if (!courses.empty()) text += (text.empty() ? "into " : " into ") + courses;
+  if (auto started = RunStartTime(run.run_id)) {
+    text += (text.empty() ? "begun " : ", begun ") + LocalIso8601(static_cast<std::time_t>(*started));
+  }
+  return text.empty() ? "of an earlier run" : text;
 }
 
 Status Form1::LockCourses(const std::string& courses_folder) {
@@ -244,6 +280,7 @@ Status Form1::RecoverInterrupted(Transaction& transaction, const std::string& sh
     }
   }
   if (!announced) return Status::Ok();
+  recovered_ = put_back;
   std::string courses;
   for (const auto& course : put_back.courses) courses += (courses.empty() ? "" : ", ") + course;
   ui.SetDetail(courses.empty() ? "Its changes were put back" : "Its changes to " + courses + " were put back");
@@ -251,7 +288,8 @@ Status Form1::RecoverInterrupted(Transaction& transaction, const std::string& sh
                 (put_back.package_folder.empty() ? "" : " of " + env_.fs.DisplayPath(put_back.package_folder)) +
                 (courses.empty() ? "" : " into " + courses));
   ui.Repaint();
-  if (!put_back.package_folder.empty() && !EqualsNoCase(put_back.package_folder, env_.package_folder)) {
+  if (!env_.recover && !put_back.package_folder.empty() &&
+      !EqualsNoCase(put_back.package_folder, env_.package_folder)) {
     ui.SetDetail("To install its modules, start the installer in " + env_.fs.DisplayPath(put_back.package_folder) +
                  " again");
     ui.Repaint();
@@ -266,10 +304,24 @@ Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const std:
                           ProgressRecorder& recorder) {
   // The progress worked out is shown along with the changes it belongs to.
   auto show_until = [&](size_t end) { recorder.ReplayUntil(end, env_.ui); };
+  transaction.SetUndoStart([this] {
+    env_.ui.SetHeading(kPuttingBackHeading);
+    env_.ui.SetDetail("");
+    env_.ui.Repaint();
+  });
   bool changed = false, undone = true;
   Status done = transaction.Execute(
       std::move(plan), shell_folder, [&](size_t step, size_t total) { show_until(recorder.size() * step / total); },
       &changed, &undone);
+  if (!done.ok() && done.error().kind == ErrorKind::kStopped) {
+    if (!changed || undone) return done;
+    AppendHistory(env_.fs.DisplayPath(env_.package_folder) +
+                  "\tstopped: the changes made so far could not all be put back yet");
+    // Told as a failure: not everything is as it was.
+    Error error = done.error();
+    error.kind = ErrorKind::kIo;
+    return error;
+  }
   if (!done.ok()) {
     if (changed && undone) {
       AppendHistory(env_.fs.DisplayPath(env_.package_folder) + "\tnothing installed: every change was put back (" +
@@ -296,6 +348,7 @@ Result<InstallPlan> Form1::PlanRecords(ProgressRecorder& recorder, bool* no_shel
   registry_ = &staged_registry;
   ui_ = &recorder;
   while (NewModuleExist()) {
+    if (StopStatus() != 0) return StoppedError();
     auto outcome = InsertModule();
     if (!outcome.ok()) {
       Error error = outcome.error();
@@ -505,8 +558,9 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
   auto pending = transaction.Pending(shell_folder);
   if (!pending.ok()) return Refused(pending.error().Message());
   if (pending.value()) {
-    return Refused("Nothing was checked: an installation that was interrupted has not been put back yet. Start the "
-                   "installer without --check to put it back, then check the package again.");
+    return Refused("Nothing was checked: the installation " + DescribeStoppedRun(env_.fs, *pending.value()) +
+                   " was stopped before it was complete, and what it changed has not been put back yet. Start the "
+                   "installer with --recover to put it back, then check the package again.");
   }
   auto opened = OpenInfoFile();
   if (!opened.ok()) return Refused(opened.error().Message());

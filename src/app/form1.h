@@ -15,17 +15,18 @@
 #include <vector>
 
 #include "app/transaction/plan.h"
+#include "app/transaction/transaction.h"
 #include "modulelist/module_list.h"
 #include "platform/file_system.h"
 #include "platform/install_lock.h"
 #include "platform/registry.h"
+#include "platform/stop.h"
 #include "pages/supporting_files.h"
 #include "platform/user_interface.h"
 
 namespace mi {
 
 class StagedFileSystem;
-class Transaction;
 
 // The process's exit status.
 enum ExitStatus : int {
@@ -38,6 +39,10 @@ inline constexpr char kNoShellMessage[] =
     "Shell not detected.  Please download and install the shell before installing any course content.";
 // Short enough for the heading's label at any resolution.
 inline constexpr char kUndoingHeading[] = "Undoing a stopped run";
+// While a run that failed or was stopped puts back what it changed.
+inline constexpr char kPuttingBackHeading[] = "Putting back the changes";
+inline constexpr char kStoppedMessage[] = "Stopped: every change was put back.";
+inline constexpr char kStoppedBeforeMessage[] = "Stopped: nothing was changed.";
 inline constexpr char kBusyMessage[] =
     "Another installation of course modules is in progress. Start this one again when it has finished.";
 
@@ -55,6 +60,11 @@ struct Environment {
   // Work the package out and report, changing nothing (no course, registry value, journal or
   // history line).
   bool check = false;
+  // Only put back a stopped run, this user's or one beside the courses, and install nothing.
+  bool recover = false;
+  // A stop asked for by the person or the system; the run then ends with the exit status it
+  // asks for, once it has put back what it changed. None where not given.
+  const StopRequest* stop = nullptr;
   // Appends one line to the user's history of installations; none where not given.
   std::function<Status(const std::string& line)> append_history = nullptr;
   // Says something that is no failure of the run (a history that could not be written).
@@ -116,6 +126,13 @@ class Form1 {
   Status RenumberPages(int16_t last_page_num);
 
   ExitStatus Fail(const std::string& message);
+  // The stop's exit status, once one was asked for; else 0.
+  int StopStatus() const { return env_.stop == nullptr ? 0 : env_.stop->status(); }
+  // Ends a run that was asked to stop, saying whether it had changed anything (all of which was
+  // put back).
+  ExitStatus Stopped(bool changed);
+  // The end of --recover: what was put back, if anything.
+  ExitStatus Recovered();
   // The check of --check: the package worked out as an installation would, nothing changed.
   ExitStatus Check(const std::string& shell_folder);
   // The package alone, when no course can be reached: its module list, and each record's pages.
@@ -140,6 +157,11 @@ class Form1 {
   std::vector<RecordReport> reports_;
   size_t records_worked_ = 0;  // records worked out in full
   std::string report_;
+  std::optional<PutBack> recovered_;  // what the start put back of a stopped run
 };
+
+// The stopped run `run` as a person is told of it: "of the package in "..." into Algebra,
+// begun 2026-12-16T09:30:00+01:00", each part where the journals tell it.
+std::string DescribeStoppedRun(const FileSystem& fs, const PutBack& run);
 
 }  // namespace mi

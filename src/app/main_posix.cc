@@ -14,6 +14,7 @@
 #include "platform/posix/heap_posix.h"
 #include "platform/posix/registry_posix.h"
 #include "platform/process.h"
+#include "platform/stop.h"
 #include "platform/ui/console_ui.h"
 #include "platform/ui/other_uis.h"
 #include "platform/ui/window.h"
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
     std::cout << mi::Usage() << '\n';
     return mi::kExitOk;
   }
+  // Ctrl-C, a closed terminal or a plain kill stops an installation at its next safe point,
+  // which puts back what it changed before the program ends. A check changes nothing, and
+  // ends at once.
+  if (!options.check) mi::CatchStops();
 
   // The window where there is a desktop to show it on, unless nobody is to be asked anything or
   // only a report is wanted; else the console.
@@ -63,7 +68,7 @@ int main(int argc, char** argv) {
       shown->ShowMessage(mi::LogNotOpened(*options.log));
       return mi::kExitFailed;
     }
-    log << mi::LogOpening(mi::NowIso8601(), options.check, package_folder) << '\n';
+    log << mi::LogOpening(mi::NowIso8601(), options, package_folder) << '\n';
     logging = std::make_unique<mi::LoggingUi>(*shown, log);
     shown = logging.get();
   }
@@ -81,9 +86,14 @@ int main(int argc, char** argv) {
   } else {
     mi::FileRegistry registry(mi::FileRegistry::DefaultPath());
     const std::string state_folder = mi::StateFolder();
-    auto lock = mi::MakeInstallLock(state_folder);
-    mi::Environment env{fs, registry, ui, *lock, package_folder, state_folder, mi::MakeCoursesLock};
+    // A check changes nothing, not even a lock file.
+    const mi::LockUse use = options.check ? mi::LockUse::kRead : mi::LockUse::kChange;
+    auto lock = mi::MakeInstallLock(state_folder, use);
+    mi::Environment env{fs, registry, ui, *lock, package_folder, state_folder,
+                        [use](const std::string& folder) { return mi::MakeCoursesLock(folder, use); }};
     env.check = options.check;
+    env.recover = options.recover;
+    env.stop = &mi::ProcessStop();
     env.append_history = mi::HistoryIn(fs, state_folder, "\n");
     env.warn = [&](const std::string& text) {
       std::cerr << text << '\n';
@@ -98,7 +108,8 @@ int main(int argc, char** argv) {
   }
   if (log.is_open()) {
     log.flush();
-    log << mi::LogClosing(mi::NowIso8601(), options.check, status) << '\n';
+    const int stop = mi::ProcessStop().status();
+    log << mi::LogClosing(mi::NowIso8601(), options, status, stop != 0 && status == stop) << '\n';
   }
   return status;
 }

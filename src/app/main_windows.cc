@@ -13,6 +13,7 @@
 #include "app/form1.h"
 #include "platform/install_lock.h"
 #include "platform/process.h"
+#include "platform/stop.h"
 #include "platform/ui/other_uis.h"
 #include "platform/ui/window_win32.h"
 #include "platform/windows/file_system_windows.h"
@@ -70,6 +71,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Tell(mi::Usage(), console);
     return mi::kExitOk;
   }
+  // Ctrl-C, Ctrl-Break, a closed console, logoff and shutdown stop an installation at its next
+  // safe point, which puts back what it changed before the program ends. A check changes
+  // nothing, and ends at once.
+  if (!options.check) mi::CatchStops();
 
   mi::WindowsFileSystem fs;
   mi::WindowsRegistry registry;
@@ -78,7 +83,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Messages of a quiet run or a check go to the console where there is one (and the log).
   mi::QuietUi quiet(console ? &std::cerr : nullptr);
   std::unique_ptr<mi::Win32Window> window;
-  if (!options.quiet && !options.check) window = mi::MakeWin32Window();
+  // Closing the window from outside (taskkill, WM_CLOSE) or ending the session stops the run.
+  if (!options.quiet && !options.check) window = mi::MakeWin32Window(&mi::ProcessStop());
   mi::UserInterface* shown = window ? static_cast<mi::UserInterface*>(window.get()) : &quiet;
 
   std::ofstream log;
@@ -94,14 +100,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       }
       return mi::kExitFailed;
     }
-    log << mi::LogOpening(mi::NowIso8601(), options.check, package_folder) << "\r\n";
+    log << mi::LogOpening(mi::NowIso8601(), options, package_folder) << "\r\n";
     logging = std::make_unique<mi::LoggingUi>(*shown, log);
     shown = logging.get();
   }
 
-  auto lock = mi::MakeInstallLock(state_folder);
-  mi::Environment env{fs, registry, *shown, *lock, package_folder, state_folder, mi::MakeCoursesLock};
+  // A check changes nothing, not even a lock file.
+  const mi::LockUse use = options.check ? mi::LockUse::kRead : mi::LockUse::kChange;
+  auto lock = mi::MakeInstallLock(state_folder, use);
+  mi::Environment env{fs, registry, *shown, *lock, package_folder, state_folder,
+                      [use](const std::string& folder) { return mi::MakeCoursesLock(folder, use); }};
   env.check = options.check;
+  env.recover = options.recover;
+  env.stop = &mi::ProcessStop();
   env.append_history = mi::HistoryIn(fs, state_folder, "\r\n");
   env.warn = [&](const std::string& text) {
     if (log.is_open()) log << text << "\r\n";
@@ -114,8 +125,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (log.is_open()) log << form.report();
     if (console || !options.quiet) Tell(form.report(), console);
   }
+  const int stop = mi::ProcessStop().status();
   if (log.is_open()) {
-    log << mi::LogClosing(mi::NowIso8601(), options.check, status) << "\r\n";
+    log << mi::LogClosing(mi::NowIso8601(), options, status, stop != 0 && status == stop) << "\r\n";
+    log.close();
   }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  mi::StopsHandled();
   return status;
 }

@@ -16,13 +16,18 @@ class InstallLock {
   virtual Result<bool> TryAcquire() = 0;
 };
 
-// The lock of this platform, a file in `state_folder` (created where missing); released when
-// the process ends, however it ends.
-std::unique_ptr<InstallLock> MakeInstallLock(const std::string& state_folder);
+// What a lock is taken for. To change the folder, it is held alone, its file made where
+// missing. To read it (a check), it is shared with other readers and waits for no one's
+// leaving, and nothing is made or removed: where there is no lock file, no installer holds it.
+enum class LockUse { kChange, kRead };
+
+// The lock of this platform, a file in `state_folder` (created where missing, with the folder,
+// to change); released when the process ends, however it ends.
+std::unique_ptr<InstallLock> MakeInstallLock(const std::string& state_folder, LockUse use = LockUse::kChange);
 
 // The lock of a folder that holds courses: a hidden file in it, ".velquin-lock", that every
 // installer reaching those courses takes, whichever user or machine it runs for. The folder
 // itself is never created.
-std::unique_ptr<InstallLock> MakeCoursesLock(const std::string& courses_folder);
+std::unique_ptr<InstallLock> MakeCoursesLock(const std::string& courses_folder, LockUse use = LockUse::kChange);
 
 }  // namespace mi

@@ -24,6 +24,7 @@ enum class ErrorKind {
   kNameTooLong,
   kBusy,
   kIo,
+  kStopped,  // the person or the system asked the run to stop
 };
 
 struct Error {

@@ -237,6 +237,21 @@ DecodedJournal DecodeJournal(const std::string& text) {
   return decoded;  // no last line: cut short
 }
 
+std::optional<int64_t> RunStartTime(const std::string& id) {
+  // A run id begins with the clock's count when it was made: nanoseconds since 1970.
+  if (id.size() < 16) return std::nullopt;
+  uint64_t count = 0;
+  for (size_t i = 0; i < 16; ++i) {
+    const int digit = HexDigit(id[i]);
+    if (digit < 0) return std::nullopt;
+    count = count * 16 + static_cast<uint64_t>(digit);
+  }
+  const auto seconds = static_cast<int64_t>(count / 1000000000u);
+  constexpr int64_t kYear2000 = 946684800, kYear2200 = 7258118400;
+  if (seconds < kYear2000 || seconds > kYear2200) return std::nullopt;
+  return seconds;
+}
+
 std::string NewRunId() {
   std::random_device device;
   const uint64_t now = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());

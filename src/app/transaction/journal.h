@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,5 +62,8 @@ DecodedJournal DecodeJournal(const std::string& text);
 
 // A new run id, unlike any other run's.
 std::string NewRunId();
+
+// When the run with id `id` began, in seconds since 1970 (UTC); none where the id does not tell.
+std::optional<int64_t> RunStartTime(const std::string& id);
 
 }  // namespace mi

@@ -93,6 +93,8 @@ std::string UndoneMark(const std::string& courses_folder, const std::string& run
   return JoinPath(courses_folder, ".velquin-undone-" + run_id);
 }
 
+Error StoppedError() { return MakeMessage(ErrorKind::kStopped, "Stopped."); }
+
 Transaction::Transaction(FileSystem& fs, Registry& registry, std::string user_folder)
     : fs_(fs), registry_(registry), user_folder_(std::move(user_folder)) {}
 
@@ -153,10 +155,70 @@ Result<std::optional<std::string>> Transaction::OwnPending() {
   return std::optional<std::string>(own->legacy ? std::string() : CoursesFolderOf(own->files_at));
 }
 
-Result<bool> Transaction::Pending(const std::string& courses_folder) {
-  MI_ASSIGN_OR_RETURN(const bool own, FileExists(fs_, UserJournalPath()));
-  if (own || courses_folder.empty()) return own;
-  return FileExists(fs_, JoinPath(FilesJournalFolder(courses_folder), kFilesJournalName));
+Result<std::optional<Journal>> Transaction::PeekJournal(const std::string& path) {
+  MI_ASSIGN_OR_RETURN(const bool exists, FileExists(fs_, path));
+  if (!exists) return std::optional<Journal>();
+  auto text = fs_.ReadFileAtMost(path, kMaxJournalSize);
+  if (!text.ok()) {
+    if (text.error().kind == ErrorKind::kTooLarge) return std::optional<Journal>(Journal{});
+    return text.error();
+  }
+  DecodedJournal decoded = DecodeJournal(text.value());
+  switch (decoded.state) {
+    case DecodedJournal::State::kComplete:
+      return std::optional<Journal>(std::move(decoded.journal));
+    case DecodedJournal::State::kIncomplete:
+      return std::optional<Journal>();
+    case DecodedJournal::State::kDamaged:
+      break;
+  }
+  return std::optional<Journal>(Journal{});
+}
+
+Result<std::optional<PutBack>> Transaction::Pending(const std::string& courses_folder) {
+  PutBack pending;
+  bool found = false;
+  auto note = [&](const Journal& journal) {
+    found = true;
+    if (pending.run_id.empty()) pending.run_id = journal.id;
+    NotePutBack(journal, &pending);
+  };
+  MI_ASSIGN_OR_RETURN(const auto own, PeekJournal(UserJournalPath()));
+  std::string own_files;
+  if (own && (own->legacy || own->id.empty())) note(*own);
+  if (own && !own->legacy && !own->id.empty()) {
+    // Pending while its files' journal is there, or while its registry values wait to be put
+    // back after another user put its files back.
+    const std::string courses = CoursesFolderOf(own->files_at);
+    own_files = JoinPath(own->files_at, kFilesJournalName);
+    MI_ASSIGN_OR_RETURN(const bool reachable, FolderExists(fs_, courses));
+    MI_ASSIGN_OR_RETURN(const auto files, reachable ? PeekJournal(own_files) : std::optional<Journal>());
+    MI_ASSIGN_OR_RETURN(const bool undone, reachable ? FileExists(fs_, UndoneMark(courses, own->id)) : false);
+    if (!reachable || (files && files->id == own->id) || undone) {
+      note(*own);
+      if (files && files->id == own->id) {
+        const std::string kept = files_folder_;
+        files_folder_ = own->files_at;
+        NotePutBack(*files, &pending);
+        files_folder_ = kept;
+      }
+    }
+  }
+  if (!courses_folder.empty()) {
+    const std::string folder = FilesJournalFolder(courses_folder);
+    const std::string path = JoinPath(folder, kFilesJournalName);
+    if (!EqualsNoCase(path, own_files)) {
+      MI_ASSIGN_OR_RETURN(const auto files, PeekJournal(path));
+      if (files) {
+        const std::string kept = files_folder_;
+        files_folder_ = folder;
+        note(*files);
+        files_folder_ = kept;
+      }
+    }
+  }
+  if (!found) return std::optional<PutBack>();
+  return std::optional<PutBack>(std::move(pending));
 }
 
 Status Transaction::RemoveJournal(const std::string& journal, const std::string& folder) {
@@ -224,6 +286,7 @@ Status Transaction::RecoverFolder(const std::string& courses_folder, const std::
 
 void Transaction::NotePutBack(const Journal& journal, PutBack* put_back) {
   if (!journal.package.empty()) put_back->package_folder = journal.package;
+  if (!journal.id.empty()) put_back->run_id = journal.id;
   // A course's files lie in its Content folder; its name is what comes before that.
   auto note = [&](const std::string& path) {
     const size_t content = path.rfind("\\Content\\");
@@ -334,6 +397,7 @@ Status Transaction::Execute(InstallPlan plan, const std::string& courses_folder,
                        "an interrupted installation has not been undone yet");
     }
   }
+  if (stop_ != nullptr && stop_->requested()) return StoppedError();
   Journal journal;
   Status prepared = Prepare(std::move(plan), &journal);
   if (!prepared.ok()) {
@@ -398,6 +462,7 @@ Status Transaction::Prepare(InstallPlan plan, Journal* out) {
   MI_RETURN_IF_ERROR(fs_.CreateFolder(files_folder_));
   const std::set<std::string> replaced(plan.files.replaced.begin(), plan.files.replaced.end());
   for (auto& copy : plan.files.copies) {
+    if (stop_ != nullptr && stop_->requested()) return StoppedError();
     MI_ASSIGN_OR_RETURN(std::string keep, fs_.FileId(copy.to));
     std::string backup;
     if (replaced.count(copy.to)) {
@@ -451,14 +516,20 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
     return status;
   };
   Status status = Status::Ok();
+  // Whether the run goes no further: a change failed, or a stop was asked for, which is taken
+  // before the next change (each change is whole) and puts back what was changed, below.
+  auto stopped = [&] {
+    if (status.ok() && stop_ != nullptr && stop_->requested()) status = StoppedError();
+    return !status.ok();
+  };
   // The registry first: the flush its file takes then has little else to take along, where
   // after the renames it would take them all.
-  for (size_t i = 0; status.ok() && i < journal.registry.size(); ++i) {
+  for (size_t i = 0; !stopped() && i < journal.registry.size(); ++i) {
     const auto& value = journal.registry[i];
     status = step(registry_.WriteString(value.key, value.name, value.text));
   }
   size_t folders_made = 0;
-  for (; status.ok() && folders_made < journal.folders.size(); ++folders_made) {
+  for (; !stopped() && folders_made < journal.folders.size(); ++folders_made) {
     status = step(fs_.CreateFolder(journal.folders[folders_made]));
     if (!status.ok()) break;
   }
@@ -471,12 +542,12 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
     fs_.CopyAhead(ahead);
   }
   std::string from, to;  // spelt into the same room for each of tens of thousands
-  for (size_t i = 0; status.ok() && i < journal.renames.size(); ++i) {
+  for (size_t i = 0; !stopped() && i < journal.renames.size(); ++i) {
     journal.renames.FromInto(i, &from);
     journal.renames.ToInto(i, &to);
     status = step(fs_.Rename(from, to));
   }
-  for (size_t i = 0; status.ok() && i < journal.copies.size(); ++i) {
+  for (size_t i = 0; !stopped() && i < journal.copies.size(); ++i) {
     status = step(fs_.CopyOneFile(journal.copies[i].from, journal.copies[i].to));
   }
   // Nothing written ahead outlasts this point: what was not taken gives its room on disk back
@@ -486,23 +557,35 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
   for (const auto& folder : TouchedFolders(journal)) {
     if (status.ok()) status = fs_.Flush(folder);
   }
-  // Removing the files' journal is the moment the installation is complete.
-  if (status.ok()) status = fs_.DeleteFile(FilesJournalPath());
+  // Removing the files' journal is the moment the installation is complete; a stop asked for
+  // until then puts everything back.
+  if (!stopped()) status = fs_.DeleteFile(FilesJournalPath());
   if (status.ok()) {
+    // Success is said only once it lasts: the journal's removal reaches the disk, so that a
+    // machine that stops now does not put back an installation it was told is complete. A
+    // flush that fails cannot take the removal back; the system writes it out in its own time.
+    (void)fs_.Flush(files_folder_);
     // What stays of these is removed next time.
     (void)fs_.DeleteFolder(files_folder_);
     (void)RemoveUserJournal();
     return Status::Ok();
   }
 
+  if (undo_start_) undo_start_();
   Status reverted = Undo(journal, folders_made);
   if (reverted.ok()) reverted = RemoveFilesJournal();
   if (reverted.ok()) reverted = RemoveUserJournal();
   Error error = status.error();
   if (!reverted.ok()) {
     *undone = false;
-    error.reason += ". The changes made so far could not all be put back yet (" + reverted.error().Message() +
-                    "); they will be put back when the installer is next started";
+    if (error.kind == ErrorKind::kStopped) {
+      error.sentence = "Stopped, but the changes made so far could not all be put back yet (" +
+                       reverted.error().Message() + "). They will be put back when the installer is next started, "
+                       "or started with --recover, which puts them back and installs nothing.";
+    } else {
+      error.reason += ". The changes made so far could not all be put back yet (" + reverted.error().Message() +
+                      "); they will be put back when the installer is next started";
+    }
   }
   return error;
 }

@@ -17,6 +17,7 @@
 
 #include "platform/file_system.h"
 #include "platform/registry.h"
+#include "platform/stop.h"
 #include "app/transaction/plan.h"
 
 namespace mi {
@@ -38,6 +39,7 @@ std::string UndoneMark(const std::string& courses_folder, const std::string& run
 struct PutBack {
   std::set<std::string> courses;
   std::string package_folder;
+  std::string run_id;  // the stopped run's, which tells when it began
 };
 
 class Transaction {
@@ -50,9 +52,11 @@ class Transaction {
   // was never completely written (nothing was changed then) is removed.
   Result<std::optional<std::string>> OwnPending();
 
-  // Whether a journal of a stopped run is there, this user's own or one beside the courses in
-  // `courses_folder`; reads nothing else and changes nothing.
-  Result<bool> Pending(const std::string& courses_folder);
+  // A stopped run that is still to be put back, this user's own or one beside the courses in
+  // `courses_folder`, as its journals tell it (a damaged journal tells nothing but that it is
+  // there); reads nothing else and changes nothing. Journals that the next start only tidies
+  // away (one never completely written, one of a run that was complete) are not counted.
+  Result<std::optional<PutBack>> Pending(const std::string& courses_folder);
 
   // Puts back what this user's stopped run changed: its registry values, and its files unless
   // somebody did so already. `announce` is called before anything is put back.
@@ -64,6 +68,13 @@ class Transaction {
 
   // Called with what is being put back ("00130003.rtf To 00100003.rtf") as undoing goes on.
   void SetUndoProgress(std::function<void(const std::string& detail)> progress) { undo_progress_ = std::move(progress); }
+  // Called once before a run that failed or was stopped puts back what it changed.
+  void SetUndoStart(std::function<void()> start) { undo_start_ = std::move(start); }
+
+  // A request to stop, which Execute looks at before each change: once asked for, no change
+  // is begun, what was changed is put back, and Execute fails with kStopped. Putting back is
+  // never stopped, nor a run whose changes are complete.
+  void SetStop(const StopRequest* stop) { stop_ = stop; }
 
   // Makes the plan's changes to the courses in `courses_folder`; `progress(done, total)`
   // follows each one. On failure every change is undone: `changed` says whether any change had
@@ -80,6 +91,9 @@ class Transaction {
   // `folders_made`); tries every step whatever fails.
   Status Undo(const Journal& journal, size_t folders_made);
   void NotePutBack(const Journal& journal, PutBack* put_back);
+  // The journal at `path` as it stands, changing nothing: none where there is none or it was
+  // never completely written; a damaged one as an empty journal.
+  Result<std::optional<Journal>> PeekJournal(const std::string& path);
   Status UndoRegistry(const Journal& journal);
   Status UndoFiles(const Journal& journal, size_t folders_made);
   // Fails, changing nothing, when a folder the journal's files are in cannot be reached.
@@ -100,6 +114,11 @@ class Transaction {
   const std::string user_folder_;
   std::string files_folder_;  // the files' journal folder of the run at hand
   std::function<void(const std::string&)> undo_progress_;
+  std::function<void()> undo_start_;
+  const StopRequest* stop_ = nullptr;
 };
+
+// The error of a run that stopped because it was asked to.
+Error StoppedError();
 
 }  // namespace mi

@@ -11,33 +11,43 @@
 namespace mi {
 namespace {
 
+// flock's kind of lock for `use`.
+int FlockFor(LockUse use) { return (use == LockUse::kRead ? LOCK_SH : LOCK_EX) | LOCK_NB; }
+
 class FileLock : public InstallLock {
  public:
-  explicit FileLock(std::string folder) : folder_(std::move(folder)) {}
+  FileLock(std::string folder, LockUse use) : folder_(std::move(folder)), use_(use) {}
   ~FileLock() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
   Result<bool> TryAcquire() override {
-    if (int err = MakeUserFolders(folder_); err != 0) {
-      return PosixError(err, "create the folder", folder_);
-    }
     const std::string path = folder_ + "/lock";
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) return PosixError(errno, "open the lock file", path);
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+    if (use_ == LockUse::kRead) {
+      fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ < 0 && errno == ENOENT) return true;  // no installer of this user's ever held it
+      if (fd_ < 0) return PosixError(errno, "open the lock file", path);
+    } else {
+      if (int err = MakeUserFolders(folder_); err != 0) {
+        return PosixError(err, "create the folder", folder_);
+      }
+      fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      if (fd_ < 0) return PosixError(errno, "open the lock file", path);
+    }
+    if (::flock(fd_, FlockFor(use_)) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
     return PosixError(errno, "lock the file", path);
   }
 
  private:
   std::string folder_;
+  LockUse use_;
   int fd_ = -1;
 };
 
 class CoursesLock : public InstallLock {
  public:
-  explicit CoursesLock(const std::string& folder) {
+  CoursesLock(const std::string& folder, LockUse use) : use_(use) {
     path_ = folder;
     for (char& c : path_) {
       if (c == '\\') c = '/';
@@ -46,11 +56,23 @@ class CoursesLock : public InstallLock {
     path_ += ".velquin-lock";
   }
   ~CoursesLock() override {
-    if (fd_.get() < 0) return;
+    if (fd_.get() < 0 || use_ == LockUse::kRead) return;
     ::unlink(path_.c_str());  // while it is still held: whoever opens it next makes a new one
   }
 
   Result<bool> TryAcquire() override {
+    if (use_ == LockUse::kRead) {
+      // Shared with other checks; a lock file left by an installer that ended stays as it is.
+      Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+      if (fd.get() < 0 && errno == ENOENT) return true;  // no installer holds it
+      if (fd.get() < 0) return PosixError(errno, "lock the folder of the courses", path_);
+      if (::flock(fd.get(), FlockFor(use_)) != 0) {
+        if (errno == EWOULDBLOCK) return false;
+        return PosixError(errno, "lock the folder of the courses", path_);
+      }
+      fd_ = std::move(fd);
+      return true;
+    }
     for (;;) {
       // Readable by all, so that every user who installs into these courses can lock it.
       Fd fd(::open(path_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644));
@@ -72,17 +94,18 @@ class CoursesLock : public InstallLock {
 
  private:
   std::string path_;
+  LockUse use_;
   Fd fd_;
 };
 
 }  // namespace
 
-std::unique_ptr<InstallLock> MakeCoursesLock(const std::string& courses_folder) {
-  return std::make_unique<CoursesLock>(courses_folder);
+std::unique_ptr<InstallLock> MakeCoursesLock(const std::string& courses_folder, LockUse use) {
+  return std::make_unique<CoursesLock>(courses_folder, use);
 }
 
-std::unique_ptr<InstallLock> MakeInstallLock(const std::string& state_folder) {
-  return std::make_unique<FileLock>(state_folder);
+std::unique_ptr<InstallLock> MakeInstallLock(const std::string& state_folder, LockUse use) {
+  return std::make_unique<FileLock>(state_folder, use);
 }
 
 }  // namespace mi

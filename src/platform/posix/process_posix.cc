@@ -23,8 +23,9 @@ std::string ExecutableFolder() {
   return cut == 0 ? "/" : path.substr(0, cut);
 }
 
-std::string NowIso8601() {
-  const std::time_t now = std::time(nullptr);
+std::string NowIso8601() { return LocalIso8601(std::time(nullptr)); }
+
+std::string LocalIso8601(std::time_t now) {
   struct tm local {}, utc {};
   localtime_r(&now, &local);
   gmtime_r(&now, &utc);

@@ -1,5 +1,6 @@
 #include "platform/ui/window_win32.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -32,7 +33,8 @@ bool IsInput(UINT message) {
 // paint (and waits until it has); its message boxes belong to the main thread.
 class Win32Ui : public Win32Window {
  public:
-  Win32Ui() {
+  explicit Win32Ui(StopRequest* stop) : stop_(stop) {
+    run_ended_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HDC screen = GetDC(nullptr);
     dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
@@ -45,8 +47,10 @@ class Win32Ui : public Win32Window {
   }
 
   ~Win32Ui() override {
+    if (run_ended_ != nullptr) SetEvent(run_ended_);
     if (window_ != nullptr) SendMessageW(window_, kFinish, 0, 0);
     if (thread_.joinable()) thread_.join();
+    if (run_ended_ != nullptr) CloseHandle(run_ended_);
   }
 
   int RunOnFirstActivation(const std::function<int()>& run) override {
@@ -57,6 +61,7 @@ class Win32Ui : public Win32Window {
       changed_.wait(lock, [this] { return activated_ || closed_; });
     }
     const int status = run();
+    SetEvent(run_ended_);  // a session that is ending may go on
     PaintThrottle::Frame pending;
     if (throttle_.TakePending(&pending)) Paint(pending);
     SendMessageW(window_, kFinish, 0, 0);
@@ -77,6 +82,8 @@ class Win32Ui : public Win32Window {
   void ShowMessage(const std::string& text) override {
     PaintThrottle::Frame pending;
     if (throttle_.TakePending(&pending)) Paint(pending);
+    // Closed from outside, or the session is ending: nobody is there to close a message box.
+    if (closed_from_outside_) return;
     // Keys pressed while the run worked went to the window, which dropped them: none is left to
     // close this message unread. Those of this thread go too.
     MSG message;
@@ -207,8 +214,25 @@ class Win32Ui : public Win32Window {
           self->Activated(window);
           return 0;
         case WM_CLOSE:
-          if (!self->finishing_) return 0;  // the run ends the window, no one else
-          break;
+          if (self->finishing_) break;
+          // Closed from outside (taskkill without /F): the run stops, puts back what it
+          // changed, and then ends the window.
+          self->StopFromOutside();
+          return 0;
+        case WM_QUERYENDSESSION:
+          if (self->finishing_) break;
+          // Logoff or shutdown waits until the run has put back what it changed.
+          self->StopFromOutside();
+          ShutdownBlockReasonCreate(window, L"Putting back an unfinished installation of course modules");
+          return FALSE;
+        case WM_ENDSESSION:
+          if (wparam && !self->finishing_) {
+            // The session ends, whatever was answered: the process ends when this returns, so it
+            // returns once the run has put back what it changed.
+            self->StopFromOutside();
+            self->WaitForRunEnd();
+          }
+          return 0;
         case WM_DESTROY:
           PostQuitMessage(0);
           return 0;
@@ -219,6 +243,24 @@ class Win32Ui : public Win32Window {
     return DefWindowProcW(window, message, wparam, lparam);
   }
 
+  void StopFromOutside() {
+    closed_from_outside_ = true;
+    if (stop_ != nullptr) stop_->Request(kStoppedStatusWindows);
+  }
+
+  // Waits until the run has ended, meanwhile answering the run's own requests to paint.
+  void WaitForRunEnd() {
+    for (;;) {
+      const DWORD woke = MsgWaitForMultipleObjects(1, &run_ended_, FALSE, INFINITE, QS_SENDMESSAGE);
+      if (woke != WAIT_OBJECT_0 + 1) return;
+      MSG message;
+      PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // answers what was sent
+    }
+  }
+
+  StopRequest* stop_;
+  HANDLE run_ended_ = nullptr;
+  std::atomic<bool> closed_from_outside_{false};
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -235,6 +277,6 @@ class Win32Ui : public Win32Window {
 
 }  // namespace
 
-std::unique_ptr<Win32Window> MakeWin32Window() { return std::make_unique<Win32Ui>(); }
+std::unique_ptr<Win32Window> MakeWin32Window(StopRequest* stop) { return std::make_unique<Win32Ui>(stop); }
 
 }  // namespace mi

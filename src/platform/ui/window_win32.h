@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/stop.h"
 #include "platform/user_interface.h"
 
 namespace mi {
@@ -15,6 +16,9 @@ class Win32Window : public UserInterface {
   virtual int RunOnFirstActivation(const std::function<int()>& run) = 0;
 };
 
-std::unique_ptr<Win32Window> MakeWin32Window();
+// `stop`, where given, is asked for when the window is closed from outside (WM_CLOSE, as
+// taskkill without /F sends it) or the session ends (logoff, shutdown); the window then shows
+// no message box, which nobody would be there to answer.
+std::unique_ptr<Win32Window> MakeWin32Window(StopRequest* stop = nullptr);
 
 }  // namespace mi

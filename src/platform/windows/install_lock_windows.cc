@@ -8,12 +8,23 @@ namespace {
 // An open lock file that no other process may open while it is held.
 class FileLock : public InstallLock {
  public:
-  explicit FileLock(std::string folder) : folder_(std::move(folder)) {}
+  FileLock(std::string folder, LockUse use) : folder_(std::move(folder)), use_(use) {}
   ~FileLock() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
 
   Result<bool> TryAcquire() override {
+    if (use_ == LockUse::kRead) {
+      // Shared with other readers; an installer opens it alone.
+      const std::string path = folder_ + "\\lock";
+      handle_ = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle_ != INVALID_HANDLE_VALUE) return true;
+      const DWORD code = GetLastError();
+      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
+      if (code == ERROR_SHARING_VIOLATION) return false;
+      return LastError("open the lock file", path, code);
+    }
     for (size_t pos = 3; pos <= folder_.size(); ++pos) {
       if (pos == folder_.size() || folder_[pos] == '\\') {
         const std::string part = folder_.substr(0, pos);
@@ -33,6 +44,7 @@ class FileLock : public InstallLock {
 
  private:
   std::string folder_;
+  LockUse use_;
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
@@ -41,17 +53,23 @@ class FileLock : public InstallLock {
 // that no one locks a file that is on its way out.
 class CoursesLock : public InstallLock {
  public:
-  explicit CoursesLock(const std::string& folder) : path_(JoinPath(folder, ".velquin-lock")) {}
+  CoursesLock(const std::string& folder, LockUse use) : path_(JoinPath(folder, ".velquin-lock")), use_(use) {}
   ~CoursesLock() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
 
   Result<bool> TryAcquire() override {
-    handle_ = CreateFileW(WidePath(path_).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) return LastError("lock the folder of the courses", path_);
+    const bool read = use_ == LockUse::kRead;
+    handle_ = CreateFileW(WidePath(path_).c_str(), GENERIC_READ | (read ? 0 : GENERIC_WRITE),
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          read ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      if (read && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)) return true;  // never locked
+      return LastError("lock the folder of the courses", path_, code);
+    }
     OVERLAPPED whole{};
-    if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) return true;
+    if (LockFileEx(handle_, (read ? 0 : LOCKFILE_EXCLUSIVE_LOCK) | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) return true;
     const DWORD code = GetLastError();
     CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
@@ -61,17 +79,18 @@ class CoursesLock : public InstallLock {
 
  private:
   std::string path_;
+  LockUse use_;
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
 }  // namespace
 
-std::unique_ptr<InstallLock> MakeCoursesLock(const std::string& courses_folder) {
-  return std::make_unique<CoursesLock>(courses_folder);
+std::unique_ptr<InstallLock> MakeCoursesLock(const std::string& courses_folder, LockUse use) {
+  return std::make_unique<CoursesLock>(courses_folder, use);
 }
 
-std::unique_ptr<InstallLock> MakeInstallLock(const std::string& state_folder) {
-  return std::make_unique<FileLock>(state_folder);
+std::unique_ptr<InstallLock> MakeInstallLock(const std::string& state_folder, LockUse use) {
+  return std::make_unique<FileLock>(state_folder, use);
 }
 
 }  // namespace mi

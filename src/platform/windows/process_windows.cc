@@ -23,8 +23,9 @@ std::string ExecutableFolder() {
   return cut == 2 && path[1] == ':' ? path.substr(0, 3) : path.substr(0, cut);  // "C:\" keeps its backslash
 }
 
-std::string NowIso8601() {
-  const std::time_t now = std::time(nullptr);
+std::string NowIso8601() { return LocalIso8601(std::time(nullptr)); }
+
+std::string LocalIso8601(std::time_t now) {
   struct tm local {}, utc {};
   localtime_s(&local, &now);
   gmtime_s(&utc, &now);
