@@ -494,6 +494,155 @@ TEST_F(EndToEnd, KilledAtAnyPointThenStartedAgainInstallsExactlyOnce) {
   std::cout << "stopped in the middle of its changes " << interrupted << " times of 11\n";
 }
 
+// The last line of a text file, without its line end.
+std::string LastLine(const std::string& text) {
+  const size_t end = text.size() - (text.ends_with('\n') ? 1 : 0);
+  const size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+}
+
+// Ctrl-C, a closed terminal or a plain kill at any moment of a large installation: the program
+// puts back every change before it ends, says so, logs it and ends with 128 + the signal; or
+// it had finished, and the course is installed.
+TEST_F(EndToEnd, AStopAtAnyMomentPutsEverythingBackBeforeTheProgramEnds) {
+  const int kModules = 40, kPerModule = 50, kNew = 100;
+  LargeCourse(kModules, kPerModule, kNew);
+  const auto before = Course("Algebra");
+  const std::string registry_before = Registry();
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(Run().status, 0);
+  const auto whole = std::chrono::steady_clock::now() - started;
+  const fs::path log = root_ / "install.log";
+  int put_back = 0, rounds = 0;
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int eighth = 0; eighth <= 8; ++eighth, ++rounds) {
+      LargeCourse(kModules, kPerModule, kNew);
+      Spit(RegistryFile(), registry_before);
+      fs::remove(log);
+      args_ = {"--log", log.string()};
+      const pid_t pid = Start();
+      args_.clear();
+      // From the moment it has started (a signal before its first instruction ends any program,
+      // with nothing changed).
+      for (int i = 0; i < 4000 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::microseconds(250));
+      std::this_thread::sleep_for(whole * eighth / 8);
+      ::kill(pid, signal_number);
+      const RunResult run = Wait(pid);
+      const std::string where = std::string(strsignal(signal_number)) + " at " + std::to_string(eighth) + "/8";
+      EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal")) << where;
+      EXPECT_FALSE(fs::exists(StateFolder() / "journal" / "plan")) << where;
+      if (run.status == 0) {
+        EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, 1)) << where;
+        EXPECT_TRUE(LastLine(Slurp(log)).ends_with(" installed, exit status 0")) << where << Slurp(log);
+        continue;
+      }
+      EXPECT_EQ(run.status, 128 + signal_number) << where << run.err;
+      EXPECT_EQ(Course("Algebra"), before) << where;
+      EXPECT_EQ(Registry(), registry_before) << where;
+      EXPECT_TRUE(run.err == "Stopped: every change was put back.\n" || run.err == "Stopped: nothing was changed.\n")
+          << where << run.err;
+      EXPECT_TRUE(LastLine(Slurp(log)).ends_with(" stopped: every change was put back, exit status " +
+                                                 std::to_string(128 + signal_number)))
+          << where << Slurp(log);
+      if (run.err == "Stopped: every change was put back.\n") {
+        ++put_back;
+        EXPECT_NE(run.out.find("\nPutting back the changes\n"), std::string::npos) << where;
+        EXPECT_TRUE(LastLine(History()).ends_with("\tstopped: every change was put back")) << where << History();
+      }
+    }
+  }
+  EXPECT_GT(put_back, 0);
+  std::cout << "stopped in the middle of its changes " << put_back << " times of " << rounds << "\n";
+}
+
+// Ctrl-C pressed again and again while the changes are put back stops nothing more.
+TEST_F(EndToEnd, CtrlCWhileItPutsBackDoesNotStopThePuttingBack) {
+  const int kModules = 40, kPerModule = 50, kNew = 100;
+  LargeCourse(kModules, kPerModule, kNew);
+  const auto before = Course("Algebra");
+  int put_back = 0;
+  for (int attempt = 0; attempt < 20 && put_back < 3; ++attempt) {
+    LargeCourse(kModules, kPerModule, kNew);
+    const pid_t pid = Start();
+    for (int i = 0; i < 4000 && !fs::exists(shell_ / ".velquin-journal" / "journal"); ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 200; ++i) {
+      if (::kill(pid, SIGINT) != 0) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    const RunResult run = Wait(pid);
+    if (run.status == 0) continue;  // finished before the first one
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_EQ(Course("Algebra"), before);
+    EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));
+    if (run.err == "Stopped: every change was put back.\n") ++put_back;
+  }
+  EXPECT_GT(put_back, 0) << "no run was stopped in the middle of its changes";
+}
+
+// After a run that was killed, a check names it and changes nothing; --recover puts it back,
+// says what it put back, and installs nothing.
+TEST_F(EndToEnd, RecoverPutsBackAStoppedRunAndInstallsNothing) {
+  const int kModules = 40, kPerModule = 50, kNew = 100;
+  LargeCourse(kModules, kPerModule, kNew);
+  const auto before = Course("Algebra");
+  const std::string registry_before = Registry();
+  int stopped = 0;
+  for (int attempt = 0; attempt < 40 && stopped == 0; ++attempt) {
+    LargeCourse(kModules, kPerModule, kNew);
+    Spit(RegistryFile(), registry_before);
+    const pid_t pid = Start();
+    for (int i = 0; i < 4000 && !fs::exists(shell_ / ".velquin-journal" / "journal"); ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(pid, SIGKILL);
+    Wait(pid);
+    if (fs::exists(shell_ / ".velquin-journal" / "journal")) ++stopped;
+  }
+  ASSERT_EQ(stopped, 1) << "could not stop a run in the middle";
+  const auto stopped_world = World();
+  const RunResult check = RunWith({"--check"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("the installation of the package in \"" + package_.string() + "\" into Algebra, begun 20"),
+            std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("Start the installer with --recover to put it back"), std::string::npos) << check.out;
+  EXPECT_EQ(World(), stopped_world);
+
+  const RunResult recover = RunWith({"--recover"});
+  EXPECT_EQ(recover.status, 0) << recover.err;
+  EXPECT_NE(recover.err.find("Put back the installation of the package in \"" + package_.string() +
+                             "\" into Algebra, begun 20"), std::string::npos) << recover.err;
+  EXPECT_NE(recover.err.find("Nothing was installed."), std::string::npos) << recover.err;
+  EXPECT_EQ(Course("Algebra"), before);
+  EXPECT_EQ(Registry(), registry_before);
+  EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));
+  EXPECT_FALSE(fs::exists(StateFolder() / "journal" / "plan"));
+  EXPECT_TRUE(LastLine(History()).ends_with("put back an interrupted installation of " + package_.string() +
+                                           " into Algebra")) << History();
+
+  const RunResult again = RunWith({"--recover"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "There was no stopped installation to put back.\n");
+  EXPECT_EQ(Course("Algebra"), before);
+}
+
+// A check changes nothing, not even a lock file that an installer left or never made.
+TEST_F(EndToEnd, ACheckLeavesLockFilesAsTheyAre) {
+  WorkedExample();
+  fs::create_directories(StateFolder());
+  const RunResult without = RunWith({"--check"});
+  EXPECT_EQ(without.status, 0) << without.out;
+  EXPECT_FALSE(fs::exists(shell_ / ".velquin-lock"));
+  EXPECT_FALSE(fs::exists(StateFolder() / "lock"));
+  Spit(shell_ / ".velquin-lock", "");
+  const RunResult stale = RunWith({"--check"});
+  EXPECT_EQ(stale.status, 0) << stale.out;
+  EXPECT_TRUE(fs::exists(shell_ / ".velquin-lock"));
+}
+
 TEST_F(EndToEnd, ADiskThatFillsUpLeavesTheCourseAsItWas) {
   if (::mount("tmpfs", shell_.c_str(), "tmpfs", 0, "size=1m") != 0) {
     GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
@@ -865,7 +1014,8 @@ TEST_F(EndToEnd, HelpAndCommandLinesNotUnderstood) {
   for (const char* help : {"--help", "/?", "/HELP"}) {
     const RunResult run = RunWith({help});
     EXPECT_EQ(run.status, 0) << help;
-    EXPECT_EQ(run.out.rfind("Usage: module-installer [--check] [--quiet] [--log FILE]\n", 0), 0u) << help << run.out;
+    EXPECT_EQ(run.out.rfind("Usage: module-installer [--check | --recover] [--quiet] [--log FILE]\n", 0), 0u)
+        << help << run.out;
   }
   WorkedExample();
   const auto before = World();

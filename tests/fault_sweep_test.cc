@@ -3,12 +3,14 @@
 // and whether the installer reports the failure or is stopped dead there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 #include "app/form1.h"
 #include "doubles/fault_injection.h"
 #include "doubles/memory_registry.h"
+#include "doubles/power_cut.h"
 #include "test_util.h"
 
 namespace mi {
@@ -18,6 +20,7 @@ using testing::AddPages;
 using testing::Faults;
 using testing::FaultyFileSystem;
 using testing::FaultyRegistry;
+using testing::PowerCutFileSystem;
 using testing::RecordingUi;
 using testing::SimulatedCrash;
 
@@ -72,9 +75,12 @@ std::unique_ptr<World> TwoCourses() {
   return world;
 }
 
-ExitStatus RunInstaller(FileSystem& fs, Registry& registry, const std::string& package, UserInterface& ui) {
+ExitStatus RunInstaller(FileSystem& fs, Registry& registry, const std::string& package, UserInterface& ui,
+                        const StopRequest* stop = nullptr) {
   NoLock lock;
-  Form1 form(Environment{fs, registry, ui, lock, package, "C:\\State"});
+  Environment env{fs, registry, ui, lock, package, "C:\\State"};
+  env.stop = stop;
+  Form1 form(env);
   return form.Run();
 }
 
@@ -206,6 +212,94 @@ TEST_P(FaultSweep, StoppedAgainWhileUndoing) {
     }
   }
   std::cout << GetParam().name << ": " << pairs << " pairs of stops\n";
+}
+
+// A stop asked for at every point (Ctrl-C at that moment): the run ends with the stop's status
+// and everything exactly as it was, having said so; or, asked for once the installation was
+// complete, the run ends installed.
+TEST_P(FaultSweep, StopAskedForAtEveryPoint) {
+  const auto before = GetParam().make()->Everything();
+  auto clean = GetParam().make();
+  ASSERT_EQ(RunInstaller(clean->fs, clean->registry, kPackage), kExitOk);
+  const auto installed = clean->Everything();
+  int put_back = 0, before_any_change = 0;
+  for (int n = 1;; ++n) {
+    auto world = GetParam().make();
+    StopRequest stop;
+    Faults faults{Faults::Mode::kStop, n, 0, &stop, 130 + n % 3 * 5};  // 130, 135, 140: any status asked for
+    FaultyFileSystem fs(world->fs, faults);
+    FaultyRegistry registry(world->registry, faults);
+    RecordingUi ui;
+    const ExitStatus status = RunInstaller(fs, registry, kPackage, ui, &stop);
+    if (!faults.reached()) {
+      EXPECT_EQ(status, kExitOk);
+      break;
+    }
+    const auto after = world->Everything();
+    EXPECT_EQ(world->fs.Stat("C:\\State\\journal\\plan").value(), EntryKind::kNone) << "stopped at " << n;
+    EXPECT_EQ(world->fs.Stat("C:\\Shell\\.velquin-journal").value(), EntryKind::kNone) << "stopped at " << n;
+    if (status == kExitOk) {
+      // Asked for after the installation was complete: nothing is put back.
+      EXPECT_EQ(after, installed) << "stopped at " << n;
+      EXPECT_TRUE(ui.messages.empty()) << "stopped at " << n;
+      continue;
+    }
+    EXPECT_EQ(static_cast<int>(status), faults.stop_status) << "stopped at " << n;
+    EXPECT_EQ(after, before) << "stopped at " << n;
+    ASSERT_EQ(ui.messages.size(), 1u) << "stopped at " << n;
+    const bool undid = std::any_of(ui.repaints.begin(), ui.repaints.end(),
+                                   [](const auto& repaint) { return repaint.first == kPuttingBackHeading; });
+    if (ui.messages[0] == kStoppedMessage) {
+      EXPECT_TRUE(undid) << "stopped at " << n;
+      ++put_back;
+    } else {
+      EXPECT_EQ(ui.messages[0], kStoppedBeforeMessage) << "stopped at " << n;
+      EXPECT_FALSE(undid) << "stopped at " << n;
+      ++before_any_change;
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(put_back, 5);
+  EXPECT_GT(before_any_change, 5);
+  std::cout << GetParam().name << ": stopped " << put_back << " times in the middle of its changes, "
+            << before_any_change << " times before any\n";
+}
+
+// The power goes at every flush of a run, and after the run: the disk keeps what was flushed
+// and, of what came after, nothing, a part or all, in order. The next start then leaves
+// everything exactly as before or as installed; a run that said it was done stays installed.
+TEST_P(FaultSweep, PowerCutAtEveryFlush) {
+  const auto before = GetParam().make()->Everything();
+  auto clean = GetParam().make();
+  ASSERT_EQ(RunInstaller(clean->fs, clean->registry, kPackage), kExitOk);
+  const auto installed = clean->Everything();
+  int disks = 0;
+  for (int n = 1;; ++n) {
+    auto world = GetParam().make();
+    PowerCutFileSystem fs(world->fs, n);
+    ExitStatus status = kExitFailed;
+    try {
+      status = RunInstaller(fs, world->registry, kPackage);
+    } catch (const SimulatedCrash&) {
+    }
+    if (!fs.cut()) EXPECT_EQ(status, kExitOk);
+    for (size_t kept = 0; kept <= fs.pending(); ++kept, ++disks) {
+      auto disk = GetParam().make();
+      fs.Survivors(disk->fs, kept);
+      disk->registry.set_text(world->registry.text());  // written through to disk at once
+      EXPECT_EQ(RunInstaller(disk->fs, disk->registry, kNoPackage), kExitOk);
+      const auto after = disk->Everything();
+      if (!fs.cut()) {
+        EXPECT_EQ(after, installed) << "cut after the run said it was done, keeping " << kept << " of "
+                                    << fs.pending() << " changes not flushed";
+      } else if (after != installed) {
+        EXPECT_EQ(after, before) << "cut at flush " << n << ", keeping " << kept << " of " << fs.pending();
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
+    if (!fs.cut()) break;
+  }
+  std::cout << GetParam().name << ": " << disks << " disks left by a power cut\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, FaultSweep,

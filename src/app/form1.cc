@@ -186,7 +186,7 @@ ExitStatus Form1::Run() {
   }
 
   if (auto done = MakeChanges(transaction, std::move(plan), shell_folder, recorder); !done.ok()) {
-    if (done.error().kind == ErrorKind::kStopped) return Stopped(true);
+    if (done.error().kind == ErrorKind::kStopped) return Stopped(changes_begun_);
     return Fail(done.error().Message());
   }
   for (const auto& report : reports_) {
@@ -313,6 +313,7 @@ Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const std:
   Status done = transaction.Execute(
       std::move(plan), shell_folder, [&](size_t step, size_t total) { show_until(recorder.size() * step / total); },
       &changed, &undone);
+  changes_begun_ = changed;
   if (!done.ok() && done.error().kind == ErrorKind::kStopped) {
     if (!changed || undone) return done;
     AppendHistory(env_.fs.DisplayPath(env_.package_folder) +

@@ -158,6 +158,7 @@ class Form1 {
   size_t records_worked_ = 0;  // records worked out in full
   std::string report_;
   std::optional<PutBack> recovered_;  // what the start put back of a stopped run
+  bool changes_begun_ = false;         // whether the transaction began to change anything
 };
 
 // The stopped run `run` as a person is told of it: "of the package in "..." into Algebra,

@@ -7,24 +7,33 @@
 
 #include "platform/file_system_wrapper.h"
 #include "platform/registry.h"
+#include "platform/stop.h"
 
 namespace mi::testing {
 
 struct SimulatedCrash {};
 
 struct Faults {
-  enum class Mode { kNever, kOnce, kFromThen, kCrash };
+  // kStop: the operation succeeds, and a stop is asked for in `stop` just before it, as
+  // Ctrl-C pressed at that moment would.
+  enum class Mode { kNever, kOnce, kFromThen, kCrash, kStop };
   Mode mode = Mode::kNever;
   int at = 0;     // the operation, counted from 1, that fails first
   int count = 0;  // operations so far
+  StopRequest* stop = nullptr;
+  int stop_status = 130;
 
   // Counts one operation; the error it should fail with, if any.
   Status Next(const std::string& what, const std::string& path) {
     ++count;
     const bool hit = (mode == Mode::kOnce && count == at) || (mode == Mode::kFromThen && count >= at) ||
-                     (mode == Mode::kCrash && count == at);
+                     ((mode == Mode::kCrash || mode == Mode::kStop) && count == at);
     if (!hit) return Status::Ok();
     if (mode == Mode::kCrash) throw SimulatedCrash{};
+    if (mode == Mode::kStop) {
+      stop->Request(stop_status);
+      return Status::Ok();
+    }
     return MakeError(ErrorKind::kNoSpace, what, path, "There is not enough space on the disk");
   }
   bool reached() const { return mode != Mode::kNever && count >= at; }

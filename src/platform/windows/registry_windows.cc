@@ -74,6 +74,9 @@ Status WindowsRegistry::WriteString(const std::string& key, const std::string& n
   rc = RegSetValueExW(handle.get(), Wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
                       static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
   if (rc != ERROR_SUCCESS) return RegistryError("write to the registry key", key, rc);
+  // On disk before the run goes on, as the registry file on Linux is: an installation said to
+  // be complete keeps its value when the machine stops right after.
+  RegFlushKey(handle.get());
   return Status::Ok();
 }
 
