@@ -4,11 +4,12 @@
 # photographed, closed with Enter), a refusal's message box, and the progress window's size,
 # position and colour as the X server has them.
 #
-#   windows_test.sh INSTALLER_EXE SCREENSHOT_FOLDER [WINDOW_PROBE_EXE]
+#   windows_test.sh INSTALLER_EXE SCREENSHOT_FOLDER [WINDOW_PROBE_EXE [STOP_PROBE_EXE]]
 set -euo pipefail
 exe=$(readlink -f "$1")
 shots=$(mkdir -p "$2" && readlink -f "$2")
 probe=${3:+$(readlink -f "$3")}
+stopper=${4:+$(readlink -f "$4")}
 wine=/usr/lib/wine/wine64
 for tool in "$wine" Xvfb xdotool xwininfo import convert; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -254,7 +255,41 @@ sleep 1
 xdotool key --window "$box" Return 2>/dev/null || true
 expect "exit status of the failing run" "$(wait_status)" "1"
 
-# 10. Two users (two Wine prefixes) whose shells share one folder: their installers take turns,
+# 10. Stopped from outside in the middle of a 3,000-page install: the window closed (WM_CLOSE, as
+# taskkill without /F sends it), logoff (WM_QUERYENDSESSION, which waits, then WM_ENDSESSION) and
+# Ctrl-C at a command prompt (a quiet run). Each puts every change back before the program ends,
+# shows no message box, ends with 1602 and says so in its log.
+if [ -n "$stopper" ]; then
+  cp "$stopper" "$drive/stop_probe.exe"
+  for how in close endsession ctrl-c; do
+    large
+    before=$(course)
+    quiet=()
+    [ "$how" = ctrl-c ] && quiet=(/quiet)
+    rm -f "$drive/stop.log"
+    said=$(cd "$drive/Package" && "$wine" 'C:\stop_probe.exe' "$how" 300 'C:\Shell' 'C:\Package\module-installer.exe' \
+      "${quiet[@]}" /log 'C:\stop.log' 2>/dev/null | tr -d '\r')
+    echo "stopped by $how: $said"
+    status=$(echo "$said" | sed -n 's/^exit status //p')
+    [ -z "$(xdotool search --name '^Tesselar$' 2>/dev/null)" ] || fail "$how: a message box was shown"
+    last=$(tail -n 1 "$drive/stop.log" 2>/dev/null | tr -d '\r')
+    if [ "$status" = 1602 ]; then
+      expect "course after $how" "$(course)" "$before"
+      case "$last" in
+        *" stopped: every change was put back, exit status 1602") ;;
+        *) fail "$how: the log ends with: $last" ;;
+      esac
+      grep -q "^Putting back the changes" "$drive/stop.log" || fail "$how: the log shows no putting back"
+    else
+      expect "exit status after $how (finished before it)" "$status" "0"
+      expect "pages after $how came too late" "$(ls "$drive/Shell/Algebra/Content" | grep -c '\.rtf$')" "3050"
+    fi
+    [ ! -e "$drive/Shell/.velquin-journal" ] || fail "$how: the journal was left"
+    [ "$how" != endsession ] || case "$said" in *"answered FALSE"*) ;; *) fail "logoff did not wait: $said" ;; esac
+  done
+fi
+
+# 11. Two users (two Wine prefixes) whose shells share one folder: their installers take turns,
 # and the course is installed whole, once per installer that was not told to wait.
 shared="$work/shared"
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }

@@ -15,18 +15,22 @@ inline constexpr int kStoppedStatusWindows = 1602;
 class StopRequest {
  public:
   // Asks for a stop that ends the program with `exit_status` (not 0). The first request holds;
-  // safe to call from a signal handler.
-  void Request(int exit_status) {
+  // safe to call from a signal handler. `unattended`: the session or the window is going away,
+  // so that nobody is there to close a message box.
+  void Request(int exit_status, bool unattended = false) {
+    if (unattended) unattended_.store(true, std::memory_order_relaxed);
     int none = 0;
     status_.compare_exchange_strong(none, exit_status);
   }
   // The exit status asked for; 0 while no stop was asked for.
   int status() const { return status_.load(std::memory_order_relaxed); }
   bool requested() const { return status() != 0; }
+  bool unattended() const { return unattended_.load(std::memory_order_relaxed); }
 
  private:
   static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets it");
   std::atomic<int> status_{0};
+  std::atomic<bool> unattended_{false};
 };
 
 // The process's own stop request, which the system's stop requests set once CatchStops has

@@ -1,6 +1,5 @@
 #include "platform/ui/window_win32.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -82,8 +81,9 @@ class Win32Ui : public Win32Window {
   void ShowMessage(const std::string& text) override {
     PaintThrottle::Frame pending;
     if (throttle_.TakePending(&pending)) Paint(pending);
-    // Closed from outside, or the session is ending: nobody is there to close a message box.
-    if (closed_from_outside_) return;
+    // Closed from outside, or the session or console is going away: nobody is there to close a
+    // message box.
+    if (stop_ != nullptr && stop_->unattended()) return;
     // Keys pressed while the run worked went to the window, which dropped them: none is left to
     // close this message unread. Those of this thread go too.
     MSG message;
@@ -244,8 +244,7 @@ class Win32Ui : public Win32Window {
   }
 
   void StopFromOutside() {
-    closed_from_outside_ = true;
-    if (stop_ != nullptr) stop_->Request(kStoppedStatusWindows);
+    if (stop_ != nullptr) stop_->Request(kStoppedStatusWindows, /*unattended=*/true);
   }
 
   // Waits until the run has ended, meanwhile answering the run's own requests to paint.
@@ -260,7 +259,6 @@ class Win32Ui : public Win32Window {
 
   StopRequest* stop_;
   HANDLE run_ended_ = nullptr;
-  std::atomic<bool> closed_from_outside_{false};
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable changed_;
