@@ -93,5 +93,37 @@ expect "exit status of a good run" "$(wait_status fine)" "0"
 [ -f "$work/fine/Shell/Algebra/Content/00010004.rtf" ] || fail "the module was not installed"
 [ -z "$(xdotool search --name '^Velquin Module Installation$' 2>/dev/null || true)" ] || fail "the window stayed open"
 
+# 4. A run stopped with SIGTERM (a logout, a kill) while its window is up: it puts everything back
+#    and ends with 143, saying so on the console rather than in a box that nobody would close.
+#    It is held at its first change by another holder of the registry's lock, which lets go once
+#    the signal was sent.
+if command -v flock >/dev/null; then
+  package stopped
+  mkdir -p "$work/stopped/Shell/Algebra/Content"
+  for p in 1 2 3; do
+    printf 'page %s' "$p" >"$work/stopped/Shell/Algebra/Content/000${p}0002.rtf"
+    printf 'n %s' "$p" >"$work/stopped/Shell/Algebra/Content/000${p}0002.txt"
+  done
+  registry="$work/stopped/config/velquin/registry.reg"
+  printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n"path"="%s/"\n' \
+    "$work/stopped/Shell" >"$registry"
+  registry_before=$(cat "$registry")
+  before=$(cd "$work/stopped/Shell" && find . -type f | sort | xargs md5sum)
+  exec 9>"$registry.lock"
+  flock 9
+  start stopped
+  wait_window "Velquin Module Installation" >/dev/null || fail "no progress window for the run to stop"
+  for _ in $(seq 100); do [ -e "$work/stopped/Shell/.velquin-journal/journal" ] && break; sleep 0.05; done
+  pkill -TERM -f "$work/stopped/Package/module-installer" || fail "no installer to stop"
+  sleep 0.3
+  flock -u 9
+  exec 9>&-
+  expect "exit status of a run stopped by SIGTERM" "$(wait_status stopped)" "143"
+  expect "course after SIGTERM" "$(cd "$work/stopped/Shell" && find . -type f | sort | xargs md5sum)" "$before"
+  expect "registry after SIGTERM" "$(cat "$registry")" "$registry_before"
+  expect "what it said" "$(cat "$work/stopped/err")" "Stopped: every change was put back."
+  [ -z "$(xdotool search --name '^Tesselar$' 2>/dev/null || true)" ] || fail "a message box was shown after SIGTERM"
+fi
+
 echo "screenshots: $shots/missing-shell.png $shots/failed-run.png"
 [ "$failures" -eq 0 ]

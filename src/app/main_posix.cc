@@ -54,8 +54,10 @@ int main(int argc, char** argv) {
   if (!options.quiet && !options.check && (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"))) window = mi::MakeWindowUi();
   mi::ConsoleUi console(std::cout, std::cerr);
   mi::QuietUi quiet(&std::cerr);
+  std::unique_ptr<mi::StopAwareUi> stop_aware;
+  if (window) stop_aware = std::make_unique<mi::StopAwareUi>(*window, quiet, mi::ProcessStop());
   mi::UserInterface* shown = options.quiet || options.check ? static_cast<mi::UserInterface*>(&quiet)
-                             : window                        ? window.get()
+                             : window                        ? static_cast<mi::UserInterface*>(stop_aware.get())
                                                              : &console;
 
   // The run's record, appended to the log file; a log that cannot be opened ends the run here.

@@ -1,10 +1,12 @@
 // Displays that wrap or stand in for the window: one that shows nothing (a run with nobody at
-// the screen), and one that also writes what is shown to a log.
+// the screen), one that keeps messages out of boxes once a stop was asked for, and one that
+// also writes what is shown to a log.
 #pragma once
 
 #include <ostream>
 #include <string>
 
+#include "platform/stop.h"
 #include "platform/ui/console_ui.h"
 #include "platform/user_interface.h"
 
@@ -21,6 +23,28 @@ class QuietUi : public UserInterface {
 
  private:
   std::ostream* messages_;
+};
+
+// Shows everything on `shown` (a window), but for messages once a stop was asked for, which
+// go to `instead` (the console): whoever stopped the run (Ctrl-C in a terminal, a session that
+// ends, a kill) may not be there to close a message box.
+class StopAwareUi : public UserInterface {
+ public:
+  StopAwareUi(UserInterface& shown, UserInterface& instead, const StopRequest& stop)
+      : shown_(shown), instead_(instead), stop_(stop) {}
+  void SetHeading(const std::string& text) override { shown_.SetHeading(text); }
+  void SetDetail(const std::string& text) override { shown_.SetDetail(text); }
+  void Repaint() override { shown_.Repaint(); }
+  bool ShowsNextDetail() const override { return shown_.ShowsNextDetail(); }
+  void KeepAlive() override { shown_.KeepAlive(); }
+  void ShowMessage(const std::string& text) override {
+    (stop_.requested() ? instead_ : shown_).ShowMessage(text);
+  }
+
+ private:
+  UserInterface& shown_;
+  UserInterface& instead_;
+  const StopRequest& stop_;
 };
 
 // Shows everything on `shown`, and writes it to `log` as the console shows it: each heading
