@@ -539,7 +539,7 @@ TEST_F(EndToEnd, AStopAtAnyMomentPutsEverythingBackBeforeTheProgramEnds) {
       EXPECT_EQ(run.status, 128 + signal_number) << where << run.err;
       EXPECT_EQ(Course("Algebra"), before) << where;
       EXPECT_EQ(Registry(), registry_before) << where;
-      EXPECT_TRUE(run.err == "Stopped: every change was put back.\n" || run.err == "Stopped: nothing was changed.\n")
+      EXPECT_TRUE(run.err == "Stopped: every change was put back.\n" || run.err == "Stopped: nothing was installed.\n")
           << where << run.err;
       EXPECT_TRUE(LastLine(Slurp(log)).ends_with(" stopped: every change was put back, exit status " +
                                                  std::to_string(128 + signal_number)))

@@ -302,6 +302,53 @@ TEST_P(FaultSweep, PowerCutAtEveryFlush) {
   std::cout << GetParam().name << ": " << disks << " disks left by a power cut\n";
 }
 
+// The power goes in the middle of the run, and again at every flush of the next start while it
+// puts the run back; a third start still leaves everything exactly as before or as installed.
+TEST_P(FaultSweep, PowerCutAgainWhilePuttingBack) {
+  const auto before = GetParam().make()->Everything();
+  auto clean = GetParam().make();
+  ASSERT_EQ(RunInstaller(clean->fs, clean->registry, kPackage), kExitOk);
+  const auto installed = clean->Everything();
+  int disks = 0;
+  for (int n = 1;; ++n) {
+    auto world = GetParam().make();
+    PowerCutFileSystem fs(world->fs, n);
+    try {
+      RunInstaller(fs, world->registry, kPackage);
+    } catch (const SimulatedCrash&) {
+    }
+    if (!fs.cut()) break;
+    // Of what was not flushed, none or all: the states in between are the other sweep's.
+    for (const size_t kept : {size_t{0}, fs.pending()}) {
+      for (int m = 1;; ++m) {
+        auto disk = GetParam().make();
+        fs.Survivors(disk->fs, kept);
+        disk->registry.set_text(world->registry.text());
+        PowerCutFileSystem again(disk->fs, m);
+        try {
+          RunInstaller(again, disk->registry, kNoPackage);
+        } catch (const SimulatedCrash&) {
+        }
+        for (size_t kept_again = 0; kept_again <= again.pending(); ++kept_again, ++disks) {
+          auto last = GetParam().make();
+          fs.Survivors(last->fs, kept);
+          again.Survivors(last->fs, kept_again);
+          last->registry.set_text(disk->registry.text());
+          EXPECT_EQ(RunInstaller(last->fs, last->registry, kNoPackage), kExitOk);
+          const auto after = last->Everything();
+          if (after != installed) {
+            EXPECT_EQ(after, before) << "cut at flush " << n << " keeping " << kept << ", then at flush " << m
+                                     << " of the putting back keeping " << kept_again;
+          }
+          if (::testing::Test::HasFailure()) return;
+        }
+        if (!again.cut()) break;
+      }
+    }
+  }
+  std::cout << GetParam().name << ": " << disks << " disks left by a power cut while putting back\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(Packages, FaultSweep,
                          ::testing::Values(SweepCase{"WorkedExample", WorkedExample}, SweepCase{"TwoCourses", TwoCourses}),
                          [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });

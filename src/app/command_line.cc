@@ -65,9 +65,10 @@ std::string LogNotOpened(const std::string& path) {
 }
 
 std::string LogOpening(const std::string& time, const Options& options, const std::string& package_folder) {
-  const char* doing = options.check ? " checking" : options.recover ? " putting back a stopped installation of"
-                                                                    : " installing";
-  return time + " module-installer " + kVersion + doing + " the package in " + package_folder;
+  const char* doing = options.check     ? " checking the package in "
+                      : options.recover ? " putting back a stopped installation, started from "
+                                        : " installing the package in ";
+  return time + " module-installer " + kVersion + doing + package_folder;
 }
 
 std::string LogClosing(const std::string& time, const Options& options, int exit_status, bool stopped) {

@@ -42,7 +42,7 @@ inline constexpr char kUndoingHeading[] = "Undoing a stopped run";
 // While a run that failed or was stopped puts back what it changed.
 inline constexpr char kPuttingBackHeading[] = "Putting back the changes";
 inline constexpr char kStoppedMessage[] = "Stopped: every change was put back.";
-inline constexpr char kStoppedBeforeMessage[] = "Stopped: nothing was changed.";
+inline constexpr char kStoppedBeforeMessage[] = "Stopped: nothing was installed.";
 inline constexpr char kBusyMessage[] =
     "Another installation of course modules is in progress. Start this one again when it has finished.";
 
