@@ -606,7 +606,7 @@ TEST_F(EndToEnd, RecoverPutsBackAStoppedRunAndInstallsNothing) {
   const auto stopped_world = World();
   const RunResult check = RunWith({"--check"});
   EXPECT_EQ(check.status, 1);
-  EXPECT_NE(check.out.find("the installation of the package in \"" + package_.string() + "\" into Algebra, begun 20"),
+  EXPECT_NE(check.out.find("(the installation of the package in \"" + package_.string() + "\" into Algebra, begun 20"),
             std::string::npos) << check.out;
   EXPECT_NE(check.out.find("Start the installer with --recover to put it back"), std::string::npos) << check.out;
   EXPECT_EQ(World(), stopped_world);

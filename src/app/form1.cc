@@ -129,7 +129,7 @@ ExitStatus Form1::Fail(const std::string& message) {
 
 ExitStatus Form1::Run() {
   UserInterface& ui = env_.ui;
-  if (!env_.check) {
+  if (!env_.check && !env_.recover) {
     ui.SetHeading("Copying files");
     ui.Repaint();
   }
@@ -294,6 +294,7 @@ Status Form1::RecoverInterrupted(Transaction& transaction, const std::string& sh
                  " again");
     ui.Repaint();
   }
+  if (env_.recover) return Status::Ok();
   ui.SetHeading("Copying files");
   ui.SetDetail("");
   ui.Repaint();
@@ -559,9 +560,9 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
   auto pending = transaction.Pending(shell_folder);
   if (!pending.ok()) return Refused(pending.error().Message());
   if (pending.value()) {
-    return Refused("Nothing was checked: the installation " + DescribeStoppedRun(env_.fs, *pending.value()) +
-                   " was stopped before it was complete, and what it changed has not been put back yet. Start the "
-                   "installer with --recover to put it back, then check the package again.");
+    return Refused("Nothing was checked: an installation was stopped before it was complete, and what it changed "
+                   "has not been put back yet (the installation " + DescribeStoppedRun(env_.fs, *pending.value()) +
+                   "). Start the installer with --recover to put it back, then check the package again.");
   }
   auto opened = OpenInfoFile();
   if (!opened.ok()) return Refused(opened.error().Message());
