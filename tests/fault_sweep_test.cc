@@ -282,7 +282,9 @@ TEST_P(FaultSweep, PowerCutAtEveryFlush) {
       status = RunInstaller(fs, world->registry, kPackage);
     } catch (const SimulatedCrash&) {
     }
-    if (!fs.cut()) EXPECT_EQ(status, kExitOk);
+    if (!fs.cut()) {
+      EXPECT_EQ(status, kExitOk);
+    }
     for (size_t kept = 0; kept <= fs.pending(); ++kept, ++disks) {
       auto disk = GetParam().make();
       fs.Survivors(disk->fs, kept);
