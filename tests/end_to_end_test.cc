@@ -439,15 +439,16 @@ TEST_F(EndToEnd, TwoInstallersStartedTogetherNeverInterleave) {
     int installed = 0;
     for (const RunResult* run : {&first, &second}) {
       if (run->status == 0) {
-        ++installed;
+        // The second to finish finds the module installed already, and skips it.
+        if (run->err.find("holds module 21 already, as the package has it") == std::string::npos) ++installed;
       } else {
         EXPECT_EQ(run->status, 1);
         EXPECT_EQ(run->err,
                   "Another installation of course modules is in progress. Start this one again when it has finished.\n");
       }
     }
-    ASSERT_GE(installed, 1);
-    EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(20, 50, 50, installed)) << "round " << round;
+    EXPECT_EQ(installed, 1) << "round " << round;
+    EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(20, 50, 50, 1)) << "round " << round;
   }
 }
 
@@ -643,6 +644,118 @@ TEST_F(EndToEnd, ACheckLeavesLockFilesAsTheyAre) {
   EXPECT_TRUE(fs::exists(shell_ / ".velquin-lock"));
 }
 
+// A module's whole life in the worked example's course: installed, installed again (skipped),
+// changed in the package (refused, then replaced), removed (the course exactly as it was), and
+// removed again (refused); --list before and after.
+TEST_F(EndToEnd, AModuleIsInstalledOnceReplacedAndRemoved) {
+  WorkedExample();
+  // The course's page files and their content (the folders an installation makes stay).
+  auto pages = [&] {
+    auto files = SnapshotTree(Content("Algebra"));
+    std::erase_if(files, [](const auto& entry) { return entry.first.ends_with("\\"); });
+    return files;
+  };
+  const auto original = pages();
+  const std::string course = "Course \"Algebra\" (" + (shell_ / "Algebra").string() + "), TotalMods ";
+  const RunResult listed = RunWith({"--list"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out, course + "not set:\n"
+                        "  module 1: pages 1-4 (4 pages)\n"
+                        "  module 2: pages 5-9 (5 pages)\n"
+                        "  module 3: pages 10-12 (3 pages)\n");
+  ASSERT_EQ(Run().status, 0);
+  EXPECT_EQ(Course("Algebra"), kWorkedExampleResult);
+
+  // Started again, as a logon script would: nothing changes, and it says so.
+  const auto installed = World();
+  const auto installed_shell = SnapshotTree(shell_.string());
+  const RunResult again = Run();
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "The course \"Algebra\" holds module 4 already, as the package has it (pages 10-12, TotalMods "
+                       "\"4\"): line 1 of the module list was skipped. Nothing was changed.\n");
+  EXPECT_EQ(World(), installed);
+
+  // A changed module 4, of four pages: refused, naming the option that replaces it.
+  AddPages(disk_, PackageContent(), 2, 2, 4, "better");
+  AddPages(disk_, PackageContent(), 4, 4, 4, "package");
+  List("Algebra\r\n1\r\n2\r\n4\r\n4\r\n");
+  const RunResult refused = Run();
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("holds module 4 already, as pages 10-12, and those pages differ from the package's. A "
+                             "module is installed once: to replace it with the package's, start the installer with "
+                             "--replace."), std::string::npos) << refused.err;
+  EXPECT_EQ(SnapshotTree(shell_.string()), installed_shell);
+  const RunResult replaced = RunWith({"--replace"});
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(Course("Algebra"),
+            (Strings{"1/1:course1", "2/1:course2", "3/1:course3", "4/1:course4", "5/2:course5", "6/2:course6",
+                     "7/2:course7", "8/2:course8", "9/2:course9", "10/4:package1", "11/4:better2", "12/4:package3",
+                     "13/4:package4", "14/3:course10", "15/3:course11", "16/3:course12"}));
+  EXPECT_EQ(RunWith({"--list", "Algebra"}).out, course + "\"4\":\n"
+                                                 "  module 1: pages 1-4 (4 pages)\n"
+                                                 "  module 2: pages 5-9 (5 pages)\n"
+                                                 "  module 4: pages 10-13 (4 pages)\n"
+                                                 "  module 3: pages 14-16 (3 pages)\n");
+
+  // Removed: the course is exactly as it was before the module came.
+  const RunResult removed = RunWith({"--remove", "Algebra", "4"});
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(removed.err, "Removed module 4 (pages 10-13) from the course \"Algebra\"; the 3 pages after it moved "
+                         "down; TotalMods is now \"3\". Its question and image files stay, as other modules may use "
+                         "them.\n");
+  EXPECT_EQ(pages(), original);
+  EXPECT_EQ(RunWith({"--list"}).out, course + "\"3\":\n"
+                                      "  module 1: pages 1-4 (4 pages)\n"
+                                      "  module 2: pages 5-9 (5 pages)\n"
+                                      "  module 3: pages 10-12 (3 pages)\n");
+  const std::string history = History();
+  EXPECT_NE(history.find("\tAlgebra\tmodule 4\tpages 10-13\tTotalMods 4\treplaced its pages 10-12\n"), std::string::npos)
+      << history;
+  EXPECT_NE(history.find("\tAlgebra\tremoved module 4\tpages 10-13\tTotalMods 3\n"), std::string::npos) << history;
+
+  const RunResult gone = RunWith({"/REMOVE", "Algebra", "4"});
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_EQ(gone.err, "Nothing was removed: the course \"Algebra\" holds no page of module 4, so there is nothing to "
+                      "remove (--list shows the modules it holds).\n");
+  EXPECT_EQ(pages(), original);
+}
+
+// A listing marks what is wrong with a course's numbering: a gap, and a number held twice.
+TEST_F(EndToEnd, AListingMarksGapsAndDoubledNumbers) {
+  AddPages(disk_, Content("Algebra"), 1, 3, 1, "course");
+  AddPages(disk_, Content("Algebra"), 6, 7, 2, "course");
+  AddPages(disk_, Content("Algebra"), 7, 7, 5, "stray");
+  AddPages(disk_, Content("Geometry"), 1, 1, 1, "course");
+  fs::create_directories(shell_ / "Empty");
+  const RunResult run = RunWith({"--list"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Course \"Algebra\" (" + (shell_ / "Algebra").string() + "), TotalMods not set:\n"
+                     "  module 1: pages 1-3 (3 pages)\n"
+                     "  (no pages 4-5: a gap in the numbering)\n"
+                     "  module 2: pages 6-7 (2 pages)\n"
+                     "  (page 7 is held more than once: 00070002.rtf, 00070005.rtf)\n"
+                     "Course \"Empty\" (" + (shell_ / "Empty").string() + "), TotalMods not set:\n"
+                     "  no pages\n"
+                     "Course \"Geometry\" (" + (shell_ / "Geometry").string() + "), TotalMods not set:\n"
+                     "  module 1: page 1 (1 page)\n");
+  const RunResult missing = RunWith({"--list", "Algebr"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("There is no course \"Algebr\""), std::string::npos) << missing.out;
+}
+
+// The notes of a check: a course folder that will be created, and a preceding module that is
+// not in the course.
+TEST_F(EndToEnd, ACheckNotesANewCourseAndAMissingPrecedingModule) {
+  WorkedExample();
+  List("Algebra\r\n1\r\n7\r\n3\r\n4\r\nAlgebr\r\n1\r\n2\r\n3\r\n4\r\n");
+  const RunResult check = RunWith({"--check"});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("  note: module 7 is not in the course, so the new module goes after module 3 instead\n"),
+            std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("  note: the course folder " + (shell_ / "Algebr").string() +
+                           " does not exist yet and will be created\n"), std::string::npos) << check.out;
+}
+
 TEST_F(EndToEnd, ADiskThatFillsUpLeavesTheCourseAsItWas) {
   if (::mount("tmpfs", shell_.c_str(), "tmpfs", 0, "size=1m") != 0) {
     GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
@@ -678,22 +791,24 @@ TEST_F(EndToEnd, TwoUsersOnOneShellFolderNeverInterleave) {
     std::this_thread::sleep_for(std::chrono::milliseconds(round * 10));
     const pid_t b = Start("b", "b");
     const RunResult first = Wait(a, "a"), second = Wait(b, "b");
-    int installed = 0;
+    int installed = 0, skipped = 0;
     for (const RunResult* run : {&first, &second}) {
       if (run->status == 0) {
-        ++installed;
+        // The second finds the module installed already, and skips it.
+        if (run->err.find("as the package has it") == std::string::npos) ++installed;
+        if (run->err.find("as the package has it") != std::string::npos) ++skipped;
       } else {
         EXPECT_EQ(run->status, 1) << run->err;
         EXPECT_EQ(run->err,
                   "Another installation of course modules is in progress. Start this one again when it has finished.\n");
       }
     }
-    if (installed == 2) ++both;
-    ASSERT_GE(installed, 1);
-    EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, installed)) << "round " << round;
+    if (skipped == 1) ++both;
+    EXPECT_EQ(installed, 1) << "round " << round;
+    EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, 1)) << "round " << round;
     EXPECT_FALSE(fs::exists(shell_ / ".velquin-lock")) << "round " << round;
   }
-  std::cout << rounds << " rounds, " << both << " with both installing one after the other\n";
+  std::cout << rounds << " rounds, " << both << " with the second finding the module installed already\n";
 }
 
 // A stopped run of one user is put back by another user's installer; the first user's next
@@ -918,11 +1033,11 @@ TEST_F(EndToEnd, CheckReportsTheWorkedExampleAndChangesNothing) {
   const RunResult run = Run();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Course("Algebra"), kWorkedExampleResult);
-  // A second check sees the course as it now is.
+  // A second check sees the course as it now is: the module is in it already.
   const RunResult again = RunWith({"--check"});
-  EXPECT_NE(again.out.find("the new module goes after module 2, whose last page is page 9\n"
-                           "  course pages 10-15 move to 13-18\n"), std::string::npos) << again.out;
-  EXPECT_NE(again.out.find("TotalMods: \"4\" now, \"4\" after"), std::string::npos) << again.out;
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.out.find("  module 4 is installed already, as the package has it (course pages 10-12, TotalMods "
+                           "\"4\"): the record is skipped\n"), std::string::npos) << again.out;
 }
 
 // A check reads a course it may not change: a shell on a read-only file system (a CD, a share
@@ -993,10 +1108,11 @@ TEST_F(EndToEnd, QuietWithALogRecordsTheRunAndAppends) {
   List("Algebra\r\n1\r\n2\r\n9\r\n4\r\n");
   const RunResult refused = RunWith({"--log", log.string(), "--quiet"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find("it holds 3 pages in a row from page 1 on, but the module list gives 9"), std::string::npos);
+  EXPECT_NE(refused.err.find("holds module 4 already, as pages 10-12, and those pages differ"), std::string::npos)
+      << refused.err;
   const std::string grown = Slurp(log);
   EXPECT_EQ(grown.rfind(text, 0), 0u) << "appended, not replaced";
-  EXPECT_NE(grown.find("it holds 3 pages in a row from page 1 on", text.size()), std::string::npos) << grown;
+  EXPECT_NE(grown.find("holds module 4 already", text.size()), std::string::npos) << grown;
   EXPECT_NE(grown.find("nothing was installed, exit status 1\n", text.size()), std::string::npos) << grown;
 }
 
@@ -1014,7 +1130,8 @@ TEST_F(EndToEnd, HelpAndCommandLinesNotUnderstood) {
   for (const char* help : {"--help", "/?", "/HELP"}) {
     const RunResult run = RunWith({help});
     EXPECT_EQ(run.status, 0) << help;
-    EXPECT_EQ(run.out.rfind("Usage: module-installer [--check | --recover] [--quiet] [--log FILE]\n", 0), 0u)
+    EXPECT_EQ(run.out.rfind("Usage: module-installer [--check] [--replace | --recover | --remove COURSE MODULE | "
+                            "--list [COURSE]]\n", 0), 0u)
         << help << run.out;
   }
   WorkedExample();
@@ -1027,6 +1144,8 @@ TEST_F(EndToEnd, HelpAndCommandLinesNotUnderstood) {
       {{"/Frobnicate"}, "\"/Frobnicate\" is not one the installer knows"},
       {{"install"}, "\"install\", which is not an option"},
       {{"--quiet", "--log"}, "\"--log\" needs the name of the log file"},
+      {{"--remove", "Algebra"}, "\"--remove\" needs the course and the module number"},
+      {{"/remove", "Algebra", "four"}, "a module number from 0 to 9999 after the course, not \"four\""},
   };
   for (const auto& c : cases) {
     const RunResult run = RunWith(c.args);

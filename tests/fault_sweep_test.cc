@@ -75,13 +75,40 @@ std::unique_ptr<World> TwoCourses() {
   return world;
 }
 
+// How the sweep's case starts the installer in its package (--replace, --remove), beyond the
+// package itself; set for each test from its case. Other starts (the next one, which puts back
+// what a stopped run left) are plain.
+std::function<void(Environment&)> g_options;
+
+// The worked example with module 4 installed (pages 10-12), and a package whose module 4 has
+// four pages, and a question file that replaces the course's: for --replace.
+std::unique_ptr<World> InstalledModule() {
+  auto world = std::make_unique<World>();
+  AddPages(world->fs, "C:\\Shell\\Algebra\\Content", 1, 4, 1, "course");
+  AddPages(world->fs, "C:\\Shell\\Algebra\\Content", 5, 9, 2, "course");
+  AddPages(world->fs, "C:\\Shell\\Algebra\\Content", 10, 12, 4, "old");
+  AddPages(world->fs, "C:\\Shell\\Algebra\\Content", 13, 15, 3, "course");
+  world->fs.AddFile("C:\\Shell\\Algebra\\Content\\Questions\\q.xml", "old question");
+  AddPages(world->fs, "D:\\Package\\Content", 1, 4, 4, "package");
+  world->fs.AddFile("D:\\Package\\Questions\\q.xml", "new question");
+  world->fs.AddFile("D:\\Package\\info.txt", "Algebra\r\n1\r\n2\r\n4\r\n4\r\n");
+  return world;
+}
+
 ExitStatus RunInstaller(FileSystem& fs, Registry& registry, const std::string& package, UserInterface& ui,
                         const StopRequest* stop = nullptr) {
   NoLock lock;
   Environment env{fs, registry, ui, lock, package, "C:\\State"};
   env.stop = stop;
+  if (package == kPackage && g_options) g_options(env);
   Form1 form(env);
   return form.Run();
+}
+
+// Whether the run said nothing but what a success says (a removal says what it removed).
+bool SaidOnlySuccess(const RecordingUi& ui) {
+  return std::all_of(ui.messages.begin(), ui.messages.end(),
+                     [](const std::string& message) { return message.rfind("Removed module ", 0) == 0; });
 }
 
 ExitStatus RunInstaller(FileSystem& fs, Registry& registry, const std::string& package) {
@@ -118,7 +145,7 @@ int Sweep(const std::function<std::unique_ptr<World>()>& make, Faults::Mode mode
     if (!stopped && status == kExitOk) {
       // The failure came after the installation was complete (tidying up the journal).
       EXPECT_EQ(world->Everything(), installed) << "failure point " << n;
-      EXPECT_TRUE(ui.messages.empty()) << "failure point " << n;
+      EXPECT_TRUE(SaidOnlySuccess(ui)) << "failure point " << n;
       continue;
     }
     if (!stopped) {
@@ -145,9 +172,21 @@ int Sweep(const std::function<std::unique_ptr<World>()>& make, Faults::Mode mode
 struct SweepCase {
   const char* name;
   std::function<std::unique_ptr<World>()> make;
+  std::function<void(Environment&)> options;  // how the installer is started in the package
 };
 
-class FaultSweep : public ::testing::TestWithParam<SweepCase> {};
+class FaultSweep : public ::testing::TestWithParam<SweepCase> {
+ protected:
+  void SetUp() override { g_options = GetParam().options; }
+  void TearDown() override { g_options = nullptr; }
+};
+
+void Replace(Environment& env) { env.replace = true; }
+void RemoveModule4(Environment& env) {
+  env.remove = true;
+  env.remove_course = "Algebra";
+  env.remove_module = 4;
+}
 
 TEST_P(FaultSweep, OneFailureAtEveryPoint) {
   const int points = Sweep(GetParam().make, Faults::Mode::kOnce);
@@ -241,7 +280,7 @@ TEST_P(FaultSweep, StopAskedForAtEveryPoint) {
     if (status == kExitOk) {
       // Asked for after the installation was complete: nothing is put back.
       EXPECT_EQ(after, installed) << "stopped at " << n;
-      EXPECT_TRUE(ui.messages.empty()) << "stopped at " << n;
+      EXPECT_TRUE(SaidOnlySuccess(ui)) << "stopped at " << n;
       continue;
     }
     EXPECT_EQ(static_cast<int>(status), faults.stop_status) << "stopped at " << n;
@@ -352,8 +391,36 @@ TEST_P(FaultSweep, PowerCutAgainWhilePuttingBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, FaultSweep,
-                         ::testing::Values(SweepCase{"WorkedExample", WorkedExample}, SweepCase{"TwoCourses", TwoCourses}),
+                         ::testing::Values(SweepCase{"WorkedExample", WorkedExample, nullptr},
+                                           SweepCase{"TwoCourses", TwoCourses, nullptr},
+                                           SweepCase{"Replace", InstalledModule, Replace},
+                                           SweepCase{"Remove", InstalledModule, RemoveModule4}),
                          [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+
+// What the replace and remove cases come to, when nothing fails.
+TEST(FaultSweepWorlds, ReplaceAndRemoveAsExpected) {
+  auto replaced = InstalledModule();
+  g_options = Replace;
+  ASSERT_EQ(RunInstaller(replaced->fs, replaced->registry, kPackage), kExitOk);
+  EXPECT_EQ(testing::PageLayout(replaced->fs.Snapshot("C:\\Shell\\Algebra\\Content")),
+            (std::vector<std::string>{"1/1:course1", "2/1:course2", "3/1:course3", "4/1:course4", "5/2:course5",
+                                      "6/2:course6", "7/2:course7", "8/2:course8", "9/2:course9", "10/4:package1",
+                                      "11/4:package2", "12/4:package3", "13/4:package4", "14/3:course13",
+                                      "15/3:course14", "16/3:course15"}));
+  EXPECT_EQ(replaced->fs.ReadFile("C:\\Shell\\Algebra\\Content\\Questions\\q.xml").value(), "new question");
+  EXPECT_NE(replaced->registry.text().find("\"TotalMods\"=\"4\""), std::string::npos);
+  auto removed = InstalledModule();
+  g_options = RemoveModule4;
+  ASSERT_EQ(RunInstaller(removed->fs, removed->registry, kPackage), kExitOk);
+  g_options = nullptr;
+  EXPECT_EQ(testing::PageLayout(removed->fs.Snapshot("C:\\Shell\\Algebra\\Content")),
+            (std::vector<std::string>{"1/1:course1", "2/1:course2", "3/1:course3", "4/1:course4", "5/2:course5",
+                                      "6/2:course6", "7/2:course7", "8/2:course8", "9/2:course9", "10/3:course13",
+                                      "11/3:course14", "12/3:course15"}));
+  EXPECT_EQ(removed->fs.ReadFile("C:\\Shell\\Algebra\\Content\\Questions\\q.xml").value(), "old question");
+  EXPECT_NE(removed->registry.text().find("\"TotalMods\"=\"2\""), std::string::npos) << removed->registry.text();
+  EXPECT_EQ(removed->fs.Stat("C:\\Shell\\.velquin-journal").value(), EntryKind::kNone);
+}
 
 TEST(FaultSweepWorlds, InstallAsExpected) {
   auto world = WorkedExample();

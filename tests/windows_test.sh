@@ -326,10 +326,10 @@ for tag in a b; do
   esac
 done
 [ "$installed" -ge 1 ] || fail "neither of two users installed"
-expect "pages after two users' installers" "$(ls "$shared/Shell/Algebra/Content" | grep -c '\.rtf$')" \
-  "$((2000 + 50 * installed))"
+# The second to finish finds the module installed already: it is in the course once.
+expect "pages after two users' installers" "$(ls "$shared/Shell/Algebra/Content" | grep -c '\.rtf$')" "2050"
 expect "page numbers held twice" "$(ls "$shared/Shell/Algebra/Content" | grep '\.rtf$' | cut -c1-4 | sort | uniq -d | wc -l)" "0"
-echo "two users on one shell folder: $installed of 2 installed (one after the other, or the second told to wait)"
+echo "two users on one shell folder: $installed of 2 ended with 0 (the second finding the module installed, or told to wait)"
 
 echo "screenshots: $shots/windows-missing-shell.png $shots/windows-refusal.png $shots/windows-check.png"
 [ "$failures" -eq 0 ]

@@ -32,6 +32,24 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
       options.quiet = true;
     } else if (*name == "recover") {
       options.recover = true;
+    } else if (*name == "replace") {
+      options.replace = true;
+    } else if (*name == "remove") {
+      if (i + 2 >= args.size() || args[i + 1].empty() || OptionName(args[i + 1])) {
+        return NotUnderstood("The option \"" + arg + "\" needs the course and the module number after it.");
+      }
+      const std::string& module = args[i + 2];
+      if (module.empty() || module.size() > 4 || module.find_first_not_of("0123456789") != std::string::npos) {
+        return NotUnderstood("The option \"" + arg + "\" needs a module number from 0 to 9999 after the course, not \"" +
+                             module + "\".");
+      }
+      options.remove = true;
+      options.remove_course = args[i + 1];
+      options.remove_module = std::stoi(module);
+      i += 2;
+    } else if (*name == "list") {
+      options.list = true;
+      if (i + 1 < args.size() && !args[i + 1].empty() && !OptionName(args[i + 1])) options.list_course = args[++i];
     } else if (*name == "help") {
       options.help = true;
     } else if (*name == "log") {
@@ -47,9 +65,15 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string Usage() {
-  return "Usage: module-installer [--check | --recover] [--quiet] [--log FILE]\n"
-         "Installs the course modules that info.txt, next to the installer, lists.\n"
+  return "Usage: module-installer [--check] [--replace | --recover | --remove COURSE MODULE | --list [COURSE]]\n"
+         "                        [--quiet] [--log FILE]\n"
+         "Installs the course modules that info.txt, next to the installer, lists; a module already in its\n"
+         "course, as the package has it, is skipped.\n"
          "  --check, /check        work the package out and report what an installation would do; change nothing\n"
+         "  --replace, /replace    a module already in its course is replaced by the package's, in its place\n"
+         "  --remove COURSE MODULE take the module out of the course and close the gap in the numbering;\n"
+         "                         its question and image files stay (other modules may share them)\n"
+         "  --list [COURSE]        each course (or the one named): its modules in page order, and TotalMods\n"
          "  --recover, /recover    put back an installation that was stopped; install nothing\n"
          "  --quiet, /quiet        no window and no message box: nothing waits for a person\n"
          "  --log FILE, /log FILE  append a record of the run to FILE\n"
@@ -65,7 +89,10 @@ std::string LogNotOpened(const std::string& path) {
 }
 
 std::string LogOpening(const std::string& time, const Options& options, const std::string& package_folder) {
-  const char* doing = options.check     ? " checking the package in "
+  const char* doing = options.list      ? " listing the courses, started from "
+                      : options.remove  ? (options.check ? " checking a removal, started from "
+                                                         : " removing a module, started from ")
+                      : options.check   ? " checking the package in "
                       : options.recover ? " putting back a stopped installation, started from "
                                         : " installing the package in ";
   return time + " module-installer " + kVersion + doing + package_folder;
@@ -74,8 +101,11 @@ std::string LogOpening(const std::string& time, const Options& options, const st
 std::string LogClosing(const std::string& time, const Options& options, int exit_status, bool stopped) {
   const bool check = options.check;
   const char* outcome = stopped              ? "stopped: every change was put back"
-                        : exit_status == 0   ? (check ? "the package can be installed"
-                                                      : options.recover ? "nothing is left to put back" : "installed")
+                        : exit_status == 0   ? (options.list      ? "listed"
+                                                : options.remove  ? (check ? "the module can be removed" : "removed")
+                                                : check           ? "the package can be installed"
+                                                : options.recover ? "nothing is left to put back"
+                                                                  : "installed")
                         : exit_status == 2   ? "shell not detected"
                                              : (check ? "the package would be refused" : "nothing was installed");
   return time + " " + outcome + ", exit status " + std::to_string(exit_status);

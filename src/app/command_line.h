@@ -17,6 +17,12 @@ struct Options {
   bool check = false;  // work the package out and report, changing nothing
   bool quiet = false;  // no window, no message box: nothing waits for a person
   bool recover = false;  // only put back a stopped installation
+  bool replace = false;  // a module in its course already is replaced by the package's
+  bool remove = false;   // take a module out of a course
+  std::string remove_course;
+  int remove_module = 0;
+  bool list = false;  // list the courses, or the one named
+  std::string list_course;
   bool help = false;
   std::optional<std::string> log;  // the file the run's record is appended to
 };

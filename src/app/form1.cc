@@ -11,6 +11,8 @@
 #include "app/transaction/transaction.h"
 #include "course/course_folder.h"
 #include "pages/insertion_point.h"
+#include "pages/module_pages.h"
+#include "pages/page_names.h"
 #include "pages/page_check.h"
 #include "pages/renumber.h"
 #include "pages/supporting_files.h"
@@ -129,14 +131,15 @@ ExitStatus Form1::Fail(const std::string& message) {
 
 ExitStatus Form1::Run() {
   UserInterface& ui = env_.ui;
-  if (!env_.check && !env_.recover) {
+  const bool read_only = env_.check || env_.list;
+  if (!read_only && !env_.recover) {
     ui.SetHeading("Copying files");
     ui.Repaint();
   }
 
   // A check changes nothing of the user's either: where the user's folder is not there yet, no
   // installer of the user's can hold its lock, and it is not made.
-  if (!env_.check || FolderExists(env_.fs, env_.state_folder).value_or(false)) {
+  if (!read_only || FolderExists(env_.fs, env_.state_folder).value_or(false)) {
     auto locked = env_.lock.TryAcquire();
     if (!locked.ok()) return Fail(locked.error().Message());
     if (!locked.value()) return Fail(kBusyMessage);
@@ -150,6 +153,7 @@ ExitStatus Form1::Run() {
   shell_folder_as_given_ = shell.value();
   shell_folder_ = shell.value().empty() ? std::string() : env_.fs.ResolvedPath(shell.value());
   const std::string& shell_folder = shell_folder_;
+  if (env_.list) return List(shell_folder);
   if (env_.check) return Check(shell_folder);
   Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
   transaction.SetStop(env_.stop);
@@ -159,6 +163,7 @@ ExitStatus Form1::Run() {
   }
   if (env_.recover) return Recovered();
   if (StopStatus() != 0) return Stopped(false);
+  if (env_.remove) return Remove(&transaction, shell_folder);
 
   auto opened = OpenInfoFile();
   if (!opened.ok()) return Fail(opened.error().Message());
@@ -185,20 +190,212 @@ ExitStatus Form1::Run() {
     return Fail(planned.error().Message());
   }
 
+  // What the person should know before the changes are made.
+  for (const auto& report : reports_) {
+    for (const auto& note : report.notes) Warn("Note: line " + std::to_string(report.first_line) + " (course \"" +
+                                               report.course + "\"): " + note + ".");
+  }
   if (auto done = MakeChanges(transaction, std::move(plan), shell_folder, recorder); !done.ok()) {
     if (done.error().kind == ErrorKind::kStopped) return Stopped(changes_begun_);
     return Fail(done.error().Message());
   }
+  std::string skipped;
   for (const auto& report : reports_) {
+    const std::string pages = PageSpan(report.last_page + 1, report.new_pages);
+    if (report.already_installed) {
+      skipped += "The course \"" + report.course + "\" holds module " + std::to_string(report.module_number) +
+                 " already, as the package has it (pages " + pages + ", TotalMods \"" + report.total_after +
+                 "\"): line " + std::to_string(report.first_line) + " of the module list was skipped.\n";
+      continue;
+    }
     AppendHistory(env_.fs.DisplayPath(env_.package_folder) + "\t" + report.course + "\tmodule " +
-                  std::to_string(report.module_number) + "\tpages " + std::to_string(report.last_page + 1) + "-" +
-                  std::to_string(report.last_page + report.new_pages) + "\tTotalMods " + report.total_after);
+                  std::to_string(report.module_number) + "\tpages " + pages + "\tTotalMods " + report.total_after +
+                  (report.replaced_pages > 0 ? "\treplaced its " + PagesWord(report.last_page + 1, report.replaced_pages)
+                                             : std::string()));
+  }
+  if (!skipped.empty()) {
+    skipped.pop_back();
+    // Said where the person looks when nothing else happened; noted beside a run that did more.
+    if (already_installed_ == reports_.size()) {
+      ui.ShowMessage(skipped + (reports_.size() == 1 ? " " : "\n") + "Nothing was changed.");
+    } else {
+      Warn(skipped);
+    }
   }
 
   if (no_shell) {
     ui.ShowMessage(kNoShellMessage);
     return kExitNoShell;
   }
+  return kExitOk;
+}
+
+Result<std::string> Form1::CourseFolder(const std::string& course_name) {
+  MI_RETURN_IF_ERROR(CheckCourseName(course_name));
+  MI_ASSIGN_OR_RETURN(std::string folder, GetDestinationFolder(*registry_, course_name));
+  if (!shell_folder_as_given_.empty() && folder.rfind(shell_folder_as_given_, 0) == 0) {
+    folder = shell_folder_ + folder.substr(shell_folder_as_given_.size());
+  }
+  return folder;
+}
+
+Status Form1::RemoveModule() {
+  FileSystem& fs = *fs_;
+  const int module = env_.remove_module;
+  MI_ASSIGN_OR_RETURN(destination_folder_, CourseFolder(env_.remove_course));
+  RecordReport& report = reports_.emplace_back();
+  report.removal = true;
+  report.course = env_.remove_course;
+  report.course_folder = fs.DisplayPath(destination_folder_);
+  report.module_number = module;
+  MI_ASSIGN_OR_RETURN(const bool there, FolderExists(fs, destination_folder_));
+  if (!there) {
+    return MakeMessage(ErrorKind::kNotFound, "there is no course \"" + env_.remove_course + "\": its folder " +
+                                                 report.course_folder + " does not exist.");
+  }
+  MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(fs, destination_folder_ + "\\Temp"));
+  if (leftover) {
+    return MakeError(ErrorKind::kAlreadyExists, "use the course folder", report.course_folder,
+                     "it holds a Temp folder left by an installation that did not finish, which may hold the only "
+                     "copy of some pages. Move its pages back into Content, or remove it, and start again");
+  }
+  const std::string content = destination_folder_ + "\\Content";
+  MI_ASSIGN_OR_RETURN(const std::vector<PageBody> pages, PagesOfModule(fs, content, module));
+  if (pages.empty()) {
+    return MakeMessage(ErrorKind::kNotFound, "the course \"" + env_.remove_course + "\" holds no page of module " +
+                                                 std::to_string(module) + ", so there is nothing to remove (--list "
+                                                 "shows the modules it holds).");
+  }
+  if (!InARow(pages)) {
+    return MakeError(ErrorKind::kInvalidInput, "remove module " + std::to_string(module) + " from", report.course_folder,
+                     "its pages are not numbered in a row (" + pages.front().name + " to " + pages.back().name +
+                         "), so taking them out would not close one gap");
+  }
+  const int first = pages.front().page, last = pages.back().page, count = static_cast<int>(pages.size());
+  staged_->AllowRemovingIn(content);
+  ui_->SetHeading("Removing the module's files");
+  for (const PageBody& page : pages) {
+    MI_RETURN_IF_ERROR(fs.DeleteFile(JoinPath(content, page.name)));
+    MI_ASSIGN_OR_RETURN(const std::string companion, FindFile(fs, content + "\\" + Get4DigitNum(page.page) + "*.txt"));
+    if (!companion.empty()) MI_RETURN_IF_ERROR(fs.DeleteFile(JoinPath(content, companion)));
+    ui_->SetDetail(page.name);
+    ui_->Repaint();
+  }
+  report.last_page = first - 1;
+  report.replaced_pages = count;
+  report.moved_from = last + 1;
+  report.moved_by = -count;
+  MI_RETURN_IF_ERROR(RenumberCurrentPages(fs, *ui_, destination_folder_, static_cast<int16_t>(-count),
+                                          static_cast<int16_t>(last), &report.moved));
+  MI_RETURN_IF_ERROR(CheckPageNumbers(fs, content, staged_->RealPath(content),
+                                      [this](const std::string& path) { return staged_->SourceOf(path); }));
+  // One module fewer, where the total is a whole number.
+  MI_ASSIGN_OR_RETURN(report.total_before, ReadTotalMods(*registry_, env_.remove_course));
+  report.total_after = report.total_before.value_or("");
+  if (report.total_before && !report.total_before->empty() &&
+      report.total_before->find_first_not_of("0123456789") == std::string::npos && report.total_before->size() < 9) {
+    report.total_after = std::to_string(std::max(0, std::stoi(*report.total_before) - 1));
+    MI_RETURN_IF_ERROR(WriteTotalMods(*registry_, env_.remove_course, report.total_after));
+  }
+  return Status::Ok();
+}
+
+Result<InstallPlan> Form1::PlanRemoval(ProgressRecorder& recorder) {
+  InstallPlan plan;
+  plan.package_folder = env_.package_folder;
+  StagedFileSystem staged(env_.fs);
+  StagedRegistry staged_registry(env_.registry);
+  fs_ = &staged;
+  staged_ = &staged;
+  registry_ = &staged_registry;
+  ui_ = &recorder;
+  Status removed = RemoveModule();
+  fs_ = nullptr;
+  staged_ = nullptr;
+  registry_ = nullptr;
+  ui_ = nullptr;
+  if (!removed.ok()) {
+    const Error& error = removed.error();
+    return MakeMessage(error.kind, std::string(env_.check ? "The module would not be removed: " : "Nothing was removed: ") +
+                                       error.Message());
+  }
+  recorder.Compact();
+  MI_ASSIGN_OR_RETURN(plan.files, staged.GetNetEffect());
+  plan.registry = staged_registry.writes();
+  return plan;
+}
+
+ExitStatus Form1::Remove(Transaction* transaction, const std::string& shell_folder) {
+  if (shell_folder.empty()) {
+    if (env_.check) return Refused(kNoShellMessage);
+    env_.ui.ShowMessage(kNoShellMessage);
+    return kExitNoShell;
+  }
+  ProgressRecorder recorder(env_.ui);
+  auto planned = PlanRemoval(recorder);
+  if (env_.check) {
+    if (!planned.ok()) return Refused(planned.error().Message());
+    report_ += DescribeRecord(reports_.back()) + "The module can be removed.\n";
+    return kExitOk;
+  }
+  if (!planned.ok()) {
+    if (planned.error().kind == ErrorKind::kStopped) return Stopped(false);
+    return Fail(planned.error().Message());
+  }
+  if (auto done = MakeChanges(*transaction, std::move(planned.value()), shell_folder, recorder); !done.ok()) {
+    if (done.error().kind == ErrorKind::kStopped) return Stopped(changes_begun_);
+    return Fail(done.error().Message());
+  }
+  const RecordReport& report = reports_.back();
+  AppendHistory(env_.fs.DisplayPath(env_.package_folder) + "\t" + report.course + "\tremoved module " +
+                std::to_string(report.module_number) + "\tpages " + PageSpan(report.last_page + 1, report.replaced_pages) +
+                "\tTotalMods " + report.total_after);
+  env_.ui.ShowMessage("Removed module " + std::to_string(report.module_number) + " (" +
+                      PagesWord(report.last_page + 1, report.replaced_pages) + ") from the course \"" + report.course +
+                      "\"" + (report.moved > 0 ? "; the " + std::to_string(report.moved) + " pages after it moved down" : "") +
+                      (report.total_before && report.total_after != *report.total_before
+                           ? "; TotalMods is now \"" + report.total_after + "\""
+                           : "") +
+                      ". Its question and image files stay, as other modules may use them.");
+  return kExitOk;
+}
+
+ExitStatus Form1::List(const std::string& shell_folder) {
+  if (shell_folder.empty()) {
+    report_ += std::string(kNoShellMessage) + "\n";
+    return kExitNoShell;
+  }
+  registry_ = &env_.registry;
+  std::vector<std::string> courses;
+  if (!env_.list_course.empty()) {
+    courses.push_back(env_.list_course);
+  } else {
+    auto entries = env_.fs.ListEntries(shell_folder);
+    if (!entries.ok()) return Refused(entries.error().Message());
+    for (const auto& entry : entries.value()) {
+      if (entry.kind == EntryKind::kFolder && !entry.hidden && entry.name[0] != '.') courses.push_back(entry.name);
+    }
+    std::sort(courses.begin(), courses.end(), [](const std::string& a, const std::string& b) { return ListsBefore(a, b); });
+  }
+  for (const auto& course : courses) {
+    auto folder = CourseFolder(course);
+    if (!folder.ok()) return Refused(folder.error().Message());
+    auto there = FolderExists(env_.fs, folder.value());
+    if (!there.ok()) return Refused(there.error().Message());
+    if (!there.value()) {
+      return Refused("There is no course \"" + course + "\": its folder " + env_.fs.DisplayPath(folder.value()) +
+                     " does not exist.");
+    }
+    auto bodies = ListPageBodies(env_.fs, folder.value() + "\\Content");
+    if (!bodies.ok()) return Refused(bodies.error().Message());
+    auto total = ReadTotalMods(env_.registry, course);
+    if (!total.ok()) return Refused(total.error().Message());
+    report_ += "Course \"" + course + "\" (" + env_.fs.DisplayPath(folder.value()) + "), TotalMods " +
+               (total.value() ? "\"" + *total.value() + "\"" : std::string("not set")) + ":\n";
+    report_ += bodies.value().empty() ? "  no pages\n" : DescribeModules(bodies.value());
+  }
+  if (courses.empty()) report_ += "There are no courses in " + env_.fs.DisplayPath(shell_folder) + ".\n";
+  registry_ = nullptr;
   return kExitOk;
 }
 
@@ -363,6 +560,7 @@ Result<InstallPlan> Form1::PlanRecords(ProgressRecorder& recorder, bool* no_shel
       *no_shell = true;
       break;
     }
+    if (outcome.value() == Outcome::kAlreadyInstalled) ++already_installed_;
     ++records_worked_;
   }
   if (!*no_shell) CloseInfoFile();
@@ -445,49 +643,134 @@ Result<Form1::Outcome> Form1::InsertModule() {
                      "only copy of some pages. It was left as it is: move its pages back into Content, or remove "
                      "it, and start the installation again");
   }
+  MI_ASSIGN_OR_RETURN(const bool course_there, FolderExists(fs, destination_folder_));
   MI_RETURN_IF_ERROR(CreateDestFolders(fs, destination_folder_));
-  MI_RETURN_IF_ERROR(CheckNoHiddenPages(fs, env_.package_folder + "\\Content"));
+  const std::string package_content = env_.package_folder + "\\Content";
+  MI_RETURN_IF_ERROR(CheckNoHiddenPages(fs, package_content));
   staged_->AllowReplacingIn(destination_folder_ + "\\Content\\Questions");
   staged_->AllowReplacingIn(destination_folder_ + "\\Content\\Images");
-  MI_ASSIGN_OR_RETURN(const int16_t module_num,
-                      FindInsertionPoint(fs, destination_folder_, record_.ProceedingModuleNum));
-  MI_ASSIGN_OR_RETURN(const std::string last_page, GetLastPageOfProceedingModule(fs, destination_folder_, module_num));
-  const auto last_page_num = static_cast<int16_t>(std::stoi(last_page));
+  const std::string content = destination_folder_ + "\\Content";
   RecordReport& report = reports_.emplace_back();
   report.first_line = record_.FirstLine;
   report.course = record_.CourseName;
   report.course_folder = fs.DisplayPath(destination_folder_);
-  report.after_module = module_num;
-  report.last_page = last_page_num;
   report.new_pages = record_.NewPageCount;
   report.first_page = record_.NewFirstPage;
-  const std::string content = destination_folder_ + "\\Content";
-  MI_ASSIGN_OR_RETURN(const NumberingFaults faults, DescribeNumbering(fs, content, last_page_num));
-  MI_RETURN_IF_ERROR(CheckNoHiddenPages(fs, content, faults));
-  const std::string& gap = faults.gap;
-  const std::string& doubles = faults.doubles;
-  Status renumbered = RenumberPages(last_page_num);
-  if (!renumbered.ok() && renumbered.error().kind != ErrorKind::kNotFound && !(gap.empty() && doubles.empty())) {
-    // A gap in the numbering after the insertion point stops the renumbering there, and a second
-    // body of one page stays behind: either way pages are in the way, and that is what the
-    // person has to mend.
-    Error error = renumbered.error();
-    if (!doubles.empty()) {
-      error.reason += ". In the course, " + doubles + ": only one of them moves with the other pages (a stray "
-                      "copy of a page has to be removed)";
-    }
-    if (!gap.empty()) {
-      error.reason += ". The course's page numbering has a gap after page " + std::to_string(last_page_num) + ": " +
-                      gap + ", so the pages after the gap would not move with the others";
-    }
-    return error;
+  if (!course_there) {
+    report.notes.push_back("the course folder " + report.course_folder + " does not exist yet and will be created");
   }
-  MI_RETURN_IF_ERROR(renumbered);
+
+  // A module is installed once: the course may hold the package's module already.
+  MI_ASSIGN_OR_RETURN(const std::string first_body,
+                      FindFile(fs, package_content + "\\" + Get4DigitNum(record_.NewFirstPage) + "*.rtf"));
+  const std::optional<int> module = first_body.empty() ? std::nullopt : FourDigitField(first_body, 4);
+  std::vector<PageBody> present;
+  if (module) {
+    MI_ASSIGN_OR_RETURN(present, PagesOfModule(fs, content, *module));
+  }
+  if (!present.empty()) {
+    report.module_number = *module;
+    MI_ASSIGN_OR_RETURN(const bool same, SameAsPackage(fs, content, present, package_content, record_.NewFirstPage,
+                                                       record_.NewPageCount));
+    MI_ASSIGN_OR_RETURN(const auto total, ReadTotalMods(*registry_, record_.CourseName));
+    const int count = static_cast<int>(present.size());
+    const std::string pages = InARow(present) ? PagesWord(present.front().page, count)
+                                              : std::to_string(count) + " pages from page " +
+                                                    std::to_string(present.front().page) + " on";
+    if (same && total == record_.TotalMods) {
+      report.already_installed = true;
+      report.last_page = present.front().page - 1;
+      report.total_before = total;
+      report.total_after = record_.TotalMods;
+      return Outcome::kAlreadyInstalled;
+    }
+    if (!env_.replace) {
+      return MakeMessage(ErrorKind::kAlreadyExists,
+                         "The course \"" + record_.CourseName + "\" (" + report.course_folder + ") holds module " +
+                             std::to_string(*module) + " already, as " + pages + ", " +
+                             (same ? "but its TotalMods is " + (total ? "\"" + *total + "\"" : std::string("not set")) +
+                                         ", not \"" + record_.TotalMods + "\""
+                                   : std::string("and those pages differ from the package's")) +
+                             ". A module is installed once: to replace it with the package's, start the installer "
+                             "with --replace.");
+    }
+    MI_RETURN_IF_ERROR(ReplacePages(present));
+  } else {
+    MI_ASSIGN_OR_RETURN(const int16_t module_num,
+                        FindInsertionPoint(fs, destination_folder_, record_.ProceedingModuleNum));
+    if (record_.ProceedingModuleNum >= 2 && module_num != record_.ProceedingModuleNum) {
+      report.notes.push_back("module " + std::to_string(record_.ProceedingModuleNum) +
+                             " is not in the course, so the new module goes " +
+                             (module_num == 0 ? std::string("first, before every page of the course")
+                                              : "after module " + std::to_string(module_num) + " instead"));
+    }
+    MI_ASSIGN_OR_RETURN(const std::string last_page, GetLastPageOfProceedingModule(fs, destination_folder_, module_num));
+    const auto last_page_num = static_cast<int16_t>(std::stoi(last_page));
+    report.after_module = module_num;
+    report.last_page = last_page_num;
+    report.moved_from = last_page_num + 1;
+    report.moved_by = record_.NewPageCount;
+    MI_ASSIGN_OR_RETURN(const NumberingFaults faults, DescribeNumbering(fs, content, last_page_num));
+    MI_RETURN_IF_ERROR(CheckNoHiddenPages(fs, content, faults));
+    const std::string& gap = faults.gap;
+    const std::string& doubles = faults.doubles;
+    Status renumbered = RenumberPages(last_page_num);
+    if (!renumbered.ok() && renumbered.error().kind != ErrorKind::kNotFound && !(gap.empty() && doubles.empty())) {
+      // A gap in the numbering after the insertion point stops the renumbering there, and a
+      // second body of one page stays behind: either way pages are in the way, and that is what
+      // the person has to mend.
+      Error error = renumbered.error();
+      if (!doubles.empty()) {
+        error.reason += ". In the course, " + doubles + ": only one of them moves with the other pages (a stray "
+                        "copy of a page has to be removed)";
+      }
+      if (!gap.empty()) {
+        error.reason += ". The course's page numbering has a gap after page " + std::to_string(last_page_num) +
+                        ": " + gap + ", so the pages after the gap would not move with the others";
+      }
+      return error;
+    }
+    MI_RETURN_IF_ERROR(renumbered);
+  }
   MI_RETURN_IF_ERROR(MoveFileToCourseFolder(fs, env_.package_folder, destination_folder_, &reports_.back().supporting));
   MI_ASSIGN_OR_RETURN(reports_.back().total_before, ReadTotalMods(*registry_, record_.CourseName));
   reports_.back().total_after = record_.TotalMods;
   MI_RETURN_IF_ERROR(WriteTotalMods(*registry_, record_.CourseName, record_.TotalMods));
   return Outcome::kInstalled;
+}
+
+Status Form1::ReplacePages(const std::vector<PageBody>& pages) {
+  FileSystem& fs = *fs_;
+  RecordReport& report = reports_.back();
+  const std::string content = destination_folder_ + "\\Content";
+  const int first = pages.front().page, last = pages.back().page;
+  if (!InARow(pages)) {
+    return MakeError(ErrorKind::kInvalidInput, "replace module " + std::to_string(pages.front().module) + " in",
+                     fs.DisplayPath(content), "its pages are not numbered in a row (" + pages.front().name + " to " +
+                                                 pages.back().name + "), so it has no one place to replace");
+  }
+  // The module's pages go, bodies and companions; the pages after them move by the difference
+  // in page count; the package's pages come in where the module's were.
+  staged_->AllowRemovingIn(content);
+  for (const PageBody& page : pages) {
+    MI_RETURN_IF_ERROR(fs.DeleteFile(JoinPath(content, page.name)));
+    MI_ASSIGN_OR_RETURN(const std::string companion, FindFile(fs, content + "\\" + Get4DigitNum(page.page) + "*.txt"));
+    if (!companion.empty()) MI_RETURN_IF_ERROR(fs.DeleteFile(JoinPath(content, companion)));
+  }
+  report.replaced_pages = static_cast<int>(pages.size());
+  report.after_module = -1;
+  report.last_page = first - 1;
+  const int difference = record_.NewPageCount - report.replaced_pages;
+  report.moved_from = last + 1;
+  report.moved_by = difference;
+  if (difference != 0) {
+    MI_RETURN_IF_ERROR(RenumberCurrentPages(fs, *ui_, destination_folder_, static_cast<int16_t>(difference),
+                                            static_cast<int16_t>(last), &report.moved));
+  }
+  MI_RETURN_IF_ERROR(RenumberNewPage(fs, *ui_, destination_folder_, env_.package_folder, record_.NewFirstPage,
+                                     record_.NewPageCount, static_cast<int16_t>(first - 1), &report.module_number));
+  return CheckPageNumbers(fs, content, staged_->RealPath(content),
+                          [this](const std::string& path) { return staged_->SourceOf(path); });
 }
 
 std::function<Status(const std::string& line)> HistoryIn(FileSystem& fs, const std::string& state_folder,
@@ -496,6 +779,10 @@ std::function<Status(const std::string& line)> HistoryIn(FileSystem& fs, const s
     MI_RETURN_IF_ERROR(CreateMissingFolders(fs, state_folder));
     return fs.AppendFile(JoinPath(state_folder, "history.log"), line + line_end);
   };
+}
+
+void Form1::Warn(const std::string& text) {
+  if (env_.warn) env_.warn(text);
 }
 
 void Form1::AppendHistory(const std::string& line) {
@@ -510,29 +797,46 @@ namespace {
 
 // `count` page numbers from `first`, as a report names them: "10" or "10-12"; with Pages, "page
 // 10" or "pages 10-12".
-std::string Span(int first, int count) {
-  return count == 1 ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(first + count - 1);
-}
-std::string Pages(int first, int count) { return (count == 1 ? "page " : "pages ") + Span(first, count); }
+std::string Span(int first, int count) { return PageSpan(first, count); }
+std::string Pages(int first, int count) { return PagesWord(first, count); }
 
 }  // namespace
 
 std::string Form1::DescribeRecord(const RecordReport& report) const {
-  std::string text = "Line " + std::to_string(report.first_line) + ", course \"" + report.course + "\":\n";
+  std::string text = report.removal ? "Course \"" + report.course + "\":\n"
+                                    : "Line " + std::to_string(report.first_line) + ", course \"" + report.course + "\":\n";
   text += "  course folder: " + report.course_folder + "\n";
-  text += report.after_module == 0 && report.last_page == 0
-              ? "  the new module goes first, before every page of the course\n"
-              : "  the new module goes after module " + std::to_string(report.after_module) +
-                    ", whose last page is page " + std::to_string(report.last_page) + "\n";
+  for (const auto& note : report.notes) text += "  note: " + note + "\n";
+  if (report.already_installed) {
+    text += "  module " + std::to_string(report.module_number) + " is installed already, as the package has it (course " +
+            Pages(report.last_page + 1, report.new_pages) + ", TotalMods \"" + report.total_after +
+            "\"): the record is skipped\n";
+    return text;
+  }
+  if (report.removal) {
+    text += "  module " + std::to_string(report.module_number) + " is in the course as " +
+            Pages(report.last_page + 1, report.replaced_pages) + ", which would be removed\n";
+  } else if (report.replaced_pages > 0) {
+    text += "  module " + std::to_string(report.module_number) + " is in the course as " +
+            Pages(report.last_page + 1, report.replaced_pages) + ", which the package's pages replace\n";
+  } else {
+    text += report.after_module == 0 && report.last_page == 0
+                ? "  the new module goes first, before every page of the course\n"
+                : "  the new module goes after module " + std::to_string(report.after_module) +
+                      ", whose last page is page " + std::to_string(report.last_page) + "\n";
+  }
   text += report.moved == 0 ? "  no course page moves\n"
-                            : "  course " + Pages(report.last_page + 1, report.moved) +
+                            : "  course " + Pages(report.moved_from, report.moved) +
                                   (report.moved == 1 ? " moves to " : " move to ") +
-                                  Span(report.last_page + 1 + report.new_pages, report.moved) + "\n";
-  text += "  package " + Pages(report.first_page, report.new_pages) + " of module " +
-          std::to_string(report.module_number) + " become course " + Pages(report.last_page + 1, report.new_pages) +
-          "\n";
-  text += "  question and image files: " + std::to_string(report.supporting.copied) + " to copy";
-  if (report.supporting.copied > 0) {
+                                  Span(report.moved_from + report.moved_by, report.moved) + "\n";
+  if (!report.removal) {
+    text += "  package " + Pages(report.first_page, report.new_pages) + " of module " +
+            std::to_string(report.module_number) + " become course " + Pages(report.last_page + 1, report.new_pages) +
+            "\n";
+  }
+  text += report.removal ? "  question and image files stay" : "  question and image files: " +
+                                                                  std::to_string(report.supporting.copied) + " to copy";
+  if (!report.removal && report.supporting.copied > 0) {
     text += ", " + std::to_string(report.supporting.replacing) + " of them replacing a file already in the course";
   }
   text += "\n  TotalMods: " + (report.total_before ? "\"" + *report.total_before + "\"" : std::string("none")) +
@@ -564,6 +868,7 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
                    "has not been put back yet (the installation " + DescribeStoppedRun(env_.fs, *pending.value()) +
                    "). Start the installer with --recover to put it back, then check the package again.");
   }
+  if (env_.remove) return Remove(nullptr, shell_folder);
   auto opened = OpenInfoFile();
   if (!opened.ok()) return Refused(opened.error().Message());
   if (!opened.value()) {

@@ -21,6 +21,7 @@
 #include "platform/install_lock.h"
 #include "platform/registry.h"
 #include "platform/stop.h"
+#include "pages/module_pages.h"
 #include "pages/supporting_files.h"
 #include "platform/user_interface.h"
 
@@ -62,6 +63,15 @@ struct Environment {
   bool check = false;
   // Only put back a stopped run, this user's or one beside the courses, and install nothing.
   bool recover = false;
+  // A record whose module is in its course already replaces that module's pages.
+  bool replace = false;
+  // Take module `remove_module` out of course `remove_course`, rather than install.
+  bool remove = false;
+  std::string remove_course;
+  int remove_module = 0;
+  // List the courses (or only `list_course`), their modules and TotalMods, rather than install.
+  bool list = false;
+  std::string list_course;
   // A stop asked for by the person or the system; the run then ends with the exit status it
   // asks for, once it has put back what it changed. None where not given.
   const StopRequest* stop = nullptr;
@@ -93,13 +103,18 @@ class Form1 {
     int first_line = 0;
     std::string course, course_folder;
     int after_module = 0, last_page = 0;  // module 0: the new module goes first
-    int moved = 0;                        // course pages last_page + 1 on that move up
+    int moved = 0;                        // course pages after the new module's that move
+    int moved_from = 0, moved_by = 0;     // the first of them, and by how many numbers
     int first_page = 0, new_pages = 0, module_number = 0;
     SupportingFiles supporting;
     std::optional<std::string> total_before;
     std::string total_after;
+    bool removal = false;            // --remove: the module's pages go, and nothing comes in
+    bool already_installed = false;  // the course holds the package's module as it is: skipped
+    int replaced_pages = 0;          // the module's pages in the course that the package's replace
+    std::vector<std::string> notes;  // what the person should know, though nothing is wrong
   };
-  enum class Outcome { kInstalled, kNoShell };
+  enum class Outcome { kInstalled, kAlreadyInstalled, kNoShell };
   class ProgressRecorder;
 
   // Puts back what a stopped run of this user's changed, and what any stopped run changed in
@@ -124,6 +139,18 @@ class Form1 {
   // Opens the gap after `last_page_num` in the course's numbering and fills it with the
   // package's pages; refuses two page bodies with one number.
   Status RenumberPages(int16_t last_page_num);
+  // Puts the package's pages in the place of the course's `pages` of the same module.
+  Status ReplacePages(const std::vector<PageBody>& pages);
+  // Takes env_.remove_module out of env_.remove_course, on the staged view.
+  Status RemoveModule();
+  // Works the removal out on a staged view, showing its progress to `recorder`.
+  Result<InstallPlan> PlanRemoval(ProgressRecorder& recorder);
+  // Lists the courses in `shell_folder` (or the one asked for) into the report.
+  ExitStatus List(const std::string& shell_folder);
+  // The folder of course `course_name` in the shell's folder, as the system resolves it.
+  Result<std::string> CourseFolder(const std::string& course_name);
+  // Carries a removal out, or reports what it would do; the exit status.
+  ExitStatus Remove(Transaction* transaction, const std::string& shell_folder);
 
   ExitStatus Fail(const std::string& message);
   // The stop's exit status, once one was asked for; else 0.
@@ -140,6 +167,8 @@ class Form1 {
   ExitStatus Refused(const std::string& message);
   std::string DescribeRecord(const RecordReport& report) const;
   void AppendHistory(const std::string& line);
+  // Says something that is no failure of the run (env_.warn).
+  void Warn(const std::string& text);
 
   Environment env_;
   FileSystem* fs_ = nullptr;  // where InsertModule works: the staged file system
@@ -156,6 +185,7 @@ class Form1 {
   std::map<std::string, std::unique_ptr<InstallLock>> courses_locks_;
   std::vector<RecordReport> reports_;
   size_t records_worked_ = 0;  // records worked out in full
+  size_t already_installed_ = 0;  // of them, records whose module the course holds as it is
   std::string report_;
   std::optional<PutBack> recovered_;  // what the start put back of a stopped run
   bool changes_begun_ = false;         // whether the transaction began to change anything

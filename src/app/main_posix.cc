@@ -46,17 +46,19 @@ int main(int argc, char** argv) {
   // Ctrl-C, a closed terminal or a plain kill stops an installation at its next safe point,
   // which puts back what it changed before the program ends. A check changes nothing, and
   // ends at once.
-  if (!options.check) mi::CatchStops();
+  // A check or a listing changes nothing: it only reports.
+  const bool reports = options.check || options.list;
+  if (!reports) mi::CatchStops();
 
   // The window where there is a desktop to show it on, unless nobody is to be asked anything or
   // only a report is wanted; else the console.
   std::unique_ptr<mi::UserInterface> window;
-  if (!options.quiet && !options.check && (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"))) window = mi::MakeWindowUi();
+  if (!options.quiet && !reports && (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"))) window = mi::MakeWindowUi();
   mi::ConsoleUi console(std::cout, std::cerr);
   mi::QuietUi quiet(&std::cerr);
   std::unique_ptr<mi::StopAwareUi> stop_aware;
   if (window) stop_aware = std::make_unique<mi::StopAwareUi>(*window, quiet, mi::ProcessStop());
-  mi::UserInterface* shown = options.quiet || options.check ? static_cast<mi::UserInterface*>(&quiet)
+  mi::UserInterface* shown = options.quiet || reports ? static_cast<mi::UserInterface*>(&quiet)
                              : window                        ? static_cast<mi::UserInterface*>(stop_aware.get())
                                                              : &console;
 
@@ -89,12 +91,18 @@ int main(int argc, char** argv) {
     mi::FileRegistry registry(mi::FileRegistry::DefaultPath());
     const std::string state_folder = mi::StateFolder();
     // A check changes nothing, not even a lock file.
-    const mi::LockUse use = options.check ? mi::LockUse::kRead : mi::LockUse::kChange;
+    const mi::LockUse use = reports ? mi::LockUse::kRead : mi::LockUse::kChange;
     auto lock = mi::MakeInstallLock(state_folder, use);
     mi::Environment env{fs, registry, ui, *lock, package_folder, state_folder,
                         [use](const std::string& folder) { return mi::MakeCoursesLock(folder, use); }};
     env.check = options.check;
     env.recover = options.recover;
+    env.replace = options.replace;
+    env.remove = options.remove;
+    env.remove_course = options.remove_course;
+    env.remove_module = options.remove_module;
+    env.list = options.list;
+    env.list_course = options.list_course;
     env.stop = &mi::ProcessStop();
     env.append_history = mi::HistoryIn(fs, state_folder, "\n");
     env.warn = [&](const std::string& text) {
@@ -103,7 +111,7 @@ int main(int argc, char** argv) {
     };
     mi::Form1 form(env);
     status = form.Run();
-    if (options.check) {
+    if (reports) {
       std::cout << form.report() << std::flush;
       if (log.is_open()) log << form.report();
     }

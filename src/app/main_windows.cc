@@ -74,7 +74,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Ctrl-C, Ctrl-Break, a closed console, logoff and shutdown stop an installation at its next
   // safe point, which puts back what it changed before the program ends. A check changes
   // nothing, and ends at once.
-  if (!options.check) mi::CatchStops();
+  // A check or a listing changes nothing: it only reports.
+  const bool reports = options.check || options.list;
+  if (!reports) mi::CatchStops();
 
   mi::WindowsFileSystem fs;
   mi::WindowsRegistry registry;
@@ -84,7 +86,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   mi::QuietUi quiet(console ? &std::cerr : nullptr);
   std::unique_ptr<mi::Win32Window> window;
   // Closing the window from outside (taskkill, WM_CLOSE) or ending the session stops the run.
-  if (!options.quiet && !options.check) window = mi::MakeWin32Window(&mi::ProcessStop());
+  if (!options.quiet && !reports) window = mi::MakeWin32Window(&mi::ProcessStop());
   mi::UserInterface* shown = window ? static_cast<mi::UserInterface*>(window.get()) : &quiet;
 
   std::ofstream log;
@@ -106,12 +108,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   }
 
   // A check changes nothing, not even a lock file.
-  const mi::LockUse use = options.check ? mi::LockUse::kRead : mi::LockUse::kChange;
+  const mi::LockUse use = reports ? mi::LockUse::kRead : mi::LockUse::kChange;
   auto lock = mi::MakeInstallLock(state_folder, use);
   mi::Environment env{fs, registry, *shown, *lock, package_folder, state_folder,
                       [use](const std::string& folder) { return mi::MakeCoursesLock(folder, use); }};
   env.check = options.check;
   env.recover = options.recover;
+  env.replace = options.replace;
+  env.remove = options.remove;
+  env.remove_course = options.remove_course;
+  env.remove_module = options.remove_module;
+  env.list = options.list;
+  env.list_course = options.list_course;
   env.stop = &mi::ProcessStop();
   env.append_history = mi::HistoryIn(fs, state_folder, "\r\n");
   env.warn = [&](const std::string& text) {
@@ -121,7 +129,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   mi::Form1 form(env);
   int status = window ? window->RunOnFirstActivation([&] { return static_cast<int>(form.Run()); })
                       : static_cast<int>(form.Run());
-  if (options.check) {
+  if (reports) {
     if (log.is_open()) log << form.report();
     if (console || !options.quiet) Tell(form.report(), console);
   }

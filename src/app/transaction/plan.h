@@ -68,7 +68,8 @@ struct NetEffect {
   RenameList renames;                          // each moves an existing file to a free name
   std::vector<FileTransfer> copies;           // after the renames; `from` is where the content is then
   std::vector<std::string> replaced;          // existing files that copies overwrite
-  bool empty() const { return folders_to_create.empty() && renames.empty() && copies.empty(); }
+  std::vector<std::string> removed;           // existing files that go, before the renames
+  bool empty() const { return folders_to_create.empty() && renames.empty() && copies.empty() && removed.empty(); }
 };
 
 struct RegistryWrite {

@@ -103,6 +103,7 @@ struct StagedFileSystem::Node {
   bool loaded = false;                     // a folder whose entries are all known
   bool hidden = false;                     // never listed to searches
   bool replace_ok = false;                 // copies may replace files in this folder
+  bool remove_ok = false;                  // files of this folder may be removed
 
   ChildMap& children() {
     if (!contents) contents = std::make_unique<Contents>();
@@ -579,6 +580,11 @@ void StagedFileSystem::AllowReplacingIn(const std::string& folder) {
   if (node.ok() && node.value() != nullptr) node.value()->replace_ok = true;
 }
 
+void StagedFileSystem::AllowRemovingIn(const std::string& folder) {
+  auto node = Lookup(folder);
+  if (node.ok() && node.value() != nullptr) node.value()->remove_ok = true;
+}
+
 std::string StagedFileSystem::SourceOf(const std::string& path) {
   auto node = Lookup(path);
   if (!node.ok() || node.value() == nullptr || node.value()->kind != EntryKind::kFile) return "";
@@ -672,11 +678,16 @@ Result<NetEffect> StagedFileSystem::GetNetEffect() const {
   for (size_t i = 0; i < vacated.size(); ++i) {
     if (moved_to[i] != nullptr) continue;
     if (vacated[i]->kind != EntryKind::kFile) {
+      if (vacated[i]->parent->remove_ok) {
+        effect.removed.push_back(vacated[i]->Path());
+        continue;
+      }
       return Refuse(ErrorKind::kInvalidInput, "delete the file", vacated[i]->Path(), "it would be lost");
     }
     effect.replaced.push_back(vacated[i]->Path());
   }
   std::sort(effect.replaced.begin(), effect.replaced.end());
+  std::sort(effect.removed.begin(), effect.removed.end());
   return effect;
 }
 

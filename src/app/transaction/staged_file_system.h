@@ -48,6 +48,10 @@ class StagedFileSystem : public FileSystem {
   // is refused, since the file would be lost.
   void AllowReplacingIn(const std::string& folder);
 
+  // Files deleted from this folder (replaced or removed modules' pages) are removed on disk;
+  // anywhere else, deleting a file that was there before is refused, since it would be lost.
+  void AllowRemovingIn(const std::string& folder);
+
   // The real path of the file whose original content the file at `path` now holds; empty
   // when there is no file there.
   std::string SourceOf(const std::string& path);

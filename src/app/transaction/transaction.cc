@@ -412,6 +412,12 @@ Status Transaction::Execute(InstallPlan plan, const std::string& courses_folder,
 
 Status Transaction::Prepare(InstallPlan plan, Journal* out) {
   Journal& journal = *out;
+  // A file that goes is renamed into the journal's folder, whence undoing brings it back and
+  // which goes with the journal once the run is complete; its name is free before any rename
+  // into it.
+  for (size_t i = 0; i < plan.files.removed.size(); ++i) {
+    plan.files.renames.Add(plan.files.removed[i], JoinPath(files_folder_, "removed-" + std::to_string(i)));
+  }
   MI_ASSIGN_OR_RETURN(journal.renames, OrderRenames(std::move(plan.files.renames)));
   journal.id = NewRunId();
   journal.files_at = files_folder_;
