@@ -289,7 +289,38 @@ if [ -n "$stopper" ]; then
   done
 fi
 
-# 11. Two users (two Wine prefixes) whose shells share one folder: their installers take turns,
+# 11. A module's life, unattended: installed, installed again (skipped), changed (refused, then
+# replaced), removed (the course's pages as they were), removed again (refused), and listed.
+layout
+set_shell
+original=$(cd "$drive/Shell/Algebra/Content" && md5sum ./*.rtf ./*.txt)
+life() {  # expected-status what [options...]
+  local want=$1 what=$2
+  shift 2
+  rm -f "$drive/life.log"
+  start /quiet /log 'C:\life.log' "$@"
+  expect "exit status: $what" "$(wait_status)" "$want"
+  [ -z "$(xdotool search --name '^Tesselar$' 2>/dev/null)" ] || fail "$what: a message box was shown"
+}
+life 0 "installed"
+life 0 "installed again"
+grep -q "holds module 4 already, as the package has it" "$drive/life.log" || fail "the second install did not say it skipped"
+printf '{\\rtf1 a better page 2}' >"$drive/Package/Content/00020004.rtf"
+page "$drive/Package/Content" 4 4 package
+printf 'Algebra\r\n1\r\n2\r\n4\r\n4\r\n' >"$drive/Package/info.txt"
+life 1 "a changed module"
+grep -q "start the installer with --replace" "$drive/life.log" || fail "the refusal did not name --replace"
+life 0 "replaced" /replace
+expect "pages after /replace" "$(ls "$drive/Shell/Algebra/Content" | grep -c '\.rtf$')" "16"
+expect "page 11 after /replace" "$(cat "$drive/Shell/Algebra/Content/00110004.rtf")" '{\rtf1 a better page 2}'
+life 0 "listed" /list
+grep -q "  module 4: pages 10-13 (4 pages)" "$drive/life.log" || fail "the listing lacks module 4: $(cat "$drive/life.log")"
+life 0 "removed" /remove Algebra 4
+expect "pages after /remove" "$(cd "$drive/Shell/Algebra/Content" && md5sum ./*.rtf ./*.txt)" "$original"
+life 1 "removed again" /remove Algebra 4
+grep -q "holds no page of module 4" "$drive/life.log" || fail "the second removal did not say why"
+
+# 12. Two users (two Wine prefixes) whose shells share one folder: their installers take turns,
 # and the course is installed whole, once per installer that was not told to wait.
 shared="$work/shared"
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
