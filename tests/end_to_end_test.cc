@@ -16,6 +16,7 @@
 #include <thread>
 #include <fstream>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "platform/posix/file_system_posix.h"
@@ -167,6 +168,24 @@ class EndToEnd : public ::testing::Test {
   bool mounted_ = false;
   fs::path started_from_;  // another package folder to start the installer from, when set
   std::vector<std::string> args_;  // the command line after the program's name
+
+  // Lays a course out and starts the installer on it, again and again, until a SIGKILL `after`
+  // its journal beside the courses appeared lands in the middle of its changes (the journal
+  // stays); false when none did.
+  bool KillInTheMiddle(const std::function<void()>& lay_out, std::chrono::milliseconds after) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      lay_out();
+      const pid_t pid = Start();
+      for (int i = 0; i < 4000 && !fs::exists(shell_ / ".velquin-journal" / "journal"); ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+      }
+      std::this_thread::sleep_for(after);
+      ::kill(pid, SIGKILL);
+      Wait(pid);
+      if (fs::exists(shell_ / ".velquin-journal" / "journal")) return true;
+    }
+    return false;
+  }
 
   RunResult RunWith(std::vector<std::string> args) {
     args_ = std::move(args);
@@ -590,20 +609,13 @@ TEST_F(EndToEnd, RecoverPutsBackAStoppedRunAndInstallsNothing) {
   LargeCourse(kModules, kPerModule, kNew);
   const auto before = Course("Algebra");
   const std::string registry_before = Registry();
-  int stopped = 0;
-  for (int attempt = 0; attempt < 40 && stopped == 0; ++attempt) {
-    LargeCourse(kModules, kPerModule, kNew);
-    Spit(RegistryFile(), registry_before);
-    const pid_t pid = Start();
-    for (int i = 0; i < 4000 && !fs::exists(shell_ / ".velquin-journal" / "journal"); ++i) {
-      std::this_thread::sleep_for(std::chrono::microseconds(250));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ::kill(pid, SIGKILL);
-    Wait(pid);
-    if (fs::exists(shell_ / ".velquin-journal" / "journal")) ++stopped;
-  }
-  ASSERT_EQ(stopped, 1) << "could not stop a run in the middle";
+  ASSERT_TRUE(KillInTheMiddle(
+      [&] {
+        LargeCourse(kModules, kPerModule, kNew);
+        Spit(RegistryFile(), registry_before);
+      },
+      std::chrono::milliseconds(5)))
+      << "could not stop a run in the middle";
   const auto stopped_world = World();
   const RunResult check = RunWith({"--check"});
   EXPECT_EQ(check.status, 1);
@@ -819,19 +831,9 @@ TEST_F(EndToEnd, AnotherUserPutsBackAStoppedRun) {
   LargeCourse(kModules, kPerModule, kNew);
   const auto before = Course("Algebra");
   const std::string registry_before = Registry();
-  int stopped = 0;
-  for (int attempt = 0; attempt < 40 && stopped == 0; ++attempt) {
-    LargeCourse(kModules, kPerModule, kNew);
-    const pid_t pid = Start();
-    // Stop it once its journal beside the courses is there.
-    for (int i = 0; i < 4000 && !fs::exists(shell_ / ".velquin-journal" / "journal"); ++i) {
-      std::this_thread::sleep_for(std::chrono::microseconds(250));
-    }
-    ::kill(pid, SIGKILL);
-    Wait(pid);
-    if (fs::exists(shell_ / ".velquin-journal" / "journal")) ++stopped;
-  }
-  ASSERT_EQ(stopped, 1) << "could not stop a run in the middle";
+  // Stopped once its journal beside the courses is there.
+  ASSERT_TRUE(KillInTheMiddle([&] { LargeCourse(kModules, kPerModule, kNew); }, std::chrono::milliseconds(0)))
+      << "could not stop a run in the middle";
   // Ben starts the installer of another package, which has nothing to install.
   started_from_ = root_ / "Other";
   fs::create_directories(started_from_);
@@ -858,19 +860,8 @@ TEST_F(EndToEnd, AnotherUserPutsBackAStoppedRun) {
 // course is back, it is put back whole.
 TEST_F(EndToEnd, ACourseThatCannotBeReachedKeepsItsJournal) {
   const int kModules = 40, kPerModule = 50, kNew = 100;
-  int stopped = 0;
-  for (int attempt = 0; attempt < 40 && stopped == 0; ++attempt) {
-    LargeCourse(kModules, kPerModule, kNew);
-    const pid_t pid = Start();
-    for (int i = 0; i < 4000 && !fs::exists(shell_ / ".velquin-journal" / "journal"); ++i) {
-      std::this_thread::sleep_for(std::chrono::microseconds(250));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ::kill(pid, SIGKILL);
-    Wait(pid);
-    if (fs::exists(shell_ / ".velquin-journal" / "journal")) ++stopped;
-  }
-  ASSERT_EQ(stopped, 1) << "could not stop a run in the middle";
+  ASSERT_TRUE(KillInTheMiddle([&] { LargeCourse(kModules, kPerModule, kNew); }, std::chrono::milliseconds(5)))
+      << "could not stop a run in the middle";
   fs::rename(shell_ / "Algebra", root_ / "Algebra-away");
   const RunResult away = Run();
   EXPECT_EQ(away.status, 1);

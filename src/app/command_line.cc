@@ -64,6 +64,17 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
   return options;
 }
 
+void ApplyOptions(const Options& options, Environment* env) {
+  env->check = options.check;
+  env->recover = options.recover;
+  env->replace = options.replace;
+  env->remove = options.remove;
+  env->remove_course = options.remove_course;
+  env->remove_module = options.remove_module;
+  env->list = options.list;
+  env->list_course = options.list_course;
+}
+
 std::string Usage() {
   return "Usage: module-installer [--check] [--replace | --recover | --remove COURSE MODULE | --list [COURSE]]\n"
          "                        [--quiet] [--log FILE]\n"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/form1.h"
 #include "platform/status.h"
 
 namespace mi {
@@ -29,6 +30,9 @@ struct Options {
 
 // The options in `args` (without the program's name); an error names what was not understood.
 Result<Options> ParseCommandLine(const std::vector<std::string>& args);
+
+// Gives the run what the options ask of it.
+void ApplyOptions(const Options& options, Environment* env);
 
 // How to use the installer, for --help and after a command line that was not understood.
 std::string Usage();

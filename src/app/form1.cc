@@ -122,6 +122,33 @@ class Form1::ProgressRecorder : public UserInterface {
   std::string replaying_;  // the detail of the frame shown again
 };
 
+// The staged view of the courses and the registry that a plan is worked out on: the
+// procedures work on it while it lives.
+class Form1::Staging {
+ public:
+  Staging(Form1& form, ProgressRecorder& recorder) : form_(form), fs(form.env_.fs), registry(form.env_.registry) {
+    form.fs_ = &fs;
+    form.staged_ = &fs;
+    form.registry_ = &registry;
+    form.ui_ = &recorder;
+  }
+  ~Staging() {
+    form_.fs_ = nullptr;
+    form_.staged_ = nullptr;
+    form_.registry_ = nullptr;
+    form_.ui_ = nullptr;
+  }
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+
+ private:
+  Form1& form_;
+
+ public:
+  StagedFileSystem fs;
+  StagedRegistry registry;
+};
+
 Form1::Form1(const Environment& env) : env_(env) {}
 
 ExitStatus Form1::Fail(const std::string& message) {
@@ -303,25 +330,16 @@ Status Form1::RemoveModule() {
 Result<InstallPlan> Form1::PlanRemoval(ProgressRecorder& recorder) {
   InstallPlan plan;
   plan.package_folder = env_.package_folder;
-  StagedFileSystem staged(env_.fs);
-  StagedRegistry staged_registry(env_.registry);
-  fs_ = &staged;
-  staged_ = &staged;
-  registry_ = &staged_registry;
-  ui_ = &recorder;
+  Staging staging(*this, recorder);
   Status removed = RemoveModule();
-  fs_ = nullptr;
-  staged_ = nullptr;
-  registry_ = nullptr;
-  ui_ = nullptr;
   if (!removed.ok()) {
     const Error& error = removed.error();
     return MakeMessage(error.kind, std::string(env_.check ? "The module would not be removed: " : "Nothing was removed: ") +
                                        error.Message());
   }
   recorder.Compact();
-  MI_ASSIGN_OR_RETURN(plan.files, staged.GetNetEffect());
-  plan.registry = staged_registry.writes();
+  MI_ASSIGN_OR_RETURN(plan.files, staging.fs.GetNetEffect());
+  plan.registry = staging.registry.writes();
   return plan;
 }
 
@@ -540,12 +558,7 @@ Result<InstallPlan> Form1::PlanRecords(ProgressRecorder& recorder, bool* no_shel
   plan.package_folder = env_.package_folder;
   // Every record is worked out first, against the courses as they will stand when its turn
   // comes; what it takes is dropped before the changes are made.
-  StagedFileSystem staged(env_.fs);
-  StagedRegistry staged_registry(env_.registry);
-  fs_ = &staged;
-  staged_ = &staged;
-  registry_ = &staged_registry;
-  ui_ = &recorder;
+  Staging staging(*this, recorder);
   while (NewModuleExist()) {
     if (StopStatus() != 0) return StoppedError();
     auto outcome = InsertModule();
@@ -564,16 +577,12 @@ Result<InstallPlan> Form1::PlanRecords(ProgressRecorder& recorder, bool* no_shel
     ++records_worked_;
   }
   if (!*no_shell) CloseInfoFile();
-  fs_ = nullptr;
-  staged_ = nullptr;
-  registry_ = nullptr;
-  ui_ = nullptr;
 
   recorder.Compact();
-  auto effect = staged.GetNetEffect();
+  auto effect = staging.fs.GetNetEffect();
   if (!effect.ok()) return MakeMessage(ErrorKind::kInvalidInput, "Nothing was installed. " + effect.error().Message());
   plan.files = std::move(effect.value());
-  plan.registry = staged_registry.writes();
+  plan.registry = staging.registry.writes();
   return plan;
 }
 

@@ -116,6 +116,7 @@ class Form1 {
   };
   enum class Outcome { kInstalled, kAlreadyInstalled, kNoShell };
   class ProgressRecorder;
+  class Staging;
 
   // Puts back what a stopped run of this user's changed, and what any stopped run changed in
   // the shell's folder, saying so in the status display; takes the locks of those folders.

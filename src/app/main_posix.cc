@@ -95,14 +95,7 @@ int main(int argc, char** argv) {
     auto lock = mi::MakeInstallLock(state_folder, use);
     mi::Environment env{fs, registry, ui, *lock, package_folder, state_folder,
                         [use](const std::string& folder) { return mi::MakeCoursesLock(folder, use); }};
-    env.check = options.check;
-    env.recover = options.recover;
-    env.replace = options.replace;
-    env.remove = options.remove;
-    env.remove_course = options.remove_course;
-    env.remove_module = options.remove_module;
-    env.list = options.list;
-    env.list_course = options.list_course;
+    mi::ApplyOptions(options, &env);
     env.stop = &mi::ProcessStop();
     env.append_history = mi::HistoryIn(fs, state_folder, "\n");
     env.warn = [&](const std::string& text) {
