@@ -179,6 +179,19 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
  protected:
   void SetUp() override { g_options = GetParam().options; }
   void TearDown() override { g_options = nullptr; }
+
+  // Everything as it is before the run, and once the run has installed with nothing failing.
+  struct Ends {
+    std::map<std::string, std::string> before, installed;
+  };
+  Ends BeforeAndInstalled() const {
+    Ends ends;
+    ends.before = GetParam().make()->Everything();
+    auto clean = GetParam().make();
+    EXPECT_EQ(RunInstaller(clean->fs, clean->registry, kPackage), kExitOk);
+    ends.installed = clean->Everything();
+    return ends;
+  }
 };
 
 void Replace(Environment& env) { env.replace = true; }
@@ -207,10 +220,7 @@ TEST_P(FaultSweep, StoppedAtEveryPoint) {
 // The run is stopped at every point; then the next start is stopped at every point of its
 // undoing; a third start still puts everything back.
 TEST_P(FaultSweep, StoppedAgainWhileUndoing) {
-  const auto before = GetParam().make()->Everything();
-  auto clean = GetParam().make();
-  EXPECT_EQ(RunInstaller(clean->fs, clean->registry, kPackage), kExitOk);
-  const auto installed = clean->Everything();
+  const auto [before, installed] = BeforeAndInstalled();
   int pairs = 0;
   for (int n = 1;; ++n) {
     auto first = GetParam().make();
@@ -257,10 +267,7 @@ TEST_P(FaultSweep, StoppedAgainWhileUndoing) {
 // and everything exactly as it was, having said so; or, asked for once the installation was
 // complete, the run ends installed.
 TEST_P(FaultSweep, StopAskedForAtEveryPoint) {
-  const auto before = GetParam().make()->Everything();
-  auto clean = GetParam().make();
-  ASSERT_EQ(RunInstaller(clean->fs, clean->registry, kPackage), kExitOk);
-  const auto installed = clean->Everything();
+  const auto [before, installed] = BeforeAndInstalled();
   int put_back = 0, before_any_change = 0;
   for (int n = 1;; ++n) {
     auto world = GetParam().make();
@@ -308,10 +315,7 @@ TEST_P(FaultSweep, StopAskedForAtEveryPoint) {
 // and, of what came after, nothing, a part or all, in order. The next start then leaves
 // everything exactly as before or as installed; a run that said it was done stays installed.
 TEST_P(FaultSweep, PowerCutAtEveryFlush) {
-  const auto before = GetParam().make()->Everything();
-  auto clean = GetParam().make();
-  ASSERT_EQ(RunInstaller(clean->fs, clean->registry, kPackage), kExitOk);
-  const auto installed = clean->Everything();
+  const auto [before, installed] = BeforeAndInstalled();
   int disks = 0;
   for (int n = 1;; ++n) {
     auto world = GetParam().make();
@@ -346,10 +350,7 @@ TEST_P(FaultSweep, PowerCutAtEveryFlush) {
 // The power goes in the middle of the run, and again at every flush of the next start while it
 // puts the run back; a third start still leaves everything exactly as before or as installed.
 TEST_P(FaultSweep, PowerCutAgainWhilePuttingBack) {
-  const auto before = GetParam().make()->Everything();
-  auto clean = GetParam().make();
-  ASSERT_EQ(RunInstaller(clean->fs, clean->registry, kPackage), kExitOk);
-  const auto installed = clean->Everything();
+  const auto [before, installed] = BeforeAndInstalled();
   int disks = 0;
   for (int n = 1;; ++n) {
     auto world = GetParam().make();

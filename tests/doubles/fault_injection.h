@@ -39,9 +39,29 @@ struct Faults {
   bool reached() const { return mode != Mode::kNever && count >= at; }
 };
 
-class FaultyFileSystem : public FileSystemWrapper {
+// Forwards every call but the batched ones (CopyFiles, MoveFiles, RenameThrough), which it
+// carries out a file at a time through the calls that a test double overrides, so that each
+// copy, delete and rename counts.
+class OneFileAtATime : public FileSystemWrapper {
  public:
-  FaultyFileSystem(FileSystem& target, Faults& faults) : FileSystemWrapper(target), faults_(faults) {}
+  using FileSystemWrapper::FileSystemWrapper;
+  Status CopyFiles(const std::string& from_folder, const std::vector<std::string>& names,
+                   const std::string& to_folder) override {
+    return FileSystem::CopyFiles(from_folder, names, to_folder);
+  }
+  Status MoveFiles(const std::string& from_folder, const std::string& to_folder,
+                   const std::vector<std::pair<std::string, std::string>>& moves) override {
+    return FileSystem::MoveFiles(from_folder, to_folder, moves);
+  }
+  Status RenameThrough(const std::string& folder, const std::string& via,
+                       const std::vector<std::pair<std::string, std::string>>& moves) override {
+    return FileSystem::RenameThrough(folder, via, moves);
+  }
+};
+
+class FaultyFileSystem : public OneFileAtATime {
+ public:
+  FaultyFileSystem(FileSystem& target, Faults& faults) : OneFileAtATime(target), faults_(faults) {}
 
   Result<EntryKind> Stat(const std::string& path) override {
     MI_RETURN_IF_ERROR(faults_.Next("look at", path));
@@ -74,19 +94,6 @@ class FaultyFileSystem : public FileSystemWrapper {
   Status CopyOneFile(const std::string& source, const std::string& destination) override {
     MI_RETURN_IF_ERROR(faults_.Next("copy to", destination));
     return target_.CopyOneFile(source, destination);
-  }
-  // One file at a time, so that each copy and delete counts and may fail.
-  Status CopyFiles(const std::string& from_folder, const std::vector<std::string>& names,
-                   const std::string& to_folder) override {
-    return FileSystem::CopyFiles(from_folder, names, to_folder);
-  }
-  Status MoveFiles(const std::string& from_folder, const std::string& to_folder,
-                   const std::vector<std::pair<std::string, std::string>>& moves) override {
-    return FileSystem::MoveFiles(from_folder, to_folder, moves);
-  }
-  Status RenameThrough(const std::string& folder, const std::string& via,
-                       const std::vector<std::pair<std::string, std::string>>& moves) override {
-    return FileSystem::RenameThrough(folder, via, moves);
   }
   Status CreateFolder(const std::string& path) override {
     MI_RETURN_IF_ERROR(faults_.Next("create the folder", path));

@@ -12,14 +12,14 @@
 
 #include "doubles/fault_injection.h"
 #include "doubles/memory_file_system.h"
-#include "platform/file_system_wrapper.h"
 
 namespace mi::testing {
 
-class PowerCutFileSystem : public FileSystemWrapper {
+// The batched calls go a file at a time (OneFileAtATime), so that each change is logged.
+class PowerCutFileSystem : public OneFileAtATime {
  public:
   // `cut_at`: the Flush, counted from 1, at which the power goes; 0 for none.
-  PowerCutFileSystem(MemoryFileSystem& target, int cut_at) : FileSystemWrapper(target), cut_at_(cut_at) {}
+  PowerCutFileSystem(MemoryFileSystem& target, int cut_at) : OneFileAtATime(target), cut_at_(cut_at) {}
 
   Status WriteFile(const std::string& path, const std::string& data) override {
     return Log(path, [=](FileSystem& fs) { return fs.WriteFile(path, data); });
@@ -44,19 +44,6 @@ class PowerCutFileSystem : public FileSystemWrapper {
   }
   Status RemoveEmptyFolder(const std::string& path) override {
     return Log(path, [=](FileSystem& fs) { return fs.RemoveEmptyFolder(path); });
-  }
-  // Made of the calls above, so that each is logged.
-  Status CopyFiles(const std::string& from_folder, const std::vector<std::string>& names,
-                   const std::string& to_folder) override {
-    return FileSystem::CopyFiles(from_folder, names, to_folder);
-  }
-  Status MoveFiles(const std::string& from_folder, const std::string& to_folder,
-                   const std::vector<std::pair<std::string, std::string>>& moves) override {
-    return FileSystem::MoveFiles(from_folder, to_folder, moves);
-  }
-  Status RenameThrough(const std::string& folder, const std::string& via,
-                       const std::vector<std::pair<std::string, std::string>>& moves) override {
-    return FileSystem::RenameThrough(folder, via, moves);
   }
   Status Flush(const std::string& path) override {
     if (++flushes_ == cut_at_) throw SimulatedCrash{};
