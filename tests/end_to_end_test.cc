@@ -438,7 +438,7 @@ TEST_F(EndToEnd, AnotherInstallationInProgress) {
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);
   const auto before = World();
   const RunResult busy = Run();
-  EXPECT_EQ(busy.status, 1);
+  EXPECT_EQ(busy.status, 75);  // EX_TEMPFAIL: deployment tools try again later
   EXPECT_EQ(busy.err,
             "Another installation of course modules is in progress. Start this one again when it has finished.\n");
   EXPECT_EQ(World(), before);
@@ -461,7 +461,7 @@ TEST_F(EndToEnd, TwoInstallersStartedTogetherNeverInterleave) {
         // The second to finish finds the module installed already, and skips it.
         if (run->err.find("holds module 21 already, as the package has it") == std::string::npos) ++installed;
       } else {
-        EXPECT_EQ(run->status, 1);
+        EXPECT_EQ(run->status, 75);
         EXPECT_EQ(run->err,
                   "Another installation of course modules is in progress. Start this one again when it has finished.\n");
       }
@@ -810,7 +810,7 @@ TEST_F(EndToEnd, TwoUsersOnOneShellFolderNeverInterleave) {
         if (run->err.find("as the package has it") == std::string::npos) ++installed;
         if (run->err.find("as the package has it") != std::string::npos) ++skipped;
       } else {
-        EXPECT_EQ(run->status, 1) << run->err;
+        EXPECT_EQ(run->status, 75) << run->err;
         EXPECT_EQ(run->err,
                   "Another installation of course modules is in progress. Start this one again when it has finished.\n");
       }
@@ -1118,12 +1118,12 @@ TEST_F(EndToEnd, ALogThatCannotBeOpenedEndsTheRunBeforeAnyChange) {
 }
 
 TEST_F(EndToEnd, HelpAndCommandLinesNotUnderstood) {
-  for (const char* help : {"--help", "/?", "/HELP"}) {
+  for (const char* help : {"--help", "/?", "/HELP", "-h", "--HELP", "/help"}) {
     const RunResult run = RunWith({help});
     EXPECT_EQ(run.status, 0) << help;
-    EXPECT_EQ(run.out.rfind("Usage: module-installer [--check] [--replace | --recover | --remove COURSE MODULE | "
-                            "--list [COURSE]]\n", 0), 0u)
-        << help << run.out;
+    EXPECT_EQ(run.out.rfind("Usage: module-installer [OPTION]...\n", 0), 0u) << help << run.out;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
   }
   WorkedExample();
   const auto before = World();
@@ -1145,6 +1145,40 @@ TEST_F(EndToEnd, HelpAndCommandLinesNotUnderstood) {
     EXPECT_NE(run.err.find("Usage: module-installer"), std::string::npos) << run.err;
     EXPECT_EQ(World(), before) << c.named;
   }
+}
+
+// Every spelling an administrator or a deployment tool writes: any letter case, a value after
+// "=" or ":", /norestart; and a command line not understood with --quiet and a log goes to the
+// log.
+TEST_F(EndToEnd, OptionsInEverySpelling) {
+  const RunResult version = RunWith({"--VERSION"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "module-installer 1.0.0\n");
+  WorkedExample();
+  const auto before = World();
+  const fs::path log = root_ / "spelt.log";
+  struct Case {
+    std::vector<std::string> args;
+  } const checks[] = {
+      {{"--CHECK", "--log=" + log.string()}},
+      {{"/Check", "/log:" + log.string(), "/norestart"}},
+      {{"--check", "/LOG=" + log.string(), "--NoRestart", "--quiet"}},
+  };
+  for (const auto& c : checks) {
+    fs::remove(log);
+    const RunResult run = RunWith(c.args);
+    EXPECT_EQ(run.status, 0) << c.args[0] << run.err;
+    EXPECT_NE(Slurp(log).find("The package can be installed.\n"), std::string::npos) << c.args[1];
+  }
+  EXPECT_EQ(World(), before);
+  fs::remove(log);
+  const RunResult unknown = RunWith({"/quiet", "/S", "/log:" + log.string()});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("\"/S\" is not one the installer knows"), std::string::npos) << unknown.err;
+  const std::string written = Slurp(log);
+  EXPECT_NE(written.find("\"/S\" is not one the installer knows"), std::string::npos) << written;
+  EXPECT_TRUE(LastLine(written).ends_with(" nothing was installed, exit status 1")) << written;
+  EXPECT_EQ(World(), before);
 }
 
 TEST_F(EndToEnd, TheHistorySaysWhatWasInstalledWhenAndFromWhere) {

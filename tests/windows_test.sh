@@ -289,6 +289,22 @@ if [ -n "$stopper" ]; then
   done
 fi
 
+# 10b. Deployment tools' command lines: /quiet with an option it does not know shows no box and
+# never waits, its message in the log; /norestart and /log:FILE are understood.
+layout
+set_shell
+for unknown in /S /VERYSILENT /log; do
+  rm -f "$drive/deploy.log"
+  if [ "$unknown" = /log ]; then start /quiet /log; else start /quiet "$unknown" '/log:C:\deploy.log'; fi
+  expect "exit status of /quiet $unknown" "$(wait_status)" "1"
+  [ -z "$(xdotool search --name '^Tesselar$' 2>/dev/null)" ] || fail "/quiet $unknown showed a message box"
+  [ "$unknown" = /log ] || grep -q "is not one the installer knows" "$drive/deploy.log" ||
+    fail "/quiet $unknown: the log lacks the message: $(cat "$drive/deploy.log" 2>/dev/null)"
+done
+start /quiet /norestart '/log:C:\deploy.log'
+expect "exit status of /quiet /norestart /log:FILE" "$(wait_status)" "0"
+grep -q "installed, exit status 0" "$drive/deploy.log" || fail "/log:FILE did not log the run"
+
 # 11. A module's life, unattended: installed, installed again (skipped), changed (refused, then
 # replaced), removed (the course's pages as they were), removed again (refused), and listed.
 layout
@@ -352,7 +368,7 @@ for tag in a b; do
   status=$(cat "$work/status-$tag" 2>/dev/null || echo "still running")
   case "$status" in
     0) installed=$((installed + 1)) ;;
-    1) ;;
+    1618) ;;  # told to wait: another installation is in progress
     *) fail "installer $tag of two users ended with $status" ;;
   esac
 done

@@ -3,15 +3,39 @@
 namespace mi {
 namespace {
 
-// The option's name when `arg` spells one: "--name", or "/name" in any letter case.
-std::optional<std::string> OptionName(const std::string& arg) {
-  if (arg.rfind("--", 0) == 0 && arg.size() > 2) return arg.substr(2);
-  if (arg.size() > 1 && arg[0] == '/') {
-    std::string name = arg.substr(1);
-    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return name == "?" ? "help" : name;
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
+}
+
+// An option as written: its name (in small letters, "?" and "h" as "help") and the value
+// written into the same word ("--log=FILE", "/log:FILE", "/log=FILE").
+struct Spelt {
+  std::string name;
+  std::optional<std::string> value;
+};
+
+// The option that `arg` spells: "--name", "-h", or "/name", each in any letter case.
+std::optional<Spelt> OptionName(const std::string& arg) {
+  std::string body;
+  if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
+    body = arg.substr(2);
+  } else if (arg.size() > 1 && arg[0] == '/') {
+    body = arg.substr(1);
+  } else if (arg == "-h" || arg == "-H" || arg == "-?") {
+    return Spelt{"help", std::nullopt};
+  } else {
+    return std::nullopt;
   }
-  return std::nullopt;
+  Spelt spelt;
+  const size_t split = body.find_first_of(arg[0] == '/' ? "=:" : "=");
+  if (split != std::string::npos) {
+    spelt.value = body.substr(split + 1);
+    body.resize(split);
+  }
+  spelt.name = Lower(body);
+  if (spelt.name == "?" || spelt.name == "h") spelt.name = "help";
+  return spelt;
 }
 
 Error NotUnderstood(const std::string& what) {
@@ -24,17 +48,29 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
   Options options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const auto name = OptionName(arg);
-    if (!name) return NotUnderstood("The command line holds \"" + arg + "\", which is not an option.");
-    if (*name == "check") {
+    const auto spelt = OptionName(arg);
+    if (!spelt) return NotUnderstood("The command line holds \"" + arg + "\", which is not an option.");
+    const std::string& name = spelt->name;
+    // The value of an option that takes one: written into the option's word, or the next word.
+    auto value = [&]() -> std::optional<std::string> {
+      if (spelt->value) return spelt->value->empty() ? std::nullopt : spelt->value;
+      if (i + 1 >= args.size() || args[i + 1].empty()) return std::nullopt;
+      return args[++i];
+    };
+    if (spelt->value && name != "log") {
+      return NotUnderstood("The option \"" + arg + "\" takes no value.");
+    }
+    if (name == "check") {
       options.check = true;
-    } else if (*name == "quiet") {
+    } else if (name == "quiet") {
       options.quiet = true;
-    } else if (*name == "recover") {
+    } else if (name == "norestart") {
+      // Added by deployment tools out of habit: the installer never restarts anything.
+    } else if (name == "recover") {
       options.recover = true;
-    } else if (*name == "replace") {
+    } else if (name == "replace") {
       options.replace = true;
-    } else if (*name == "remove") {
+    } else if (name == "remove") {
       if (i + 2 >= args.size() || args[i + 1].empty() || OptionName(args[i + 1])) {
         return NotUnderstood("The option \"" + arg + "\" needs the course and the module number after it.");
       }
@@ -47,21 +83,38 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
       options.remove_course = args[i + 1];
       options.remove_module = std::stoi(module);
       i += 2;
-    } else if (*name == "list") {
+    } else if (name == "list") {
       options.list = true;
       if (i + 1 < args.size() && !args[i + 1].empty() && !OptionName(args[i + 1])) options.list_course = args[++i];
-    } else if (*name == "help") {
+    } else if (name == "help") {
       options.help = true;
-    } else if (*name == "log") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        return NotUnderstood("The option \"" + arg + "\" needs the name of the log file after it.");
-      }
-      options.log = args[++i];
+    } else if (name == "version") {
+      options.version = true;
+    } else if (name == "log") {
+      const auto file = value();
+      if (!file) return NotUnderstood("The option \"" + arg + "\" needs the name of the log file after it.");
+      options.log = *file;
     } else {
       return NotUnderstood("The option \"" + arg + "\" is not one the installer knows.");
     }
   }
   return options;
+}
+
+CommandLineHints HintsIn(const std::vector<std::string>& args) {
+  CommandLineHints hints;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const auto spelt = OptionName(args[i]);
+    if (!spelt) continue;
+    if (spelt->name == "quiet") hints.quiet = true;
+    if (spelt->name != "log") continue;
+    if (spelt->value && !spelt->value->empty()) {
+      hints.log = spelt->value;
+    } else if (!spelt->value && i + 1 < args.size() && !args[i + 1].empty()) {
+      hints.log = args[i + 1];
+    }
+  }
+  return hints;
 }
 
 void ApplyOptions(const Options& options, Environment* env) {
@@ -76,23 +129,35 @@ void ApplyOptions(const Options& options, Environment* env) {
 }
 
 std::string Usage() {
-  return "Usage: module-installer [--check] [--replace | --recover | --remove COURSE MODULE | --list [COURSE]]\n"
-         "                        [--quiet] [--log FILE]\n"
-         "Installs the course modules that info.txt, next to the installer, lists; a module already in its\n"
-         "course, as the package has it, is skipped.\n"
-         "  --check, /check        work the package out and report what an installation would do; change nothing\n"
-         "  --replace, /replace    a module already in its course is replaced by the package's, in its place\n"
-         "  --remove COURSE MODULE take the module out of the course and close the gap in the numbering;\n"
-         "                         its question and image files stay (other modules may share them)\n"
-         "  --list [COURSE]        each course (or the one named): its modules in page order, and TotalMods\n"
-         "  --recover, /recover    put back an installation that was stopped; install nothing\n"
-         "  --quiet, /quiet        no window and no message box: nothing waits for a person\n"
-         "  --log FILE, /log FILE  append a record of the run to FILE\n"
-         "  --help, /?             show this\n"
-         "Exit status: 0 installed (or nothing to install), 1 nothing was installed (the reason was shown),\n"
-         "2 the shell is not installed, 128 + the signal (130 for Ctrl-C; 1602 on Windows) stopped, and\n"
-         "every change was put back.";
+  return "Usage: module-installer [OPTION]...\n"
+         "Installs the course modules that info.txt, next to the installer, lists; a\n"
+         "module already in its course, as the package has it, is skipped.\n"
+         "\n"
+         "  --check, /check          report what an installation would do; change nothing\n"
+         "  --replace, /replace      replace a module already in its course, in its place\n"
+         "  --remove COURSE MODULE   take the module out of the course and close the gap;\n"
+         "  /remove COURSE MODULE      its question and image files stay (other modules\n"
+         "                             may use them)\n"
+         "  --list [COURSE]          each course (or the one named): its modules in page\n"
+         "  /list [COURSE]             order, gaps, doubled numbers, and TotalMods\n"
+         "  --recover, /recover      put back an installation that was stopped; install\n"
+         "                           nothing\n"
+         "  --quiet, /quiet          no window and no message box: nothing waits for a\n"
+         "                           person\n"
+         "  --log FILE, /log FILE    add a record of the run to FILE (also --log=FILE,\n"
+         "                           /log:FILE)\n"
+         "  --norestart, /norestart  accepted, and does nothing\n"
+         "  --help, -h, /?, /help    show this\n"
+         "  --version, /version      show the version\n"
+         "Options may be written in any letter case.\n"
+         "\n"
+         "Exit status: 0 installed, already installed, or nothing to install; 1 nothing\n"
+         "was installed (the reason was shown); 2 the shell is not installed; 75 (1618\n"
+         "on Windows) another installation is in progress: try again later; 128 + the\n"
+         "signal (130 for Ctrl-C; 1602 on Windows) stopped: every change was put back.";
 }
+
+std::string VersionText() { return std::string("module-installer ") + kVersion; }
 
 std::string LogNotOpened(const std::string& path) {
   return "Nothing was installed: the log file \"" + path +

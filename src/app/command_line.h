@@ -25,17 +25,28 @@ struct Options {
   bool list = false;  // list the courses, or the one named
   std::string list_course;
   bool help = false;
+  bool version = false;
   std::optional<std::string> log;  // the file the run's record is appended to
 };
 
 // The options in `args` (without the program's name); an error names what was not understood.
 Result<Options> ParseCommandLine(const std::vector<std::string>& args);
 
+// What a command line that was not understood still says about where its message goes: with
+// --quiet anywhere on it, never to a window or a box; with a log file, to the log.
+struct CommandLineHints {
+  bool quiet = false;
+  std::optional<std::string> log;
+};
+CommandLineHints HintsIn(const std::vector<std::string>& args);
+
 // Gives the run what the options ask of it.
 void ApplyOptions(const Options& options, Environment* env);
 
 // How to use the installer, for --help and after a command line that was not understood.
 std::string Usage();
+// What --version shows.
+std::string VersionText();
 
 // Why a run ended before it began: the log file it was given could not be opened.
 std::string LogNotOpened(const std::string& path);

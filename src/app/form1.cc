@@ -169,7 +169,10 @@ ExitStatus Form1::Run() {
   if (!read_only || FolderExists(env_.fs, env_.state_folder).value_or(false)) {
     auto locked = env_.lock.TryAcquire();
     if (!locked.ok()) return Fail(locked.error().Message());
-    if (!locked.value()) return Fail(kBusyMessage);
+    if (!locked.value()) {
+      env_.ui.ShowMessage(kBusyMessage);
+      return static_cast<ExitStatus>(env_.busy_status);
+    }
   }
 
   // Every course lies in the shell's folder; its installers meet there.
@@ -186,6 +189,11 @@ ExitStatus Form1::Run() {
   transaction.SetStop(env_.stop);
   // Putting back a stopped run is not stopped: a stop asked for meanwhile is taken after it.
   if (auto recovered = RecoverInterrupted(transaction, shell_folder); !recovered.ok()) {
+    // Another installer in the shell's folder: try again later, as deployment tools do.
+    if (recovered.error().kind == ErrorKind::kBusy) {
+      env_.ui.ShowMessage(recovered.error().Message());
+      return static_cast<ExitStatus>(env_.busy_status);
+    }
     return Fail(recovered.error().Message());
   }
   if (env_.recover) return Recovered();
@@ -866,6 +874,10 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
       // A check needs no right to change the courses: where this user may not make the lock
       // file, the check reads the courses as they stand.
       Status locked = LockCourses(shell_folder);
+      if (!locked.ok() && locked.error().kind == ErrorKind::kBusy) {
+        Refused(locked.error().Message());
+        return static_cast<ExitStatus>(env_.busy_status);
+      }
       if (!locked.ok() && locked.error().kind != ErrorKind::kAccessDenied) return Refused(locked.error().Message());
     }
   }

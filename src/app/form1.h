@@ -72,6 +72,9 @@ struct Environment {
   // List the courses (or only `list_course`), their modules and TotalMods, rather than install.
   bool list = false;
   std::string list_course;
+  // The exit status when another installation is in progress, which deployment tools try
+  // again on: 75 on Linux (EX_TEMPFAIL), 1618 on Windows (the Windows Installer's).
+  int busy_status = kExitFailed;
   // A stop asked for by the person or the system; the run then ends with the exit status it
   // asks for, once it has put back what it changed. None where not given.
   const StopRequest* stop = nullptr;

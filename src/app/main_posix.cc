@@ -33,14 +33,22 @@ int main(int argc, char** argv) {
   // goes on: the signal would stop it in the middle of its changes.
   ::signal(SIGPIPE, SIG_IGN);
   mi::PrepareHeap(30 << 20);
-  auto parsed = mi::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  auto parsed = mi::ParseCommandLine(args);
   if (!parsed.ok()) {
-    std::cerr << parsed.error().Message() << '\n';
+    const std::string message = parsed.error().Message();
+    std::cerr << message << '\n';
+    // A log named on the command line gets the message too, as deployment tools read it.
+    if (const auto hints = mi::HintsIn(args); hints.log) {
+      std::ofstream log(*hints.log, std::ios::app | std::ios::binary);
+      log << mi::LogOpening(mi::NowIso8601(), mi::Options{}, mi::ExecutableFolder()) << '\n' << message << '\n'
+          << mi::LogClosing(mi::NowIso8601(), mi::Options{}, mi::kExitFailed, false) << '\n';
+    }
     return mi::kExitFailed;
   }
   const mi::Options& options = parsed.value();
-  if (options.help) {
-    std::cout << mi::Usage() << '\n';
+  if (options.help || options.version) {
+    std::cout << (options.help ? mi::Usage() : mi::VersionText()) << '\n';
     return mi::kExitOk;
   }
   // Ctrl-C, a closed terminal or a plain kill stops an installation at its next safe point,
@@ -96,6 +104,7 @@ int main(int argc, char** argv) {
     mi::Environment env{fs, registry, ui, *lock, package_folder, state_folder,
                         [use](const std::string& folder) { return mi::MakeCoursesLock(folder, use); }};
     mi::ApplyOptions(options, &env);
+    env.busy_status = 75;  // EX_TEMPFAIL: try again later
     env.stop = &mi::ProcessStop();
     env.append_history = mi::HistoryIn(fs, state_folder, "\n");
     env.warn = [&](const std::string& text) {

@@ -60,15 +60,25 @@ void Tell(const std::string& text, bool console) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  auto parsed = mi::ParseCommandLine(Arguments());
+  const std::vector<std::string> args = Arguments();
+  auto parsed = mi::ParseCommandLine(args);
   const bool console = AttachToParentConsole();
   if (!parsed.ok()) {
-    Tell(parsed.error().Message(), console);
+    // With /quiet anywhere on the command line, nothing waits for a person: the message goes to
+    // the log and the console, never to a box.
+    const std::string message = parsed.error().Message();
+    const auto hints = mi::HintsIn(args);
+    if (hints.log) {
+      std::ofstream log(std::filesystem::path(mi::Wide(*hints.log)), std::ios::app | std::ios::binary);
+      log << mi::LogOpening(mi::NowIso8601(), mi::Options{}, mi::ExecutableFolder()) << "\r\n" << message << "\r\n"
+          << mi::LogClosing(mi::NowIso8601(), mi::Options{}, mi::kExitFailed, false) << "\r\n";
+    }
+    if (!hints.quiet || console) Tell(message, console);
     return mi::kExitFailed;
   }
   const mi::Options& options = parsed.value();
-  if (options.help) {
-    Tell(mi::Usage(), console);
+  if (options.help || options.version) {
+    Tell(options.help ? mi::Usage() : mi::VersionText(), console);
     return mi::kExitOk;
   }
   // Ctrl-C, Ctrl-Break, a closed console, logoff and shutdown stop an installation at its next
@@ -113,6 +123,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   mi::Environment env{fs, registry, *shown, *lock, package_folder, state_folder,
                       [use](const std::string& folder) { return mi::MakeCoursesLock(folder, use); }};
   mi::ApplyOptions(options, &env);
+  env.busy_status = 1618;  // the Windows Installer's "another installation is in progress"
   env.stop = &mi::ProcessStop();
   env.append_history = mi::HistoryIn(fs, state_folder, "\r\n");
   env.warn = [&](const std::string& text) {
