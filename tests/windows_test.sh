@@ -368,7 +368,7 @@ for tag in a b; do
   status=$(cat "$work/status-$tag" 2>/dev/null || echo "still running")
   case "$status" in
     0) installed=$((installed + 1)) ;;
-    1618) ;;  # told to wait: another installation is in progress
+    82) ;;  # told to wait: 1618, another installation is in progress (Unix keeps its low 8 bits)
     *) fail "installer $tag of two users ended with $status" ;;
   esac
 done

@@ -151,6 +151,12 @@ class Form1::Staging {
 
 Form1::Form1(const Environment& env) : env_(env) {}
 
+ExitStatus Form1::Fail(const Error& error) {
+  env_.ui.ShowMessage(error.Message());
+  // Another installation in the way: try again later, which deployment tools do on this status.
+  return error.kind == ErrorKind::kBusy ? static_cast<ExitStatus>(env_.busy_status) : kExitFailed;
+}
+
 ExitStatus Form1::Fail(const std::string& message) {
   env_.ui.ShowMessage(message);
   return kExitFailed;
@@ -168,7 +174,7 @@ ExitStatus Form1::Run() {
   // installer of the user's can hold its lock, and it is not made.
   if (!read_only || FolderExists(env_.fs, env_.state_folder).value_or(false)) {
     auto locked = env_.lock.TryAcquire();
-    if (!locked.ok()) return Fail(locked.error().Message());
+    if (!locked.ok()) return Fail(locked.error());
     if (!locked.value()) {
       env_.ui.ShowMessage(kBusyMessage);
       return static_cast<ExitStatus>(env_.busy_status);
@@ -177,7 +183,7 @@ ExitStatus Form1::Run() {
 
   // Every course lies in the shell's folder; its installers meet there.
   auto shell = GetCoursesFolder(env_.registry);
-  if (!shell.ok()) return Fail(shell.error().Message());
+  if (!shell.ok()) return Fail(shell.error());
   // As the system resolves it (a short name, "..", a share), so that the course found is the
   // course the system would open.
   shell_folder_as_given_ = shell.value();
@@ -189,19 +195,14 @@ ExitStatus Form1::Run() {
   transaction.SetStop(env_.stop);
   // Putting back a stopped run is not stopped: a stop asked for meanwhile is taken after it.
   if (auto recovered = RecoverInterrupted(transaction, shell_folder); !recovered.ok()) {
-    // Another installer in the shell's folder: try again later, as deployment tools do.
-    if (recovered.error().kind == ErrorKind::kBusy) {
-      env_.ui.ShowMessage(recovered.error().Message());
-      return static_cast<ExitStatus>(env_.busy_status);
-    }
-    return Fail(recovered.error().Message());
+    return Fail(recovered.error());
   }
   if (env_.recover) return Recovered();
   if (StopStatus() != 0) return Stopped(false);
   if (env_.remove) return Remove(&transaction, shell_folder);
 
   auto opened = OpenInfoFile();
-  if (!opened.ok()) return Fail(opened.error().Message());
+  if (!opened.ok()) return Fail(opened.error());
   if (!opened.value()) {
     return Fail("Nothing was installed: there is no module list, info.txt, in the package folder \"" +
                 env_.fs.DisplayPath(env_.package_folder) +
@@ -222,7 +223,7 @@ ExitStatus Form1::Run() {
   } else if (planned.error().kind == ErrorKind::kStopped) {
     return Stopped(false);
   } else {
-    return Fail(planned.error().Message());
+    return Fail(planned.error());
   }
 
   // What the person should know before the changes are made.
@@ -232,7 +233,7 @@ ExitStatus Form1::Run() {
   }
   if (auto done = MakeChanges(transaction, std::move(plan), shell_folder, recorder); !done.ok()) {
     if (done.error().kind == ErrorKind::kStopped) return Stopped(changes_begun_);
-    return Fail(done.error().Message());
+    return Fail(done.error());
   }
   std::string skipped;
   for (const auto& report : reports_) {
@@ -366,11 +367,11 @@ ExitStatus Form1::Remove(Transaction* transaction, const std::string& shell_fold
   }
   if (!planned.ok()) {
     if (planned.error().kind == ErrorKind::kStopped) return Stopped(false);
-    return Fail(planned.error().Message());
+    return Fail(planned.error());
   }
   if (auto done = MakeChanges(*transaction, std::move(planned.value()), shell_folder, recorder); !done.ok()) {
     if (done.error().kind == ErrorKind::kStopped) return Stopped(changes_begun_);
-    return Fail(done.error().Message());
+    return Fail(done.error());
   }
   const RecordReport& report = reports_.back();
   AppendHistory(env_.fs.DisplayPath(env_.package_folder) + "\t" + report.course + "\tremoved module " +

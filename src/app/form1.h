@@ -157,6 +157,8 @@ class Form1 {
   ExitStatus Remove(Transaction* transaction, const std::string& shell_folder);
 
   ExitStatus Fail(const std::string& message);
+  // Shows why the run ends; another installation in the way ends it with env_.busy_status.
+  ExitStatus Fail(const Error& error);
   // The stop's exit status, once one was asked for; else 0.
   int StopStatus() const { return env_.stop == nullptr ? 0 : env_.stop->status(); }
   // Ends a run that was asked to stop, saying whether it had changed anything (all of which was

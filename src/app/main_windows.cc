@@ -90,7 +90,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   mi::WindowsFileSystem fs;
   mi::WindowsRegistry registry;
-  const std::string package_folder = mi::ExecutableFolder();
+  // As the system resolves it, as the shell's folder is: started through a short (8.3) name, as
+  // a self-extractor in a short %TEMP% starts it, the package's own folders are still found.
+  const std::string package_folder = fs.ResolvedPath(mi::ExecutableFolder());
   const std::string state_folder = mi::StateFolder();
   // Messages of a quiet run or a check go to the console where there is one (and the log).
   mi::QuietUi quiet(console ? &std::cerr : nullptr);
