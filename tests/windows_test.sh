@@ -289,6 +289,18 @@ if [ -n "$stopper" ]; then
   done
 fi
 
+# 10a. Output redirected at a command prompt receives the report and the help, and no box waits.
+layout
+set_shell
+rm -f "$drive/report.txt" "$drive/help.txt"
+(cd "$drive/Package" && timeout 120 "$wine" cmd /c 'C:\Package\module-installer.exe /check > C:\report.txt' \
+  >/dev/null 2>&1) || fail "/check > report.txt did not end"
+grep -q "The package can be installed." "$drive/report.txt" 2>/dev/null ||
+  fail "/check > report.txt captured: $(cat "$drive/report.txt" 2>/dev/null)"
+(cd "$drive/Package" && timeout 120 "$wine" cmd /c 'C:\Package\module-installer.exe /? > C:\help.txt' \
+  >/dev/null 2>&1) || fail "/? > help.txt did not end"
+grep -q "^Usage: module-installer" "$drive/help.txt" 2>/dev/null || fail "/? > help.txt captured nothing"
+
 # 10b. Deployment tools' command lines: /quiet with an option it does not know shows no box and
 # never waits, its message in the log; /norestart and /log:FILE are understood.
 layout

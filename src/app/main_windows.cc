@@ -36,12 +36,23 @@ std::vector<std::string> Arguments() {
   return args;
 }
 
-// The console of the program that started this one, where there is one (a command prompt, a
-// script); a GUI program has none of its own.
+// Whether the standard handle `which` was given to this program as a file or a pipe (as
+// "> report.txt" or "| find" at a command prompt give it).
+bool Redirected(DWORD which) {
+  HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(handle);
+  return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+}
+
+// Where text for the person can go without a box: the console of the program that started this
+// one (a command prompt, a script), or a file or pipe that its output was redirected to; a GUI
+// program has no console of its own.
 bool AttachToParentConsole() {
-  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
-  std::freopen("CONOUT$", "w", stdout);
-  std::freopen("CONOUT$", "w", stderr);
+  const bool out = Redirected(STD_OUTPUT_HANDLE), err = Redirected(STD_ERROR_HANDLE);
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return out;
+  if (!out) std::freopen("CONOUT$", "w", stdout);
+  if (!err) std::freopen("CONOUT$", "w", stderr);
   SetConsoleOutputCP(CP_UTF8);  // the installer's text is UTF-8
   return true;
 }
