@@ -806,9 +806,13 @@ TEST_F(EndToEnd, TwoUsersOnOneShellFolderNeverInterleave) {
     int installed = 0, skipped = 0;
     for (const RunResult* run : {&first, &second}) {
       if (run->status == 0) {
-        // The second finds the module installed already, and skips it.
-        if (run->err.find("as the package has it") == std::string::npos) ++installed;
-        if (run->err.find("as the package has it") != std::string::npos) ++skipped;
+        ++installed;
+      } else if (run->status == 1) {
+        // After the other user's installation: the module is in the course, but this user's own
+        // registry has no TotalMods for it, so it is not installed for this user.
+        EXPECT_NE(run->err.find("holds module 41 already, as pages 201-220, but its TotalMods is not set, not \"41\""),
+                  std::string::npos) << run->err;
+        ++skipped;
       } else {
         EXPECT_EQ(run->status, 75) << run->err;
         EXPECT_EQ(run->err,
@@ -820,7 +824,7 @@ TEST_F(EndToEnd, TwoUsersOnOneShellFolderNeverInterleave) {
     EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(kModules, kPerModule, kNew, 1)) << "round " << round;
     EXPECT_FALSE(fs::exists(shell_ / ".velquin-lock")) << "round " << round;
   }
-  std::cout << rounds << " rounds, " << both << " with the second finding the module installed already\n";
+  std::cout << rounds << " rounds, " << both << " with the second finding the module in the course already\n";
 }
 
 // A stopped run of one user is put back by another user's installer; the first user's next

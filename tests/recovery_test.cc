@@ -37,6 +37,48 @@ ExitStatus RunAs(const std::string& state, FileSystem& fs, Registry& registry, c
   return form.Run();
 }
 
+// A drive that goes away: from the `gone_at`-th rename on, everything below `folder` is out of
+// reach, as a network share that dropped is (nothing seems to be there, and nothing can be
+// done there), until `back` is set.
+class VanishingFileSystem : public FileSystemWrapper {
+ public:
+  VanishingFileSystem(FileSystem& target, std::string folder, int gone_at)
+      : FileSystemWrapper(target), folder_(std::move(folder)), gone_at_(gone_at) {}
+  bool back = false;
+  bool gone() const { return !back && renames_ >= gone_at_; }
+
+  Result<EntryKind> Stat(const std::string& path) override {
+    return Away(path) ? Result<EntryKind>(EntryKind::kNone) : target_.Stat(path);
+  }
+  Result<std::string> FileId(const std::string& path) override {
+    return Away(path) ? Result<std::string>(std::string()) : target_.FileId(path);
+  }
+  Status Rename(const std::string& from, const std::string& to) override {
+    if (Away(from) || Away(to)) return Unreachable(from);
+    ++renames_;
+    return target_.Rename(from, to);
+  }
+  Status DeleteFile(const std::string& path) override {
+    return Away(path) ? Unreachable(path) : target_.DeleteFile(path);
+  }
+  Status CopyOneFile(const std::string& source, const std::string& destination) override {
+    return Away(source) || Away(destination) ? Unreachable(destination) : target_.CopyOneFile(source, destination);
+  }
+  Status RemoveEmptyFolder(const std::string& path) override {
+    return Away(path) ? Unreachable(path) : target_.RemoveEmptyFolder(path);
+  }
+  Status Flush(const std::string& path) override { return Away(path) ? Unreachable(path) : target_.Flush(path); }
+
+ private:
+  bool Away(const std::string& path) const { return gone() && path.rfind(folder_, 0) == 0; }
+  static Error Unreachable(const std::string& path) {
+    return MakeError(ErrorKind::kNotFound, "reach", path, "The network path was not found");
+  }
+  std::string folder_;
+  int gone_at_;
+  int renames_ = 0;
+};
+
 // The worked example, with two users whose shells share one folder.
 struct SharedShell {
   MemoryFileSystem fs;
@@ -234,6 +276,31 @@ TEST_F(RecoveryTest, FoldersThatExistUnderAnotherNameAreNeitherCreatedNorRemoved
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_NE(ui.messages[0].find("exists already"), std::string::npos) << ui.messages[0];
   EXPECT_EQ(world_->Shell(), before);
+}
+
+// The course's drive goes away in the middle of the renames: the run cannot put everything back,
+// so it does not say it did, and keeps its journal; once the drive is back, the next start puts
+// the course back exactly.
+TEST(Recovery, ADriveThatGoesAwayIsNeverReportedAsPutBack) {
+  for (int gone_at = 1; gone_at <= 6; ++gone_at) {
+    SharedShell shared;
+    // Renames alone: a copy that replaced a file would fail to come back anyway.
+    ASSERT_TRUE(shared.fs.DeleteFile("D:\\Package\\Questions\\q.xml").ok());
+    const Snapshot before = shared.Shell();
+    VanishingFileSystem fs(shared.fs, "C:\\Shell\\Algebra", gone_at);
+    RecordingUi ui;
+    EXPECT_EQ(RunAs("C:\\Ana", fs, shared.ana, kPackage, &ui), kExitFailed) << gone_at;
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].find("every change was put back"), std::string::npos) << ui.messages[0];
+    EXPECT_NE(ui.messages[0].find("will be put back when the installer is next started"), std::string::npos)
+        << ui.messages[0];
+    EXPECT_EQ(shared.fs.Stat("C:\\Shell\\.velquin-journal\\journal").value(), EntryKind::kFile) << gone_at;
+    fs.back = true;
+    EXPECT_EQ(RunAs("C:\\Ana", shared.fs, shared.ana, kNoPackage), kExitOk) << gone_at;
+    Snapshot after = shared.Shell();
+    std::erase_if(after, [](const auto& entry) { return entry.first.rfind(".velquin-", 0) == 0; });
+    EXPECT_EQ(after, before) << gone_at;
+  }
 }
 
 }  // namespace

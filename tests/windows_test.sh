@@ -363,7 +363,7 @@ run_as() {  # prefix tag
   (
     status=0
     cd "$shared/Package" && WINEPREFIX="$1" "$wine" "$(winpath "$shared/Package")\\module-installer.exe" \
-      >/dev/null 2>&1 || status=$?
+      /log "$(winpath "$work/run-$2.log")" >/dev/null 2>&1 || status=$?
     echo "$status" >"$work/status-$2"
   ) &
 }
@@ -381,6 +381,11 @@ for tag in a b; do
   case "$status" in
     0) installed=$((installed + 1)) ;;
     82) ;;  # told to wait: 1618, another installation is in progress (Unix keeps its low 8 bits)
+    1)
+      # After the other user's: the module is in the course, but this user's own registry has
+      # no TotalMods for it, so it is not "already installed" for this user.
+      grep -q "holds module 21 already, as pages 201-250, but its TotalMods is not set" "$work/run-$tag.log" ||
+        fail "installer $tag of two users ended with 1: $(tr -d '\r' <"$work/run-$tag.log" | tail -n 3)" ;;
     *) fail "installer $tag of two users ended with $status" ;;
   esac
 done

@@ -376,9 +376,19 @@ Status Transaction::UndoFiles(const Journal& journal, size_t folders_made) {
     if (removed.ok() || removed.error().kind == ErrorKind::kNotEmpty) continue;  // not empty: not ours alone
     attempt(removed);
   }
+  // A folder that held the run's changes and is not there now was not emptied by the undo: its
+  // drive or share went away, and what looked absent in it may only be out of reach. Nothing is
+  // said to be put back then, and the journal stays for the next start.
+  const std::set<std::string> created(journal.folders.begin(), journal.folders.end());
   for (const auto& folder : touched) {
     auto exists = FolderExists(fs_, folder);
-    if (attempt(exists.status()) && exists.value()) attempt(fs_.Flush(folder));
+    if (!attempt(exists.status())) continue;
+    if (exists.value()) {
+      attempt(fs_.Flush(folder));
+    } else if (!created.count(folder)) {
+      attempt(MakeError(ErrorKind::kNotFound, "put back the changes in", fs_.DisplayPath(folder),
+                        "the folder cannot be reached (is its drive or network share away?)"));
+    }
   }
   return first;
 }
