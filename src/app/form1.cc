@@ -687,7 +687,7 @@ Result<Form1::Outcome> Form1::InsertModule() {
     MI_ASSIGN_OR_RETURN(present, PagesOfModule(fs, content, *module));
   }
   if (!present.empty()) {
-    report.module_number = *module;
+    report.module_number = module.value_or(0);  // there are pages of it, so there is one
     MI_ASSIGN_OR_RETURN(const bool same, SameAsPackage(fs, content, present, package_content, record_.NewFirstPage,
                                                        record_.NewPageCount));
     MI_ASSIGN_OR_RETURN(const auto total, ReadTotalMods(*registry_, record_.CourseName));
@@ -705,7 +705,7 @@ Result<Form1::Outcome> Form1::InsertModule() {
     if (!env_.replace) {
       return MakeMessage(ErrorKind::kAlreadyExists,
                          "The course \"" + record_.CourseName + "\" (" + report.course_folder + ") holds module " +
-                             std::to_string(*module) + " already, as " + pages + ", " +
+                             std::to_string(report.module_number) + " already, as " + pages + ", " +
                              (same ? "but its TotalMods is " + (total ? "\"" + *total + "\"" : std::string("not set")) +
                                          ", not \"" + record_.TotalMods + "\""
                                    : std::string("and those pages differ from the package's")) +

@@ -67,11 +67,11 @@ struct Environment {
   bool replace = false;
   // Take module `remove_module` out of course `remove_course`, rather than install.
   bool remove = false;
-  std::string remove_course;
+  std::string remove_course = {};
   int remove_module = 0;
   // List the courses (or only `list_course`), their modules and TotalMods, rather than install.
   bool list = false;
-  std::string list_course;
+  std::string list_course = {};
   // The exit status when another installation is in progress, which deployment tools try
   // again on: 75 on Linux (EX_TEMPFAIL), 1618 on Windows (the Windows Installer's).
   int busy_status = kExitFailed;
