@@ -266,13 +266,41 @@ ExitStatus Form1::Run() {
   return kExitOk;
 }
 
-Result<std::string> Form1::CourseFolder(const std::string& course_name) {
-  MI_RETURN_IF_ERROR(CheckCourseName(course_name));
-  MI_ASSIGN_OR_RETURN(std::string folder, GetDestinationFolder(*registry_, course_name));
+std::string Form1::AsResolved(std::string folder) const {
   if (!shell_folder_as_given_.empty() && folder.rfind(shell_folder_as_given_, 0) == 0) {
     folder = shell_folder_ + folder.substr(shell_folder_as_given_.size());
   }
   return folder;
+}
+
+Result<std::string> Form1::CourseFolder(const std::string& course_name) {
+  MI_RETURN_IF_ERROR(CheckCourseName(course_name));
+  MI_ASSIGN_OR_RETURN(std::string folder, GetDestinationFolder(*registry_, course_name));
+  return AsResolved(std::move(folder));
+}
+
+Status Form1::CheckNoTempLeft() {
+  MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(*fs_, destination_folder_ + "\\Temp"));
+  if (!leftover) return Status::Ok();
+  // Left by something that was interrupted: it may hold the only copy of some pages.
+  return MakeError(ErrorKind::kAlreadyExists, "use the course folder", fs_->DisplayPath(destination_folder_),
+                   "it holds a Temp folder left by an installation that did not finish, which may hold the "
+                   "only copy of some pages. It was left as it is: move its pages back into Content, or remove "
+                   "it, and start the installation again");
+}
+
+Status Form1::DeletePages(const std::vector<PageBody>& pages, UserInterface* shown) {
+  const std::string content = destination_folder_ + "\\Content";
+  staged_->AllowRemovingIn(content);
+  for (const PageBody& page : pages) {
+    MI_RETURN_IF_ERROR(fs_->DeleteFile(JoinPath(content, page.name)));
+    MI_ASSIGN_OR_RETURN(const std::string companion, FindFile(*fs_, content + "\\" + Get4DigitNum(page.page) + "*.txt"));
+    if (!companion.empty()) MI_RETURN_IF_ERROR(fs_->DeleteFile(JoinPath(content, companion)));
+    if (shown == nullptr) continue;
+    shown->SetDetail(page.name);
+    shown->Repaint();
+  }
+  return Status::Ok();
 }
 
 Status Form1::RemoveModule() {
@@ -289,12 +317,7 @@ Status Form1::RemoveModule() {
     return MakeMessage(ErrorKind::kNotFound, "there is no course \"" + env_.remove_course + "\": its folder " +
                                                  report.course_folder + " does not exist.");
   }
-  MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(fs, destination_folder_ + "\\Temp"));
-  if (leftover) {
-    return MakeError(ErrorKind::kAlreadyExists, "use the course folder", report.course_folder,
-                     "it holds a Temp folder left by an installation that did not finish, which may hold the only "
-                     "copy of some pages. Move its pages back into Content, or remove it, and start again");
-  }
+  MI_RETURN_IF_ERROR(CheckNoTempLeft());
   const std::string content = destination_folder_ + "\\Content";
   MI_ASSIGN_OR_RETURN(const std::vector<PageBody> pages, PagesOfModule(fs, content, module));
   if (pages.empty()) {
@@ -308,15 +331,8 @@ Status Form1::RemoveModule() {
                          "), so taking them out would not close one gap");
   }
   const int first = pages.front().page, last = pages.back().page, count = static_cast<int>(pages.size());
-  staged_->AllowRemovingIn(content);
   ui_->SetHeading("Removing the module's files");
-  for (const PageBody& page : pages) {
-    MI_RETURN_IF_ERROR(fs.DeleteFile(JoinPath(content, page.name)));
-    MI_ASSIGN_OR_RETURN(const std::string companion, FindFile(fs, content + "\\" + Get4DigitNum(page.page) + "*.txt"));
-    if (!companion.empty()) MI_RETURN_IF_ERROR(fs.DeleteFile(JoinPath(content, companion)));
-    ui_->SetDetail(page.name);
-    ui_->Repaint();
-  }
+  MI_RETURN_IF_ERROR(DeletePages(pages, ui_));
   report.last_page = first - 1;
   report.replaced_pages = count;
   report.moved_from = last + 1;
@@ -649,18 +665,8 @@ Result<Form1::Outcome> Form1::InsertModule() {
   FileSystem& fs = *fs_;
   MI_ASSIGN_OR_RETURN(destination_folder_, GetDestinationFolder(*registry_, record_.CourseName));
   if (destination_folder_.empty()) return Outcome::kNoShell;
-  if (!shell_folder_as_given_.empty() && destination_folder_.rfind(shell_folder_as_given_, 0) == 0) {
-    destination_folder_ = shell_folder_ + destination_folder_.substr(shell_folder_as_given_.size());
-  }
-  const std::string temp = destination_folder_ + "\\Temp";
-  MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(fs, temp));
-  if (leftover) {
-    // Left by something that was interrupted: it may hold the only copy of some pages.
-    return MakeError(ErrorKind::kAlreadyExists, "use the course folder", fs.DisplayPath(destination_folder_),
-                     "it holds a Temp folder left by an installation that did not finish, which may hold the "
-                     "only copy of some pages. It was left as it is: move its pages back into Content, or remove "
-                     "it, and start the installation again");
-  }
+  destination_folder_ = AsResolved(std::move(destination_folder_));
+  MI_RETURN_IF_ERROR(CheckNoTempLeft());
   MI_ASSIGN_OR_RETURN(const bool course_there, FolderExists(fs, destination_folder_));
   MI_RETURN_IF_ERROR(CreateDestFolders(fs, destination_folder_));
   const std::string package_content = env_.package_folder + "\\Content";
@@ -769,12 +775,7 @@ Status Form1::ReplacePages(const std::vector<PageBody>& pages) {
   }
   // The module's pages go, bodies and companions; the pages after them move by the difference
   // in page count; the package's pages come in where the module's were.
-  staged_->AllowRemovingIn(content);
-  for (const PageBody& page : pages) {
-    MI_RETURN_IF_ERROR(fs.DeleteFile(JoinPath(content, page.name)));
-    MI_ASSIGN_OR_RETURN(const std::string companion, FindFile(fs, content + "\\" + Get4DigitNum(page.page) + "*.txt"));
-    if (!companion.empty()) MI_RETURN_IF_ERROR(fs.DeleteFile(JoinPath(content, companion)));
-  }
+  MI_RETURN_IF_ERROR(DeletePages(pages, nullptr));
   report.replaced_pages = static_cast<int>(pages.size());
   report.after_module = -1;
   report.last_page = first - 1;

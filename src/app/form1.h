@@ -153,6 +153,14 @@ class Form1 {
   ExitStatus List(const std::string& shell_folder);
   // The folder of course `course_name` in the shell's folder, as the system resolves it.
   Result<std::string> CourseFolder(const std::string& course_name);
+  // A folder in the shell's folder as the registry spells it, spelt as the system resolves it.
+  std::string AsResolved(std::string folder) const;
+  // Refuses the course in destination_folder_ while it holds a Temp folder left by a run that
+  // did not finish.
+  Status CheckNoTempLeft();
+  // Deletes `pages` of the course in destination_folder_, bodies and text files, on the staged
+  // view; each is shown on `shown`, where given.
+  Status DeletePages(const std::vector<PageBody>& pages, UserInterface* shown);
   // Carries a removal out, or reports what it would do; the exit status.
   ExitStatus Remove(Transaction* transaction, const std::string& shell_folder);
 
