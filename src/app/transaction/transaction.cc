@@ -178,14 +178,13 @@ Result<std::optional<Journal>> Transaction::PeekJournal(const std::string& path)
 Result<std::optional<PutBack>> Transaction::Pending(const std::string& courses_folder) {
   PutBack pending;
   bool found = false;
-  auto note = [&](const Journal& journal) {
+  auto note = [&](const Journal& journal, const std::string& files_folder) {
     found = true;
-    if (pending.run_id.empty()) pending.run_id = journal.id;
-    NotePutBack(journal, &pending);
+    NotePutBack(journal, files_folder, &pending);
   };
   MI_ASSIGN_OR_RETURN(const auto own, PeekJournal(UserJournalPath()));
   std::string own_files;
-  if (own && (own->legacy || own->id.empty())) note(*own);
+  if (own && (own->legacy || own->id.empty())) note(*own, files_folder_);
   if (own && !own->legacy && !own->id.empty()) {
     // Pending while its files' journal is there, or while its registry values wait to be put
     // back after another user put its files back.
@@ -195,13 +194,8 @@ Result<std::optional<PutBack>> Transaction::Pending(const std::string& courses_f
     MI_ASSIGN_OR_RETURN(const auto files, reachable ? PeekJournal(own_files) : std::optional<Journal>());
     MI_ASSIGN_OR_RETURN(const bool undone, reachable ? FileExists(fs_, UndoneMark(courses, own->id)) : false);
     if (!reachable || (files && files->id == own->id) || undone) {
-      note(*own);
-      if (files && files->id == own->id) {
-        const std::string kept = files_folder_;
-        files_folder_ = own->files_at;
-        NotePutBack(*files, &pending);
-        files_folder_ = kept;
-      }
+      note(*own, own->files_at);
+      if (files && files->id == own->id) NotePutBack(*files, own->files_at, &pending);
     }
   }
   if (!courses_folder.empty()) {
@@ -209,12 +203,7 @@ Result<std::optional<PutBack>> Transaction::Pending(const std::string& courses_f
     const std::string path = JoinPath(folder, kFilesJournalName);
     if (!EqualsNoCase(path, own_files)) {
       MI_ASSIGN_OR_RETURN(const auto files, PeekJournal(path));
-      if (files) {
-        const std::string kept = files_folder_;
-        files_folder_ = folder;
-        note(*files);
-        files_folder_ = kept;
-      }
+      if (files) note(*files, folder);
     }
   }
   if (!found) return std::optional<PutBack>();
@@ -240,7 +229,7 @@ Status Transaction::RecoverOwn(const std::function<void()>& announce, PutBack* p
     MI_RETURN_IF_ERROR(CheckReachable(*own));
     announce();
     MI_RETURN_IF_ERROR(Undo(*own, own->folders.size()));
-    NotePutBack(*own, put_back);
+    NotePutBack(*own, files_folder_, put_back);
     return RemoveUserJournal();
   }
   files_folder_ = own->files_at;
@@ -255,7 +244,7 @@ Status Transaction::RecoverOwn(const std::function<void()>& announce, PutBack* p
     // that the run was complete.
     MI_RETURN_IF_ERROR(UndoRegistry(*own));
     MI_RETURN_IF_ERROR(UndoFiles(*files, files->folders.size()));
-    NotePutBack(*files, put_back);
+    NotePutBack(*files, files_folder_, put_back);
     MI_RETURN_IF_ERROR(RemoveFilesJournal());
     return RemoveUserJournal();
   }
@@ -278,13 +267,13 @@ Status Transaction::RecoverFolder(const std::string& courses_folder, const std::
   MI_RETURN_IF_ERROR(CheckReachable(*files));
   announce();
   MI_RETURN_IF_ERROR(UndoFiles(*files, files->folders.size()));
-  NotePutBack(*files, put_back);
+  NotePutBack(*files, files_folder_, put_back);
   // Its user's registry values are that user's to put back, at their next start.
   if (!files->id.empty()) MI_RETURN_IF_ERROR(fs_.WriteFile(UndoneMark(courses_folder, files->id), files->id + "\n"));
   return RemoveFilesJournal();
 }
 
-void Transaction::NotePutBack(const Journal& journal, PutBack* put_back) {
+void Transaction::NotePutBack(const Journal& journal, const std::string& files_folder, PutBack* put_back) {
   if (!journal.package.empty()) put_back->package_folder = journal.package;
   if (!journal.id.empty()) put_back->run_id = journal.id;
   // A course's files lie in its Content folder; its name is what comes before that.
@@ -292,7 +281,7 @@ void Transaction::NotePutBack(const Journal& journal, PutBack* put_back) {
     const size_t content = path.rfind("\\Content\\");
     if (content == std::string::npos) return;
     const std::string course_folder = path.substr(0, content);
-    const std::string courses = CoursesFolderOf(journal.files_at.empty() ? files_folder_ : journal.files_at);
+    const std::string courses = CoursesFolderOf(journal.files_at.empty() ? files_folder : journal.files_at);
     if (!journal.legacy && course_folder.size() > courses.size() && course_folder.rfind(courses, 0) == 0) {
       put_back->courses.insert(course_folder.substr(courses.size() + (courses.back() == '\\' ? 0 : 1)));
     } else {

@@ -90,7 +90,8 @@ class Transaction {
   // Puts back the registry values, then the files (of folders the run created, only the first
   // `folders_made`); tries every step whatever fails.
   Status Undo(const Journal& journal, size_t folders_made);
-  void NotePutBack(const Journal& journal, PutBack* put_back);
+  // Notes in `put_back` what `journal`, kept in `files_folder`, put back.
+  void NotePutBack(const Journal& journal, const std::string& files_folder, PutBack* put_back);
   // The journal at `path` as it stands, changing nothing: none where there is none or it was
   // never completely written; a damaged one as an empty journal.
   Result<std::optional<Journal>> PeekJournal(const std::string& path);
