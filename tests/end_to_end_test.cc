@@ -654,6 +654,17 @@ TEST_F(EndToEnd, ACheckLeavesLockFilesAsTheyAre) {
   const RunResult stale = RunWith({"--check"});
   EXPECT_EQ(stale.status, 0) << stale.out;
   EXPECT_TRUE(fs::exists(shell_ / ".velquin-lock"));
+  // A pipe or a link planted at the lock's name is neither waited on nor followed.
+  fs::remove(shell_ / ".velquin-lock");
+  ASSERT_EQ(::mkfifo((shell_ / ".velquin-lock").c_str(), 0666), 0);
+  const RunResult pipe = RunWith({"--check"});
+  EXPECT_EQ(pipe.status, 1);
+  EXPECT_NE(pipe.out.find("is in the lock file's place; remove it, then try again"), std::string::npos) << pipe.out;
+  fs::remove(shell_ / ".velquin-lock");
+  fs::create_symlink(root_ / "elsewhere", shell_ / ".velquin-lock");
+  Spit(root_ / "elsewhere", "not the installer's");
+  EXPECT_EQ(RunWith({"--check"}).status, 1);
+  EXPECT_EQ(Slurp(root_ / "elsewhere"), "not the installer's");
 }
 
 // A module's whole life in the worked example's course: installed, installed again (skipped),

@@ -14,27 +14,45 @@ namespace {
 // flock's kind of lock for `use`.
 int FlockFor(LockUse use) { return (use == LockUse::kRead ? LOCK_SH : LOCK_EX) | LOCK_NB; }
 
+// Opens an existing lock file to read it, never waiting and never through a link: something
+// else planted at its name (a pipe, a link) is refused rather than waited on or followed. On
+// failure, `err` says why (ENOENT: there is none).
+Fd OpenToRead(const std::string& path, int* err) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+  *err = fd.get() < 0 ? errno : 0;
+  struct stat st;
+  if (*err == 0 && ::fstat(fd.get(), &st) != 0) *err = errno;
+  if (*err == 0 && !S_ISREG(st.st_mode)) *err = EINVAL;
+  return *err == 0 ? std::move(fd) : Fd();
+}
+
+// Why a lock file could not be opened to read it, in plain words where something else stands in
+// its place.
+Error ReadLockError(int err, const std::string& operation, const std::string& path) {
+  if (err != EINVAL && err != ELOOP) return PosixError(err, operation, path);
+  return MakeError(ErrorKind::kInvalidInput, operation, path,
+                   "something that is not an ordinary file (a link, a pipe or a folder) is in the lock file's place; "
+                   "remove it, then try again");
+}
+
 class FileLock : public InstallLock {
  public:
   FileLock(std::string folder, LockUse use) : folder_(std::move(folder)), use_(use) {}
-  ~FileLock() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
   Result<bool> TryAcquire() override {
     const std::string path = folder_ + "/lock";
     if (use_ == LockUse::kRead) {
-      fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd_ < 0 && errno == ENOENT) return true;  // no installer of this user's ever held it
-      if (fd_ < 0) return PosixError(errno, "open the lock file", path);
+      int err = 0;
+      fd_ = OpenToRead(path, &err);
+      if (err == ENOENT) return true;  // no installer of this user's ever held it
+      if (err != 0) return ReadLockError(err, "open the lock file", path);
     } else {
       if (int err = MakeUserFolders(folder_); err != 0) {
         return PosixError(err, "create the folder", folder_);
       }
-      fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-      if (fd_ < 0) return PosixError(errno, "open the lock file", path);
+      fd_ = Fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+      if (fd_.get() < 0) return PosixError(errno, "open the lock file", path);
     }
-    if (::flock(fd_, FlockFor(use_)) == 0) return true;
+    if (::flock(fd_.get(), FlockFor(use_)) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
     return PosixError(errno, "lock the file", path);
   }
@@ -42,7 +60,7 @@ class FileLock : public InstallLock {
  private:
   std::string folder_;
   LockUse use_;
-  int fd_ = -1;
+  Fd fd_;
 };
 
 class CoursesLock : public InstallLock {
@@ -63,9 +81,10 @@ class CoursesLock : public InstallLock {
   Result<bool> TryAcquire() override {
     if (use_ == LockUse::kRead) {
       // Shared with other checks; a lock file left by an installer that ended stays as it is.
-      Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-      if (fd.get() < 0 && errno == ENOENT) return true;  // no installer holds it
-      if (fd.get() < 0) return PosixError(errno, "lock the folder of the courses", path_);
+      int err = 0;
+      Fd fd = OpenToRead(path_, &err);
+      if (err == ENOENT) return true;  // no installer holds it
+      if (err != 0) return ReadLockError(err, "lock the folder of the courses", path_);
       if (::flock(fd.get(), FlockFor(use_)) != 0) {
         if (errno == EWOULDBLOCK) return false;
         return PosixError(errno, "lock the folder of the courses", path_);
