@@ -812,14 +812,6 @@ void Form1::AppendHistory(const std::string& line) {
   }
 }
 
-namespace {
-
-// `count` page numbers from `first`, as a report names them: "10" or "10-12"; with Pages, "page
-// 10" or "pages 10-12".
-std::string Span(int first, int count) { return PageSpan(first, count); }
-std::string Pages(int first, int count) { return PagesWord(first, count); }
-
-}  // namespace
 
 std::string Form1::DescribeRecord(const RecordReport& report) const {
   std::string text = report.removal ? "Course \"" + report.course + "\":\n"
@@ -828,16 +820,16 @@ std::string Form1::DescribeRecord(const RecordReport& report) const {
   for (const auto& note : report.notes) text += "  note: " + note + "\n";
   if (report.already_installed) {
     text += "  module " + std::to_string(report.module_number) + " is installed already, as the package has it (course " +
-            Pages(report.last_page + 1, report.new_pages) + ", TotalMods \"" + report.total_after +
+            PagesWord(report.last_page + 1, report.new_pages) + ", TotalMods \"" + report.total_after +
             "\"): the record is skipped\n";
     return text;
   }
   if (report.removal) {
     text += "  module " + std::to_string(report.module_number) + " is in the course as " +
-            Pages(report.last_page + 1, report.replaced_pages) + ", which would be removed\n";
+            PagesWord(report.last_page + 1, report.replaced_pages) + ", which would be removed\n";
   } else if (report.replaced_pages > 0) {
     text += "  module " + std::to_string(report.module_number) + " is in the course as " +
-            Pages(report.last_page + 1, report.replaced_pages) + ", which the package's pages replace\n";
+            PagesWord(report.last_page + 1, report.replaced_pages) + ", which the package's pages replace\n";
   } else {
     text += report.after_module == 0 && report.last_page == 0
                 ? "  the new module goes first, before every page of the course\n"
@@ -845,12 +837,12 @@ std::string Form1::DescribeRecord(const RecordReport& report) const {
                       ", whose last page is page " + std::to_string(report.last_page) + "\n";
   }
   text += report.moved == 0 ? "  no course page moves\n"
-                            : "  course " + Pages(report.moved_from, report.moved) +
+                            : "  course " + PagesWord(report.moved_from, report.moved) +
                                   (report.moved == 1 ? " moves to " : " move to ") +
-                                  Span(report.moved_from + report.moved_by, report.moved) + "\n";
+                                  PageSpan(report.moved_from + report.moved_by, report.moved) + "\n";
   if (!report.removal) {
-    text += "  package " + Pages(report.first_page, report.new_pages) + " of module " +
-            std::to_string(report.module_number) + " become course " + Pages(report.last_page + 1, report.new_pages) +
+    text += "  package " + PagesWord(report.first_page, report.new_pages) + " of module " +
+            std::to_string(report.module_number) + " become course " + PagesWord(report.last_page + 1, report.new_pages) +
             "\n";
   }
   text += report.removal ? "  question and image files stay" : "  question and image files: " +
@@ -933,7 +925,7 @@ ExitStatus Form1::CheckPackageAlone() {
       int module_number = 0;
       MI_RETURN_IF_ERROR(RenumberNewPage(staged, recorder, folder, env_.package_folder, record_.NewFirstPage,
                                          record_.NewPageCount, 0, &module_number));
-      report_ += "  package " + Pages(record_.NewFirstPage, record_.NewPageCount) + " of module " +
+      report_ += "  package " + PagesWord(record_.NewFirstPage, record_.NewPageCount) + " of module " +
                  std::to_string(module_number) + ", each with its text file\n";
       return Status::Ok();
     }();
