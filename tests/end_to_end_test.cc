@@ -137,14 +137,31 @@ class EndToEnd : public ::testing::Test {
 
   // A course of `modules` modules of `per_module` pages each, and a package of module
   // `modules + 1` with `new_pages` pages to go after module 2.
+  // The tests that stop an installer at every moment lay such a course out dozens of times: it
+  // is written once, beside the shell folder, and each layout links its files into place. The
+  // installer renames and replaces files but never writes into one, so the written files stay
+  // as they are.
   void LargeCourse(int modules, int per_module, int new_pages) {
-    fs::remove_all(shell_ / "Algebra");
-    for (int module = 1; module <= modules; ++module) {
-      AddPages(disk_, Content("Algebra"), (module - 1) * per_module + 1, module * per_module, module, "course");
+    const std::string key = std::to_string(modules) + "x" + std::to_string(per_module) + "+" + std::to_string(new_pages);
+    const fs::path written = root_ / "laid-out" / key;
+    if (!fs::exists(written)) {
+      for (int module = 1; module <= modules; ++module) {
+        AddPages(disk_, (written / "course").string(), (module - 1) * per_module + 1, module * per_module, module, "course");
+      }
+      AddPages(disk_, (written / "package").string(), 1, new_pages, modules + 1, "package");
     }
+    fs::remove_all(shell_ / "Algebra");
+    fs::create_directories(shell_ / "Algebra");
+    LinkFiles(written / "course", Content("Algebra"));
     fs::remove_all(package_ / "Content");
-    AddPages(disk_, PackageContent(), 1, new_pages, modules + 1, "package");
+    LinkFiles(written / "package", PackageContent());
     List("Algebra\r\n1\r\n2\r\n" + std::to_string(new_pages) + "\r\n" + std::to_string(modules + 1) + "\r\n");
+  }
+  static void LinkFiles(const fs::path& from, const fs::path& to) {
+    ASSERT_EQ(::mkdir(to.c_str(), 0755), 0) << to;
+    for (const auto& entry : fs::directory_iterator(from)) {
+      ASSERT_EQ(::link(entry.path().c_str(), (to / entry.path().filename()).c_str()), 0) << entry.path();
+    }
   }
   Strings LargeCourseInstalled(int modules, int per_module, int new_pages, int times) {
     Strings layout;

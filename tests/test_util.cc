@@ -44,8 +44,13 @@ std::map<std::string, std::string> SnapshotTree(const std::string& folder) {
   std::map<std::string, std::string> out;
   namespace fs = std::filesystem;
   if (!fs::exists(folder)) return out;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    std::string relative = fs::relative(entry.path(), folder).string();
+  // Each entry's path begins with the folder's own, as the walk builds it; cutting that off,
+  // rather than asking fs::relative, spares a look at every step of every path, which costs
+  // the tests that snapshot a large course again and again most of their time.
+  const fs::path root(folder);
+  const size_t cut = (root / "").string().size();
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string relative = entry.path().string().substr(cut);
     for (char& c : relative) {
       if (c == '/') c = '\\';
     }
