@@ -1,6 +1,14 @@
 #include "platform/status.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace mi {
+
+void MisusedResult(const char* what) {
+  std::fprintf(stderr, "module-installer: internal error: asked for %s\n", what);
+  std::abort();
+}
 
 Error MakeError(ErrorKind kind, std::string operation, std::string path, std::string reason) {
   return Error{kind, std::move(operation), std::move(path), std::move(reason), {}};

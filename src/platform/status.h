@@ -2,7 +2,6 @@
 // reason. Every file, folder and registry operation returns one of these instead of throwing.
 #pragma once
 
-#include <cassert>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,6 +37,11 @@ struct Error {
   std::string Message() const;
 };
 
+// Ends the program, naming the misuse, when code asks a Status or Result for what it does not
+// hold (the error of a success, the value of a failure): in every build, so that the mistake
+// shows where it is made rather than as whatever the memory held.
+[[noreturn]] void MisusedResult(const char* what);
+
 class [[nodiscard]] Status {
  public:
   Status() = default;
@@ -46,7 +50,7 @@ class [[nodiscard]] Status {
 
   bool ok() const { return !error_.has_value(); }
   const Error& error() const {
-    assert(error_);
+    if (!error_) MisusedResult("the error of a Status that succeeded");
     return *error_;
   }
 
@@ -63,19 +67,19 @@ class [[nodiscard]] Result {
 
   bool ok() const { return std::holds_alternative<T>(v_); }
   const T& value() const& {
-    assert(ok());
+    if (!ok()) MisusedResult("the value of a Result that failed");
     return std::get<T>(v_);
   }
   T& value() & {
-    assert(ok());
+    if (!ok()) MisusedResult("the value of a Result that failed");
     return std::get<T>(v_);
   }
   T&& value() && {
-    assert(ok());
+    if (!ok()) MisusedResult("the value of a Result that failed");
     return std::get<T>(std::move(v_));
   }
   const Error& error() const {
-    assert(!ok());
+    if (ok()) MisusedResult("the error of a Result that succeeded");
     return std::get<Error>(v_);
   }
   Status status() const { return ok() ? Status::Ok() : Status(error()); }
