@@ -53,7 +53,7 @@ TEST_F(CopiesAheadTest, TakenOnlyWhereNothingChangedMeanwhile) {
     Write("From/b.rtf", "B");
     ASSERT_EQ(::chmod(At("From/a.rtf").c_str(), 0444), 0);  // from a CD, say
     PosixFileSystem files;
-    files.CopyAhead({{At("From/a.rtf"), At("To/a.rtf")}, {At("From/b.rtf"), At("To/b.rtf")}});
+    files.WriteAhead({{At("From/a.rtf"), At("To/a.rtf")}, {At("From/b.rtf"), At("To/b.rtf")}});
     // The first copy waits for the thread to have written both: the change comes after.
     ASSERT_TRUE(files.CopyOneFile(At("From/a.rtf"), At("To/a.rtf")).ok());
     c.meanwhile();
@@ -83,9 +83,9 @@ TEST_F(CopiesAheadTest, APipeIsNotWrittenAhead) {
   ASSERT_EQ(::mkfifo(At("From/a.rtf").c_str(), 0644), 0);
   Write("From/b.rtf", "B");
   PosixFileSystem files;
-  files.CopyAhead({{At("From/a.rtf"), At("To/a.rtf")}, {At("From/b.rtf"), At("To/b.rtf")}});
+  files.WriteAhead({{At("From/a.rtf"), At("To/a.rtf")}, {At("From/b.rtf"), At("To/b.rtf")}});
   ASSERT_TRUE(files.CopyOneFile(At("From/b.rtf"), At("To/b.rtf")).ok());
-  files.DropCopiesAhead();
+  files.DropWrittenAhead();
   EXPECT_EQ(files.copies_taken_ahead(), 1u);
   EXPECT_EQ(Read("To/b.rtf"), "B");
   EXPECT_FALSE(fs::exists(At("To/a.rtf")));

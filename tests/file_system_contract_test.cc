@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "doubles/native_fixture.h"
+#include "platform/batch_file_system.h"
 #include "platform/file_ops.h"
 #include "doubles/memory_file_system.h"
 
@@ -38,8 +39,11 @@ class FileSystemContract : public ::testing::TestWithParam<testing::FixtureSetup
   void SetUp() override {
     fixture_ = GetParam().make();
     root_ = fixture_->root();
+    files_ = std::make_unique<FileByFile>(fixture_->fs());
   }
   FileSystem& fs() { return fixture_->fs(); }
+  // The batches a planner asks for, one file at a time on this file system's primitives.
+  BatchFileSystem& files() { return *files_; }
   std::string At(const std::string& relative) { return root_ + "\\" + relative; }
   void Write(const std::string& relative, const std::string& data) {
     ASSERT_TRUE(fs().WriteFile(At(relative), data).ok()) << relative;
@@ -49,11 +53,12 @@ class FileSystemContract : public ::testing::TestWithParam<testing::FixtureSetup
     return data.ok() ? data.value() : "<" + data.error().Message() + ">";
   }
   std::string Find(const std::string& pattern) {
-    auto name = FindFile(fs(), At(pattern));
+    auto name = FindFile(files(), At(pattern));
     return name.ok() ? name.value() : "<" + name.error().Message() + ">";
   }
 
   std::unique_ptr<Fixture> fixture_;
+  std::unique_ptr<FileByFile> files_;
   std::string root_;
 };
 
@@ -90,7 +95,7 @@ TEST_P(FileSystemContract, HiddenFilesAndFoldersAreNeverFound) {
   EXPECT_EQ(Find("Content\\*"), "");
   Write("Content\\00050002.rtf", "x");
   EXPECT_EQ(Find("Content\\*"), "00050002.rtf");
-  auto listed = fs().ListFiles(At("Content"));
+  auto listed = files().ListFiles(At("Content"));
   ASSERT_TRUE(listed.ok());
   EXPECT_EQ(listed.value(), std::vector<std::string>{"00050002.rtf"});
 }
@@ -109,7 +114,7 @@ TEST_P(FileSystemContract, VisitEntriesShowsWhatListEntriesLists) {
   ASSERT_TRUE(listed.ok());
   std::vector<std::string> expected, visited;
   for (const auto& entry : listed.value()) expected.push_back(as_text(entry.name, entry.kind, entry.hidden));
-  ASSERT_TRUE(fs().VisitEntries(At("content"), [&](const EntryView& entry) {
+  ASSERT_TRUE(files().VisitEntries(At("content"), [&](const EntryView& entry) {
                     visited.push_back(as_text(entry.name, entry.kind, entry.hidden));
                   }).ok());
   std::sort(expected.begin(), expected.end());
@@ -118,7 +123,7 @@ TEST_P(FileSystemContract, VisitEntriesShowsWhatListEntriesLists) {
   std::vector<std::string> made = {"00010002.TXT", "00010002.rtf", hidden + " (hidden)", "Images/"};
   std::sort(made.begin(), made.end());
   EXPECT_EQ(visited, made);
-  Status missing = fs().VisitEntries(At("Missing"), [](const EntryView&) { ADD_FAILURE(); });
+  Status missing = files().VisitEntries(At("Missing"), [](const EntryView&) { ADD_FAILURE(); });
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().kind, ErrorKind::kNotFound);
 }
@@ -133,7 +138,7 @@ TEST_P(FileSystemContract, PathsResolveInAnyLetterCase) {
   EXPECT_EQ(Read("content\\page.txt"), "one");
   // Writing through another spelling replaces the existing file rather than adding a second.
   Write("CONTENT\\PAGE.txt", "two");
-  auto listed = fs().ListFiles(At("Content"));
+  auto listed = files().ListFiles(At("Content"));
   ASSERT_TRUE(listed.ok());
   EXPECT_EQ(listed.value(), std::vector<std::string>{"Page.txt"});
   EXPECT_EQ(Read("Content\\Page.txt"), "two");
@@ -164,17 +169,17 @@ TEST_P(FileSystemContract, CopyFileWithAndWithoutWildcards) {
   Write("From\\c.txt", "C");
   Write("To\\a.rtf", "old");
   // Wildcards into a folder named with a trailing backslash, overwriting.
-  ASSERT_TRUE(CopyFile(fs(), At("From\\*.rtf"), At("To\\")).ok());
+  ASSERT_TRUE(CopyFile(files(), At("From\\*.rtf"), At("To\\")).ok());
   EXPECT_EQ(Read("To\\a.rtf"), "A");
   EXPECT_EQ(Read("To\\b.rtf"), "B");
   EXPECT_FALSE(FileExists(fs(), At("To\\c.txt")).value());
   // ... and without one.
-  ASSERT_TRUE(CopyFile(fs(), At("From\\*.*"), At("To2")).ok());
+  ASSERT_TRUE(CopyFile(files(), At("From\\*.*"), At("To2")).ok());
   EXPECT_EQ(Read("To2\\c.txt"), "C");
   // A plain source to a new name, and into a folder under its own name.
-  ASSERT_TRUE(CopyFile(fs(), At("From\\a.rtf"), At("Sub\\renamed.rtf")).ok());
+  ASSERT_TRUE(CopyFile(files(), At("From\\a.rtf"), At("Sub\\renamed.rtf")).ok());
   EXPECT_EQ(Read("Sub\\renamed.rtf"), "A");
-  ASSERT_TRUE(CopyFile(fs(), At("From\\c.txt"), At("Sub\\")).ok());
+  ASSERT_TRUE(CopyFile(files(), At("From\\c.txt"), At("Sub\\")).ok());
   EXPECT_EQ(Read("Sub\\c.txt"), "C");
   // The source is never changed.
   EXPECT_EQ(Read("From\\a.rtf"), "A");
@@ -185,21 +190,21 @@ TEST_P(FileSystemContract, CopyFileFailures) {
   Write("From\\a.rtf", "A");
   Write("From\\b.rtf", "B");
 
-  auto none = CopyFile(fs(), At("From\\*.doc"), At("To"));
+  auto none = CopyFile(files(), At("From\\*.doc"), At("To"));
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.error().kind, ErrorKind::kNotFound);
 
-  auto missing = CopyFile(fs(), At("From\\x.rtf"), At("To\\x.rtf"));
+  auto missing = CopyFile(files(), At("From\\x.rtf"), At("To\\x.rtf"));
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().kind, ErrorKind::kNotFound);
 
-  auto no_folder = CopyFile(fs(), At("From\\a.rtf"), At("Nowhere\\a.rtf"));
+  auto no_folder = CopyFile(files(), At("From\\a.rtf"), At("Nowhere\\a.rtf"));
   EXPECT_FALSE(no_folder.ok());
 
   // A read-only file is not overwritten; the copy stops there, and what came before stays.
   Write("To\\b.rtf", "old");
   fixture_->MakeReadOnly(At("To\\b.rtf"));
-  auto blocked = CopyFile(fs(), At("From\\*.rtf"), At("To"));
+  auto blocked = CopyFile(files(), At("From\\*.rtf"), At("To"));
   ASSERT_FALSE(blocked.ok());
   EXPECT_EQ(blocked.error().kind, ErrorKind::kReadOnly);
   EXPECT_NE(blocked.error().Message().find("b.rtf"), std::string::npos) << blocked.error().Message();
@@ -211,7 +216,7 @@ TEST_P(FileSystemContract, ACopyOfAReadOnlyFileCanBeDeleted) {
   for (const char* folder : {"From", "To"}) ASSERT_TRUE(fs().CreateFolder(At(folder)).ok());
   Write("From\\a.rtf", "A");
   fixture_->MakeReadOnly(At("From\\a.rtf"));
-  ASSERT_TRUE(CopyFile(fs(), At("From\\a.rtf"), At("To\\a.rtf")).ok());
+  ASSERT_TRUE(CopyFile(files(), At("From\\a.rtf"), At("To\\a.rtf")).ok());
   EXPECT_EQ(Read("To\\a.rtf"), "A");
   EXPECT_TRUE(fs().DeleteFile(At("To\\a.rtf")).ok());
   EXPECT_FALSE(fs().DeleteFile(At("From\\a.rtf")).ok());  // the original stays read-only
@@ -220,6 +225,8 @@ TEST_P(FileSystemContract, ACopyOfAReadOnlyFileCanBeDeleted) {
 // Copies announced ahead land as copies made then would: with what their sources hold when
 // they are made, over whatever stands at their destinations by then, and nothing shows before.
 TEST_P(FileSystemContract, CopiesAnnouncedAheadLandAsCopiesMadeThen) {
+  // A file system that cannot write ahead makes each copy when it is asked for: the same.
+  CopyAhead* ahead = fixture_->copy_ahead();
   struct Case {
     const char* what;
     std::function<void()> meanwhile;  // between the two copies
@@ -239,7 +246,7 @@ TEST_P(FileSystemContract, CopiesAnnouncedAheadLandAsCopiesMadeThen) {
       {"a destination is taken", [&] { Write("To\\b.rtf", "in the way"); }, "From\\b.rtf", "B"},
       {"the copy is made from another source", [] {}, "From\\c.rtf", "C"},
       {"a source goes", [&] { ASSERT_TRUE(fs().DeleteFile(At("From\\b.rtf")).ok()); }, "From\\b.rtf", "not found"},
-      {"what was written ahead is given up", [&] { fs().DropCopiesAhead(); }, "From\\b.rtf", "B"},
+      {"what was written ahead is given up", [&] { if (ahead != nullptr) ahead->DropWrittenAhead(); }, "From\\b.rtf", "B"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -252,13 +259,13 @@ TEST_P(FileSystemContract, CopiesAnnouncedAheadLandAsCopiesMadeThen) {
     Write("From\\a.rtf", "A");
     Write("From\\b.rtf", "B");
     Write("From\\c.rtf", "C");
-    fs().CopyAhead({{At("From\\a.rtf"), At("To\\a.rtf")}, {At("From\\b.rtf"), At("To\\b.rtf")}});
+    if (ahead != nullptr) ahead->WriteAhead({{At("From\\a.rtf"), At("To\\a.rtf")}, {At("From\\b.rtf"), At("To\\b.rtf")}});
     ASSERT_TRUE(fs().CopyOneFile(At("From\\a.rtf"), At("To\\a.rtf")).ok());
     // Once one copy is made, only what was made shows.
     EXPECT_EQ(fs().ListEntries(At("To")).value().size(), 1u);
     c.meanwhile();
     Status second = fs().CopyOneFile(At(c.second_source), At("To\\b.rtf"));
-    fs().DropCopiesAhead();
+    if (ahead != nullptr) ahead->DropWrittenAhead();
     EXPECT_EQ(Read("To\\a.rtf"), "A");
     if (second.ok()) {
       EXPECT_EQ(Read("To\\b.rtf"), c.expected_second);
@@ -266,7 +273,7 @@ TEST_P(FileSystemContract, CopiesAnnouncedAheadLandAsCopiesMadeThen) {
       EXPECT_EQ(c.expected_second, "not found") << second.error().Message();
       EXPECT_EQ(second.error().kind, ErrorKind::kNotFound);
     }
-    std::vector<std::string> names = fs().ListFiles(At("To")).value();
+    std::vector<std::string> names = files().ListFiles(At("To")).value();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, second.ok() || FileExists(fs(), At("To\\b.rtf")).value()
                          ? std::vector<std::string>({"a.rtf", "b.rtf"})
@@ -334,7 +341,7 @@ TEST_P(FileSystemContract, RenameKeepsTheFileAndNeverReplaces) {
   EXPECT_EQ(taken.error().kind, ErrorKind::kAlreadyExists);
   EXPECT_EQ(Read("Content\\b.rtf"), "B");
   // A copy, even over an existing file, is a new file.
-  ASSERT_TRUE(CopyFile(fs(), At("Content\\c.rtf"), At("Content\\b.rtf")).ok());
+  ASSERT_TRUE(CopyFile(files(), At("Content\\c.rtf"), At("Content\\b.rtf")).ok());
   EXPECT_NE(fs().FileId(At("Content\\b.rtf")).value(), id);
 }
 
@@ -358,7 +365,7 @@ TEST_P(FileSystemContract, RenamesInOneFolderAreFoundInAnyLetterCase) {
   ASSERT_TRUE(fs().Rename(At("Content\\d.rtf"), At("Content\\e.rtf")).ok());
   EXPECT_EQ(Read("Content\\E.RTF"), "A");
   EXPECT_FALSE(FileExists(fs(), At("Content\\D.rtf")).value());
-  std::vector<std::string> names = fs().ListFiles(At("Content")).value();
+  std::vector<std::string> names = files().ListFiles(At("Content")).value();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.rtf", "e.rtf"}));
 }

@@ -17,7 +17,8 @@ struct Insertion {
   std::string last_page;
 };
 
-Insertion Locate(MemoryFileSystem& fs, int16_t proceeding) {
+Insertion Locate(MemoryFileSystem& memory, int16_t proceeding) {
+  FileByFile fs(memory);
   auto module = FindInsertionPoint(fs, kCourse, proceeding);
   EXPECT_TRUE(module.ok());
   auto last = GetLastPageOfProceedingModule(fs, kCourse, module.value());
@@ -70,7 +71,8 @@ TEST(InsertionPoint, OnlyBodiesCount) {
 TEST(InsertionPoint, AModuleNumberThatIsNotANumberIsReported) {
   MemoryFileSystem fs;
   fs.AddFile(std::string(kContent) + "\\abcd0002.rtf");
-  auto last = GetLastPageOfProceedingModule(fs, kCourse, 2);
+  FileByFile files(fs);
+  auto last = GetLastPageOfProceedingModule(files, kCourse, 2);
   ASSERT_FALSE(last.ok());
   EXPECT_NE(last.error().Message().find("abcd0002.rtf"), std::string::npos) << last.error().Message();
 }

@@ -25,13 +25,14 @@ class RenumberTest : public ::testing::Test {
   }
   Strings Course() { return PageLayout(fs_.Snapshot(kContent)); }
   void Insert(int16_t first, int16_t count, int16_t last) {
-    ASSERT_TRUE(RenumberCurrentPages(fs_, ui_, kCourse, count, last).ok());
-    auto status = RenumberNewPage(fs_, ui_, kCourse, kPackage, first, count, last);
+    ASSERT_TRUE(RenumberCurrentPages(files_, ui_, kCourse, count, last).ok());
+    auto status = RenumberNewPage(files_, ui_, kCourse, kPackage, first, count, last);
     ASSERT_TRUE(status.ok()) << status.error().Message();
     EXPECT_FALSE(fs_.Stat(std::string(kCourse) + "\\Temp").value() != EntryKind::kNone);
   }
 
   MemoryFileSystem fs_;
+  FileByFile files_{fs_};
   RecordingUi ui_;
 };
 
@@ -70,10 +71,10 @@ TEST_F(RenumberTest, AfterTheLastPageNothingMoves) {
   AddPages(fs_, kContent, 1, 4, 1, "course");
   AddPages(fs_, kPackageContent, 1, 2, 2, "package");
   fs_.ClearChanges();
-  ASSERT_TRUE(RenumberCurrentPages(fs_, ui_, kCourse, 2, 4).ok());
+  ASSERT_TRUE(RenumberCurrentPages(files_, ui_, kCourse, 2, 4).ok());
   EXPECT_TRUE(fs_.changes().empty());
   EXPECT_TRUE(ui_.repaints.empty());
-  ASSERT_TRUE(RenumberNewPage(fs_, ui_, kCourse, kPackage, 1, 2, 4).ok());
+  ASSERT_TRUE(RenumberNewPage(files_, ui_, kCourse, kPackage, 1, 2, 4).ok());
   EXPECT_EQ(Course(), (Strings{"1/1:course1", "2/1:course2", "3/1:course3", "4/1:course4", "5/2:package1",
                                "6/2:package2"}));
 }
@@ -111,7 +112,7 @@ TEST_F(RenumberTest, LongerNamesKeepTheirTail) {
   AddPages(fs_, kContent, 1, 9, 1, "course");
   fs_.AddFile(std::string(kPackageContent) + "\\0001000499Intro.rtf", "{\\rtf1 page 1 of module 4 (package)}");
   fs_.AddFile(std::string(kPackageContent) + "\\0001000499Intro.txt", "intro notes");
-  ASSERT_TRUE(RenumberNewPage(fs_, ui_, kCourse, kPackage, 1, 1, 9).ok());
+  ASSERT_TRUE(RenumberNewPage(files_, ui_, kCourse, kPackage, 1, 1, 9).ok());
   EXPECT_EQ(fs_.ReadFile(std::string(kContent) + "\\0010000499Intro.txt").value(), "intro notes");
   EXPECT_TRUE(fs_.Stat(std::string(kContent) + "\\0010000499Intro.rtf").value() == EntryKind::kFile);
 }
@@ -139,8 +140,9 @@ TEST_F(RenumberTest, Failures) {
     c.setup(fs);
     if (fs.Stat(std::string(kPackageContent)).value() == EntryKind::kNone) AddPages(fs, kPackageContent, 1, 1, 4, "package");
     RecordingUi ui;
-    Status status = RenumberCurrentPages(fs, ui, kCourse, 1, 2);
-    if (status.ok()) status = RenumberNewPage(fs, ui, kCourse, kPackage, 1, 1, 2);
+    FileByFile files(fs);
+    Status status = RenumberCurrentPages(files, ui, kCourse, 1, 2);
+    if (status.ok()) status = RenumberNewPage(files, ui, kCourse, kPackage, 1, 1, 2);
     ASSERT_FALSE(status.ok()) << c.name;
     EXPECT_NE(status.error().Message().find(c.expected), std::string::npos) << c.name << ": " << status.error().Message();
   }
@@ -148,7 +150,7 @@ TEST_F(RenumberTest, Failures) {
 
 TEST_F(RenumberTest, PageNumbersAbove9999AreRefused) {
   AddPages(fs_, kContent, 9998, 9999, 2, "course");
-  auto status = RenumberCurrentPages(fs_, ui_, kCourse, 1, 9997);
+  auto status = RenumberCurrentPages(files_, ui_, kCourse, 1, 9997);
   ASSERT_FALSE(status.ok());
   EXPECT_NE(status.error().Message().find("above 9999"), std::string::npos) << status.error().Message();
 }

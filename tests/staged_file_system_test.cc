@@ -153,22 +153,20 @@ class OneFileAtATime : public StagedFileSystem {
  public:
   using StagedFileSystem::StagedFileSystem;
   Status CopyFiles(const std::string& from, const std::vector<std::string>& names, const std::string& to) override {
-    return FileSystem::CopyFiles(from, names, to);
+    return CopyFilesOneByOne(*this, from, names, to);
   }
-  Status MoveFiles(const std::string& from, const std::string& to,
-                   const std::vector<std::pair<std::string, std::string>>& moves) override {
-    return FileSystem::MoveFiles(from, to, moves);
+  Status MoveFiles(const std::string& from, const std::string& to, const Moves& moves) override {
+    return MoveFilesOneByOne(*this, from, to, moves);
   }
-  Status RenameThrough(const std::string& folder, const std::string& via,
-                       const std::vector<std::pair<std::string, std::string>>& moves) override {
-    return FileSystem::RenameThrough(folder, via, moves);
+  Status RenameThrough(const std::string& folder, const std::string& via, const Moves& moves) override {
+    return RenameThroughMoves(*this, folder, via, moves);
   }
 };
 
 // What a series of steps left: each step's outcome, the listings, and the net effect.
 std::string Said(const Status& status) { return status.ok() ? "ok" : status.error().Message(); }
 // The listing of a folder; what VisitEntries shows of it must be the same.
-std::string Listed(FileSystem& fs, const std::string& folder) {
+std::string Listed(BatchFileSystem& fs, const std::string& folder) {
   auto entries = fs.ListEntries(folder);
   std::string line = folder + ":", visited = line;
   Status visit = fs.VisitEntries(folder, [&](const EntryView& entry) {
@@ -184,7 +182,7 @@ std::string Listed(FileSystem& fs, const std::string& folder) {
   return line;
 }
 
-std::vector<std::string> Outcome(StagedFileSystem& staged, const std::function<std::vector<Status>(FileSystem&)>& steps) {
+std::vector<std::string> Outcome(StagedFileSystem& staged, const std::function<std::vector<Status>(BatchFileSystem&)>& steps) {
   std::vector<std::string> out;
   for (const Status& status : steps(staged)) out.push_back(Said(status));
   for (const char* folder : {"C:\\Course\\Content", "C:\\Course\\Temp", "C:\\Course\\Content\\Questions"}) {
@@ -200,34 +198,33 @@ std::vector<std::string> Outcome(StagedFileSystem& staged, const std::function<s
 }
 
 TEST_F(StagedTest, ManyFilesInOnePassDoWhatOneAtATimeDoes) {
-  using Moves = std::vector<std::pair<std::string, std::string>>;
   const std::string content = "C:\\Course\\Content", temp = "C:\\Course\\Temp\\", via = "C:\\Course\\Temp";
   struct Case {
     const char* name;
-    std::function<std::vector<Status>(FileSystem&)> steps;
+    std::function<std::vector<Status>(BatchFileSystem&)> steps;
   };
   const std::vector<Case> cases = {
-      {"through Temp and back", [&](FileSystem& fs) {
+      {"through Temp and back", [&](BatchFileSystem& fs) {
          return std::vector<Status>{fs.CreateFolder(temp),
                                     fs.MoveFiles(content, temp, Moves{{"00010002.rtf", "00020002.rtf"},
                                                                       {"00020002.rtf", "00030002.rtf"}}),
                                     CopyFile(fs, temp + "*.*", content + "\\"), fs.DeleteFolder(temp)};
        }},
-      {"a name that stays behind is taken", [&](FileSystem& fs) {
+      {"a name that stays behind is taken", [&](BatchFileSystem& fs) {
          return std::vector<Status>{fs.CreateFolder(temp), fs.MoveFiles(content, temp, Moves{{"00020002.rtf", "00010002.rtf"}}),
                                     CopyFile(fs, temp + "*.*", content + "\\")};
        }},
-      {"a hidden file is in the way too", [&](FileSystem& fs) {
+      {"a hidden file is in the way too", [&](BatchFileSystem& fs) {
          return std::vector<Status>{fs.CreateFolder(temp), fs.MoveFiles(content, temp, Moves{{"00020002.rtf", ".HIDDEN.rtf"}}),
                                     CopyFile(fs, temp + "*.*", content + "\\")};
        }},
-      {"names in another letter case, out of order", [&](FileSystem& fs) {
+      {"names in another letter case, out of order", [&](BatchFileSystem& fs) {
          return std::vector<Status>{fs.CreateFolder(temp),
                                     fs.MoveFiles(content, temp, Moves{{"00020002.RTF", "00030002.rtf"},
                                                                       {"00010002.Rtf", "00020002.rtf"}}),
                                     CopyFile(fs, temp + "*.*", content)};
        }},
-      {"moved on again, onto free names and onto names left free", [&](FileSystem& fs) {
+      {"moved on again, onto free names and onto names left free", [&](BatchFileSystem& fs) {
          return std::vector<Status>{
              fs.CreateFolder(temp),
              fs.MoveFiles(content, temp, Moves{{"00010002.rtf", "00030002.rtf"}, {"00020002.rtf", "00040002.rtf"}}),
@@ -235,21 +232,21 @@ TEST_F(StagedTest, ManyFilesInOnePassDoWhatOneAtATimeDoes) {
              fs.MoveFiles(content, temp, Moves{{"00050002.rtf", "00060002.rtf"}}),
              fs.MoveFiles(temp, content, Moves{{"00060002.rtf", "00060002.rtf"}}), fs.DeleteFolder(temp)};
        }},
-      {"a file that is not there", [&](FileSystem& fs) {
+      {"a file that is not there", [&](BatchFileSystem& fs) {
          return std::vector<Status>{fs.CreateFolder(temp),
                                     fs.MoveFiles(content, temp, Moves{{"00010002.rtf", "00050002.rtf"},
                                                                       {"00090002.rtf", "00060002.rtf"},
                                                                       {"00020002.rtf", "00070002.rtf"}})};
        }},
-      {"into a folder that is not there", [&](FileSystem& fs) {
+      {"into a folder that is not there", [&](BatchFileSystem& fs) {
          return std::vector<Status>{fs.MoveFiles(content, temp, Moves{{"00010002.rtf", "00050002.rtf"}})};
        }},
-      {"renamed in place, each onto the name the next leaves", [&](FileSystem& fs) {
+      {"renamed in place, each onto the name the next leaves", [&](BatchFileSystem& fs) {
          return std::vector<Status>{fs.CreateFolder(temp),
                                     fs.RenameThrough(content, via, Moves{{"00010002.rtf", "00020002.rtf"},
                                                                          {"00020002.rtf", "00030002.rtf"}})};
        }},
-      {"renamed in place again, from names made here, leaving one free", [&](FileSystem& fs) {
+      {"renamed in place again, from names made here, leaving one free", [&](BatchFileSystem& fs) {
          return std::vector<Status>{
              fs.CreateFolder(temp),
              fs.RenameThrough(content, via, Moves{{"00010002.rtf", "00020002.rtf"}, {"00020002.rtf", "00030002.rtf"}}),
@@ -257,39 +254,39 @@ TEST_F(StagedTest, ManyFilesInOnePassDoWhatOneAtATimeDoes) {
              fs.RenameThrough(content, via, Moves{{"00020002.rtf", "00040002.rtf"}, {"00030002.rtf", "00050002.rtf"}}),
              CopyFile(fs, "D:\\Package\\Content\\00010005.rtf", content + "\\00030002.rtf")};
        }},
-      {"a new name held by a file that stays", [&](FileSystem& fs) {
+      {"a new name held by a file that stays", [&](BatchFileSystem& fs) {
          return std::vector<Status>{fs.CreateFolder(temp),
                                     fs.RenameThrough(content, via, Moves{{"00010002.rtf", "00020002.rtf"}})};
        }},
-      {"a new name in another letter case", [&](FileSystem& fs) {
+      {"a new name in another letter case", [&](BatchFileSystem& fs) {
          return std::vector<Status>{fs.CreateFolder(temp),
                                     fs.RenameThrough(content, via, Moves{{"00010002.rtf", "00020002.RTF"},
                                                                          {"00020002.rtf", "00030002.rtf"}})};
        }},
-      {"one new name for two files", [&](FileSystem& fs) {
+      {"one new name for two files", [&](BatchFileSystem& fs) {
          return std::vector<Status>{fs.CreateFolder(temp),
                                     fs.RenameThrough(content, via, Moves{{"00010002.rtf", "00030002.rtf"},
                                                                          {"00020002.rtf", "00030002.RTF"}})};
        }},
-      {"out of order, and the hidden file too", [&](FileSystem& fs) {
+      {"out of order, and the hidden file too", [&](BatchFileSystem& fs) {
          return std::vector<Status>{fs.CreateFolder(temp),
                                     fs.RenameThrough(content, via, Moves{{"00020002.rtf", "00040002.rtf"},
                                                                          {"00010002.rtf", "00030002.rtf"}}),
                                     fs.CreateFolder(temp),
                                     fs.RenameThrough(content, via, Moves{{".hidden.rtf", "00050002.rtf"}})};
        }},
-      {"a file that is not there, by way of a folder that is not", [&](FileSystem& fs) {
+      {"a file that is not there, by way of a folder that is not", [&](BatchFileSystem& fs) {
          return std::vector<Status>{fs.RenameThrough(content, via, Moves{{"00010002.rtf", "00030002.rtf"}}),
                                     fs.CreateFolder(temp),
                                     fs.RenameThrough(content, via, Moves{{"00090002.rtf", "00030002.rtf"}})};
        }},
-      {"by way of a folder that was there before, or holds a file", [&](FileSystem& fs) {
+      {"by way of a folder that was there before, or holds a file", [&](BatchFileSystem& fs) {
          return std::vector<Status>{
              fs.RenameThrough(content, content + "\\Questions", Moves{{"00010002.rtf", "00030002.rtf"}}),
              fs.CreateFolder(temp), CopyFile(fs, content + "\\00020002.rtf", temp + "00090002.rtf"),
              fs.RenameThrough(content, via, Moves{{"00020002.rtf", "00040002.rtf"}})};
        }},
-      {"replacing where that is allowed", [&](FileSystem& fs) {
+      {"replacing where that is allowed", [&](BatchFileSystem& fs) {
          static_cast<StagedFileSystem&>(fs).AllowReplacingIn(content + "\\Questions");
          return std::vector<Status>{CopyFile(fs, "D:\\Package\\Questions\\*.*", content + "\\Questions")};
        }},

@@ -19,11 +19,12 @@ class SupportingFilesTest : public ::testing::Test {
   }
   std::map<std::string, std::string> Course() { return fs_.Snapshot(kCourse); }
   MemoryFileSystem fs_;
+  FileByFile files_{fs_};
 };
 
 TEST_F(SupportingFilesTest, NeitherFolderChangesNothing) {
   const auto before = Course();
-  ASSERT_TRUE(MoveFileToCourseFolder(fs_, kPackage, kCourse).ok());
+  ASSERT_TRUE(MoveFileToCourseFolder(files_, kPackage, kCourse).ok());
   EXPECT_EQ(Course(), before);
   EXPECT_TRUE(fs_.changes().empty());
 }
@@ -35,7 +36,7 @@ TEST_F(SupportingFilesTest, CopiesQuestionsAndImagesReplacingSameNames) {
   fs_.AddFile("C:\\Shell\\Algebra\\Content\\Questions\\q1.xml", "old q1");
   fs_.AddFile("C:\\Shell\\Algebra\\Content\\Questions\\q0.xml", "kept");
   const auto package_before = fs_.Snapshot(kPackage);
-  ASSERT_TRUE(MoveFileToCourseFolder(fs_, kPackage, kCourse).ok());
+  ASSERT_TRUE(MoveFileToCourseFolder(files_, kPackage, kCourse).ok());
   EXPECT_EQ(Course(), (std::map<std::string, std::string>{{"Content\\", ""},
                                                           {"Content\\Images\\", ""},
                                                           {"Content\\Images\\pic.png", "png"},
@@ -48,7 +49,7 @@ TEST_F(SupportingFilesTest, CopiesQuestionsAndImagesReplacingSameNames) {
 TEST_F(SupportingFilesTest, ImagesOnlyAndEmptyFolders) {
   fs_.AddFolder("D:\\Package\\Questions");
   fs_.AddFile("D:\\Package\\Images\\pic.png", "png");
-  ASSERT_TRUE(MoveFileToCourseFolder(fs_, kPackage, kCourse).ok());
+  ASSERT_TRUE(MoveFileToCourseFolder(files_, kPackage, kCourse).ok());
   EXPECT_EQ(fs_.changes(), std::vector<std::string>{"copy D:\\Package\\Images\\pic.png -> C:\\Shell\\Algebra\\Content\\Images\\pic.png"});
 }
 
@@ -56,7 +57,7 @@ TEST_F(SupportingFilesTest, AFailingCopyIsReported) {
   fs_.AddFile("D:\\Package\\Questions\\q1.xml", "new");
   fs_.AddFile("C:\\Shell\\Algebra\\Content\\Questions\\q1.xml", "old");
   fs_.SetReadOnly("C:\\Shell\\Algebra\\Content\\Questions\\q1.xml", true);
-  auto status = MoveFileToCourseFolder(fs_, kPackage, kCourse);
+  auto status = MoveFileToCourseFolder(files_, kPackage, kCourse);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().kind, ErrorKind::kReadOnly);
 }

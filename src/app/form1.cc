@@ -193,6 +193,7 @@ ExitStatus Form1::Run() {
   if (env_.check) return Check(shell_folder);
   Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
   transaction.SetStop(env_.stop);
+  transaction.SetCopyAhead(env_.copy_ahead);
   // Putting back a stopped run is not stopped: a stop asked for meanwhile is taken after it.
   if (auto recovered = RecoverInterrupted(transaction, shell_folder); !recovered.ok()) {
     return Fail(recovered.error());
@@ -304,7 +305,7 @@ Status Form1::DeletePages(const std::vector<PageBody>& pages, UserInterface* sho
 }
 
 Status Form1::RemoveModule() {
-  FileSystem& fs = *fs_;
+  BatchFileSystem& fs = *fs_;
   const int module = env_.remove_module;
   MI_ASSIGN_OR_RETURN(destination_folder_, CourseFolder(env_.remove_course));
   RecordReport& report = reports_.emplace_back();
@@ -429,7 +430,8 @@ ExitStatus Form1::List(const std::string& shell_folder) {
       return Refused("There is no course \"" + course + "\": its folder " + env_.fs.DisplayPath(folder.value()) +
                      " does not exist.");
     }
-    auto bodies = ListPageBodies(env_.fs, folder.value() + "\\Content");
+    FileByFile files(env_.fs);
+    auto bodies = ListPageBodies(files, folder.value() + "\\Content");
     if (!bodies.ok()) return Refused(bodies.error().Message());
     auto total = ReadTotalMods(env_.registry, course);
     if (!total.ok()) return Refused(total.error().Message());
@@ -650,7 +652,7 @@ void Form1::CloseInfoFile() {
 }
 
 Status Form1::RenumberPages(int16_t last_page_num) {
-  FileSystem& fs = *fs_;
+  BatchFileSystem& fs = *fs_;
   RecordReport& report = reports_.back();
   MI_RETURN_IF_ERROR(
       RenumberCurrentPages(fs, *ui_, destination_folder_, record_.NewPageCount, last_page_num, &report.moved));
@@ -662,7 +664,7 @@ Status Form1::RenumberPages(int16_t last_page_num) {
 }
 
 Result<Form1::Outcome> Form1::InsertModule() {
-  FileSystem& fs = *fs_;
+  BatchFileSystem& fs = *fs_;
   MI_ASSIGN_OR_RETURN(destination_folder_, GetDestinationFolder(*registry_, record_.CourseName));
   if (destination_folder_.empty()) return Outcome::kNoShell;
   destination_folder_ = AsResolved(std::move(destination_folder_));
@@ -764,7 +766,7 @@ Result<Form1::Outcome> Form1::InsertModule() {
 }
 
 Status Form1::ReplacePages(const std::vector<PageBody>& pages) {
-  FileSystem& fs = *fs_;
+  BatchFileSystem& fs = *fs_;
   RecordReport& report = reports_.back();
   const std::string content = destination_folder_ + "\\Content";
   const int first = pages.front().page, last = pages.back().page;

@@ -17,7 +17,7 @@
 #include "app/transaction/plan.h"
 #include "app/transaction/transaction.h"
 #include "modulelist/module_list.h"
-#include "platform/file_system.h"
+#include "platform/batch_file_system.h"
 #include "platform/install_lock.h"
 #include "platform/registry.h"
 #include "platform/stop.h"
@@ -78,6 +78,9 @@ struct Environment {
   // A stop asked for by the person or the system; the run then ends with the exit status it
   // asks for, once it has put back what it changed. None where not given.
   const StopRequest* stop = nullptr;
+  // Where the file system writes a plan's copies ahead while the pages are renamed; none where
+  // it cannot.
+  CopyAhead* copy_ahead = nullptr;
   // Appends one line to the user's history of installations; none where not given.
   std::function<Status(const std::string& line)> append_history = nullptr;
   // Says something that is no failure of the run (a history that could not be written).
@@ -185,7 +188,7 @@ class Form1 {
   void Warn(const std::string& text);
 
   Environment env_;
-  FileSystem* fs_ = nullptr;  // where InsertModule works: the staged file system
+  BatchFileSystem* fs_ = nullptr;  // where InsertModule works: the staged file system
   Registry* registry_ = nullptr;
   UserInterface* ui_ = nullptr;
   StagedFileSystem* staged_ = nullptr;

@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     mi::ApplyOptions(options, &env);
     env.busy_status = 75;  // EX_TEMPFAIL: try again later
     env.stop = &mi::ProcessStop();
+    env.copy_ahead = &fs;
     env.append_history = mi::HistoryIn(fs, state_folder, "\n");
     env.warn = [&](const std::string& text) {
       std::cerr << text << '\n';

@@ -17,14 +17,14 @@ std::string AnyPageOf(const std::string& destination_folder, int module) {
   return field.empty() ? "" : destination_folder + "\\Content\\????" + field + "*.rtf";
 }
 
-Error NotANumber(FileSystem& fs, const std::string& destination_folder, const std::string& name, const char* which) {
+Error NotANumber(BatchFileSystem& fs, const std::string& destination_folder, const std::string& name, const char* which) {
   return MakeError(ErrorKind::kInvalidInput, "read the page number of", fs.DisplayPath(destination_folder + "\\Content\\" + name),
                    std::string("its ") + which + " are not a four-digit number");
 }
 
 }  // namespace
 
-Result<std::string> FindProceedingModule(FileSystem& fs, const std::string& destination_folder,
+Result<std::string> FindProceedingModule(BatchFileSystem& fs, const std::string& destination_folder,
                                          int16_t proceeding_module_num) {
   if (proceeding_module_num <= 1) return std::string();
   // Mostly the module named is there: one search finds its first page body.
@@ -52,7 +52,7 @@ Result<std::string> FindProceedingModule(FileSystem& fs, const std::string& dest
   return first_of_module.rbegin()->second;  // the nearest module at or below the one given
 }
 
-Result<int16_t> FindInsertionPoint(FileSystem& fs, const std::string& destination_folder,
+Result<int16_t> FindInsertionPoint(BatchFileSystem& fs, const std::string& destination_folder,
                                    int16_t proceeding_module_num) {
   MI_ASSIGN_OR_RETURN(std::string name, FindProceedingModule(fs, destination_folder, proceeding_module_num));
   if (name.empty()) return int16_t{0};
@@ -61,7 +61,7 @@ Result<int16_t> FindInsertionPoint(FileSystem& fs, const std::string& destinatio
   return static_cast<int16_t>(*module);
 }
 
-Result<std::string> GetLastPageOfProceedingModule(FileSystem& fs, const std::string& destination_folder,
+Result<std::string> GetLastPageOfProceedingModule(BatchFileSystem& fs, const std::string& destination_folder,
                                                   int16_t module_num) {
   int last = 0;
   const std::string pattern = AnyPageOf(destination_folder, module_num);

@@ -13,7 +13,7 @@ namespace {
 
 // The visible page bodies of `content` that `keep` keeps, by page number, then in listing order.
 template <typename Keep>
-Result<std::vector<PageBody>> Bodies(FileSystem& fs, const std::string& content, const Keep& keep) {
+Result<std::vector<PageBody>> Bodies(BatchFileSystem& fs, const std::string& content, const Keep& keep) {
   std::vector<PageBody> bodies;
   Status visited = fs.VisitEntries(content, [&](const EntryView& entry) {
     if (entry.kind != EntryKind::kFile || entry.hidden || entry.name.size() < 12) return;
@@ -31,11 +31,11 @@ Result<std::vector<PageBody>> Bodies(FileSystem& fs, const std::string& content,
 
 }  // namespace
 
-Result<std::vector<PageBody>> ListPageBodies(FileSystem& fs, const std::string& content) {
+Result<std::vector<PageBody>> ListPageBodies(BatchFileSystem& fs, const std::string& content) {
   return Bodies(fs, content, [](int) { return true; });
 }
 
-Result<std::vector<PageBody>> PagesOfModule(FileSystem& fs, const std::string& content, int module) {
+Result<std::vector<PageBody>> PagesOfModule(BatchFileSystem& fs, const std::string& content, int module) {
   return Bodies(fs, content, [module](int found) { return found == module; });
 }
 
@@ -46,7 +46,7 @@ bool InARow(const std::vector<PageBody>& pages) {
   return true;
 }
 
-Result<bool> SameAsPackage(FileSystem& fs, const std::string& content, const std::vector<PageBody>& pages,
+Result<bool> SameAsPackage(BatchFileSystem& fs, const std::string& content, const std::vector<PageBody>& pages,
                            const std::string& package_content, int first_page, int count) {
   if (static_cast<int>(pages.size()) != count || !InARow(pages)) return false;
   for (int i = 0; i < count; ++i) {

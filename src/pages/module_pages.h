@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/batch_file_system.h"
 
 namespace mi {
 
@@ -18,11 +18,11 @@ struct PageBody {
 
 // Every visible page body ("PPPPMMMM*.rtf") of `content`, by page number, then in listing
 // order; none when the folder does not exist.
-Result<std::vector<PageBody>> ListPageBodies(FileSystem& fs, const std::string& content);
+Result<std::vector<PageBody>> ListPageBodies(BatchFileSystem& fs, const std::string& content);
 
 // The visible page bodies of module `module` in `content`, in page order: one look at the
 // folder, which keeps only that module's.
-Result<std::vector<PageBody>> PagesOfModule(FileSystem& fs, const std::string& content, int module);
+Result<std::vector<PageBody>> PagesOfModule(BatchFileSystem& fs, const std::string& content, int module);
 
 // Whether `pages` are numbered in a row, one body each.
 bool InARow(const std::vector<PageBody>& pages);
@@ -30,7 +30,7 @@ bool InARow(const std::vector<PageBody>& pages);
 // Whether the course's `pages` of a module, in `content`, are the package's `count` pages from
 // `first_page` on, in `package_content`: as many, in the same order, each body and companion
 // text file with the same content.
-Result<bool> SameAsPackage(FileSystem& fs, const std::string& content, const std::vector<PageBody>& pages,
+Result<bool> SameAsPackage(BatchFileSystem& fs, const std::string& content, const std::vector<PageBody>& pages,
                            const std::string& package_content, int first_page, int count);
 
 // `count` page numbers from `first`: "10" or "10-12"; with the word, "page 10", "pages 10-12".

@@ -21,7 +21,7 @@ std::optional<int> BodyPage(const EntryView& entry) {
 
 }  // namespace
 
-Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::string& content_on_disk,
+Status CheckPageNumbers(BatchFileSystem& fs, const std::string& content, const std::string& content_on_disk,
                         const SourceOfFile& source_of) {
   // Bodies counted by page number; only a page with more than one has its names gathered, in a
   // second look at the folder.
@@ -57,7 +57,7 @@ Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::s
 
 namespace {
 
-Error HiddenPage(FileSystem& fs, const std::string& content, const std::string& name) {
+Error HiddenPage(BatchFileSystem& fs, const std::string& content, const std::string& name) {
   return MakeError(ErrorKind::kInvalidInput, "number the pages in", fs.DisplayPath(content),
                    name + " is a hidden or system file, which the installer's searches pass by, so its page would be "
                           "numbered wrongly. Clear its hidden and system attributes (or remove it) and start the "
@@ -66,7 +66,7 @@ Error HiddenPage(FileSystem& fs, const std::string& content, const std::string& 
 
 }  // namespace
 
-Result<NumberingFaults> DescribeNumbering(FileSystem& fs, const std::string& content, int after) {
+Result<NumberingFaults> DescribeNumbering(BatchFileSystem& fs, const std::string& content, int after) {
   NumberingFaults faults;
   // How many bodies each page after page `after` has; the names of a doubled one are gathered
   // when it is met, in a second look at the folder.
@@ -108,11 +108,11 @@ Result<NumberingFaults> DescribeNumbering(FileSystem& fs, const std::string& con
   return faults;
 }
 
-Status CheckNoHiddenPages(FileSystem& fs, const std::string& content, const NumberingFaults& faults) {
+Status CheckNoHiddenPages(BatchFileSystem& fs, const std::string& content, const NumberingFaults& faults) {
   return faults.hidden.empty() ? Status::Ok() : Status(HiddenPage(fs, content, faults.hidden));
 }
 
-Status CheckNoHiddenPages(FileSystem& fs, const std::string& content) {
+Status CheckNoHiddenPages(BatchFileSystem& fs, const std::string& content) {
   MI_ASSIGN_OR_RETURN(const NumberingFaults faults, DescribeNumbering(fs, content, kHighestPage));
   return CheckNoHiddenPages(fs, content, faults);
 }

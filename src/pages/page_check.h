@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/batch_file_system.h"
 
 namespace mi {
 
@@ -16,7 +16,7 @@ using SourceOfFile = std::function<std::string(const std::string& path)>;
 // Refuses, naming two of them, page bodies in `content` that would share a page number, unless
 // they shared that number before (each holds a page of `content_on_disk`, the same folder as the
 // real file system spells it, under names with one page number).
-Status CheckPageNumbers(FileSystem& fs, const std::string& content, const std::string& content_on_disk,
+Status CheckPageNumbers(BatchFileSystem& fs, const std::string& content, const std::string& content_on_disk,
                         const SourceOfFile& source_of);
 
 // What in the numbering of the page bodies of `content` after page `after` keeps pages from
@@ -29,12 +29,12 @@ struct NumberingFaults {
   std::string gap, doubles;  // empty where there is none
   std::string hidden;        // the first hidden page file, if any
 };
-Result<NumberingFaults> DescribeNumbering(FileSystem& fs, const std::string& content, int after);
+Result<NumberingFaults> DescribeNumbering(BatchFileSystem& fs, const std::string& content, int after);
 
 // Refuses a page file in `content` that the searches do not see: renumbering would pass it by,
 // and leave its page number twice or a module a page short. The first form looks at the folder;
 // the second takes what DescribeNumbering found there.
-Status CheckNoHiddenPages(FileSystem& fs, const std::string& content);
-Status CheckNoHiddenPages(FileSystem& fs, const std::string& content, const NumberingFaults& faults);
+Status CheckNoHiddenPages(BatchFileSystem& fs, const std::string& content);
+Status CheckNoHiddenPages(BatchFileSystem& fs, const std::string& content, const NumberingFaults& faults);
 
 }  // namespace mi

@@ -22,7 +22,7 @@ std::string Pages(int count) { return std::to_string(count) + (count == 1 ? " pa
 // serves every page of a run.
 class PageFiles {
  public:
-  static Result<PageFiles> List(FileSystem& fs, const std::string& folder) {
+  static Result<PageFiles> List(BatchFileSystem& fs, const std::string& folder) {
     PageFiles files;
     Status visited = fs.VisitEntries(folder, [&](const EntryView& entry) {
       if (entry.kind != EntryKind::kFile || entry.hidden) return;
@@ -69,7 +69,7 @@ using Renames = std::vector<std::pair<std::string, std::string>>;
 // The name of page `read`'s body or companion in `folder` and the name it takes as page
 // `write`, added to `renames` and shown as it is worked out (in `detail`, a buffer kept for the
 // tens of thousands of these).
-Status PageRename(FileSystem& fs, UserInterface& ui, const PageFiles& pages, const std::string& folder, int read,
+Status PageRename(BatchFileSystem& fs, UserInterface& ui, const PageFiles& pages, const std::string& folder, int read,
                   int write, const char* extension, std::string* detail, Renames* renames) {
   const std::string& name = pages.Find(read, extension);
   if (name.empty()) {
@@ -98,7 +98,7 @@ Status PageRename(FileSystem& fs, UserInterface& ui, const PageFiles& pages, con
 
 }  // namespace
 
-Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string& destination_folder,
+Status RenumberCurrentPages(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
                             int16_t new_page_count, int16_t last_page_num, int* moved) {
   ui.SetHeading("Renumbering current files");
   const std::string content = destination_folder + "\\Content";
@@ -130,7 +130,7 @@ Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string
   return fs.RenameThrough(content, destination_folder + "\\Temp", moves);
 }
 
-Status RenumberNewPage(FileSystem& fs, UserInterface& ui, const std::string& destination_folder,
+Status RenumberNewPage(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
                        const std::string& package_folder, int16_t new_first_page, int16_t new_page_count,
                        int16_t last_page_num, int* module_number_out) {
   ui.SetHeading("Renumbering new files");

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/batch_file_system.h"
 #include "platform/user_interface.h"
 
 namespace mi {
@@ -15,14 +15,14 @@ namespace mi {
 // Moves the course's pages last_page_num + 1, + 2, ... (as long as they are consecutive) up by
 // `new_page_count`, bodies and companions. Changes nothing when no page follows. `moved`, when
 // given, receives the number of pages moved.
-Status RenumberCurrentPages(FileSystem& fs, UserInterface& ui, const std::string& destination_folder,
+Status RenumberCurrentPages(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
                             int16_t new_page_count, int16_t last_page_num, int* moved = nullptr);
 
 // Copies the package's `new_page_count` pages from `new_first_page` on into the course as pages
 // last_page_num + 1 onwards. Fails when the package does not hold that many pages in a row from
 // `new_first_page`, or holds a further page of the same module after them. `module_number`,
 // when given, receives the module number of the pages.
-Status RenumberNewPage(FileSystem& fs, UserInterface& ui, const std::string& destination_folder,
+Status RenumberNewPage(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
                        const std::string& package_folder, int16_t new_first_page, int16_t new_page_count,
                        int16_t last_page_num, int* module_number = nullptr);
 

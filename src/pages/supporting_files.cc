@@ -4,7 +4,7 @@
 
 namespace mi {
 
-Status MoveFileToCourseFolder(FileSystem& fs, const std::string& package_folder,
+Status MoveFileToCourseFolder(BatchFileSystem& fs, const std::string& package_folder,
                               const std::string& destination_folder, SupportingFiles* counts) {
   for (const char* folder : {"\\Questions", "\\Images"}) {
     const std::string source = package_folder + folder;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/batch_file_system.h"
 
 namespace mi {
 
@@ -15,7 +15,7 @@ struct SupportingFiles {
 
 // A missing or empty source folder is skipped; a copy that fails is reported. `counts`, when
 // given, receives how many files were copied.
-Status MoveFileToCourseFolder(FileSystem& fs, const std::string& package_folder,
+Status MoveFileToCourseFolder(BatchFileSystem& fs, const std::string& package_folder,
                               const std::string& destination_folder, SupportingFiles* counts = nullptr);
 
 }  // namespace mi

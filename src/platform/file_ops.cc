@@ -27,7 +27,7 @@ Status CreateMissingFolders(FileSystem& fs, const std::string& path) {
 namespace {
 
 // The matching names of a folder's files, in listing order.
-Result<std::vector<std::string>> Matches(FileSystem& fs, const SplitPath& split) {
+Result<std::vector<std::string>> Matches(BatchFileSystem& fs, const SplitPath& split) {
   auto names = fs.ListFiles(split.folder);
   if (!names.ok()) return names.error();
   std::vector<std::string> hits;
@@ -40,12 +40,12 @@ Result<std::vector<std::string>> Matches(FileSystem& fs, const SplitPath& split)
 
 }  // namespace
 
-Result<std::string> FindFile(FileSystem& fs, const std::string& pattern) {
+Result<std::string> FindFile(BatchFileSystem& fs, const std::string& pattern) {
   const SplitPath split = SplitLast(pattern);
   return fs.FindFirst(split.folder, split.name);
 }
 
-Status CopyFile(FileSystem& fs, const std::string& source, const std::string& destination) {
+Status CopyFile(BatchFileSystem& fs, const std::string& source, const std::string& destination) {
   const SplitPath from = SplitLast(source);
   if (!HasWildcard(from.name)) {
     if (!destination.empty() && (destination.back() == '\\' || destination.back() == '/')) {

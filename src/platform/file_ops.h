@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/batch_file_system.h"
 
 namespace mi {
 
@@ -18,13 +18,13 @@ Status CreateMissingFolders(FileSystem& fs, const std::string& path);
 // The name, without its folder, of the first ordinary, non-hidden file that matches the
 // wildcard pattern in the last component of `pattern`, in listing order (ascending, letter
 // case ignored); empty text when none matches or the folder does not exist.
-Result<std::string> FindFile(FileSystem& fs, const std::string& pattern);
+Result<std::string> FindFile(BatchFileSystem& fs, const std::string& pattern);
 
 // With a plain source: copies that file to `destination`, a file path, or a folder path ending
 // with a backslash. With wildcards in the source's last component: copies every matching file
 // into the destination folder (with or without a trailing backslash) under its own name, in
 // listing order; fails when nothing matches and stops at the first file that fails. Existing
 // files are overwritten.
-Status CopyFile(FileSystem& fs, const std::string& source, const std::string& destination);
+Status CopyFile(BatchFileSystem& fs, const std::string& source, const std::string& destination);
 
 }  // namespace mi

@@ -39,29 +39,9 @@ struct Faults {
   bool reached() const { return mode != Mode::kNever && count >= at; }
 };
 
-// Forwards every call but the batched ones (CopyFiles, MoveFiles, RenameThrough), which it
-// carries out a file at a time through the calls that a test double overrides, so that each
-// copy, delete and rename counts.
-class OneFileAtATime : public FileSystemWrapper {
+class FaultyFileSystem : public FileSystemWrapper {
  public:
-  using FileSystemWrapper::FileSystemWrapper;
-  Status CopyFiles(const std::string& from_folder, const std::vector<std::string>& names,
-                   const std::string& to_folder) override {
-    return FileSystem::CopyFiles(from_folder, names, to_folder);
-  }
-  Status MoveFiles(const std::string& from_folder, const std::string& to_folder,
-                   const std::vector<std::pair<std::string, std::string>>& moves) override {
-    return FileSystem::MoveFiles(from_folder, to_folder, moves);
-  }
-  Status RenameThrough(const std::string& folder, const std::string& via,
-                       const std::vector<std::pair<std::string, std::string>>& moves) override {
-    return FileSystem::RenameThrough(folder, via, moves);
-  }
-};
-
-class FaultyFileSystem : public OneFileAtATime {
- public:
-  FaultyFileSystem(FileSystem& target, Faults& faults) : OneFileAtATime(target), faults_(faults) {}
+  FaultyFileSystem(FileSystem& target, Faults& faults) : FileSystemWrapper(target), faults_(faults) {}
 
   Result<EntryKind> Stat(const std::string& path) override {
     MI_RETURN_IF_ERROR(faults_.Next("look at", path));
@@ -70,14 +50,6 @@ class FaultyFileSystem : public OneFileAtATime {
   Result<std::vector<DirEntry>> ListEntries(const std::string& folder) override {
     MI_RETURN_IF_ERROR(faults_.Next("read the folder", folder));
     return target_.ListEntries(folder);
-  }
-  Result<std::vector<std::string>> ListFiles(const std::string& folder) override {
-    MI_RETURN_IF_ERROR(faults_.Next("read the folder", folder));
-    return target_.ListFiles(folder);
-  }
-  Status VisitEntries(const std::string& folder, const std::function<void(const EntryView&)>& visit) override {
-    MI_RETURN_IF_ERROR(faults_.Next("read the folder", folder));
-    return target_.VisitEntries(folder, visit);
   }
   Result<std::string> ReadFileAtMost(const std::string& path, uint64_t max_size) override {
     MI_RETURN_IF_ERROR(faults_.Next("read the file", path));
@@ -122,10 +94,6 @@ class FaultyFileSystem : public OneFileAtATime {
   Status Flush(const std::string& path) override {
     MI_RETURN_IF_ERROR(faults_.Next("flush to disk", path));
     return target_.Flush(path);
-  }
-  Result<std::string> FindFirst(const std::string& folder, const std::string& pattern) override {
-    MI_RETURN_IF_ERROR(faults_.Next("read the folder", folder));
-    return target_.FindFirst(folder, pattern);
   }
 
  private:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/copy_ahead.h"
 #include "platform/file_system.h"
 
 namespace mi::testing {
@@ -16,6 +17,8 @@ class Fixture {
  public:
   virtual ~Fixture() = default;
   virtual FileSystem& fs() = 0;
+  // Where the file system writes copies ahead; null where it cannot.
+  virtual CopyAhead* copy_ahead() { return nullptr; }
   virtual std::string root() = 0;  // an existing, empty folder
   // Makes a hidden file in `folder` as this platform hides files; `name` is what it is called.
   virtual void MakeHidden(const std::string& folder, const std::string& stem, std::string* name) = 0;

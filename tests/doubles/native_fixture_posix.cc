@@ -15,6 +15,7 @@ class PosixFixture : public Fixture {
  public:
   explicit PosixFixture(bool unnamed_files) { fs_.WriteNewFilesUnnamed(unnamed_files); }
   FileSystem& fs() override { return fs_; }
+  CopyAhead* copy_ahead() override { return &fs_; }
   std::string root() override { return temp_.path(); }
   void MakeHidden(const std::string& folder, const std::string& stem, std::string* name) override {
     *name = "." + stem;

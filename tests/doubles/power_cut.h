@@ -15,11 +15,10 @@
 
 namespace mi::testing {
 
-// The batched calls go a file at a time (OneFileAtATime), so that each change is logged.
-class PowerCutFileSystem : public OneFileAtATime {
+class PowerCutFileSystem : public FileSystemWrapper {
  public:
   // `cut_at`: the Flush, counted from 1, at which the power goes; 0 for none.
-  PowerCutFileSystem(MemoryFileSystem& target, int cut_at) : OneFileAtATime(target), cut_at_(cut_at) {}
+  PowerCutFileSystem(MemoryFileSystem& target, int cut_at) : FileSystemWrapper(target), cut_at_(cut_at) {}
 
   Status WriteFile(const std::string& path, const std::string& data) override {
     return Log(path, [=](FileSystem& fs) { return fs.WriteFile(path, data); });

@@ -337,8 +337,8 @@ Status StagedFileSystem::Transfer(const std::string& from_folder, const std::str
   auto from_name = [&](size_t i) -> const std::string& { return move ? (*moves)[i].first : (*copies)[i]; };
   auto to_name = [&](size_t i) -> const std::string& { return move ? (*moves)[i].second : (*copies)[i]; };
   auto one_at_a_time = [&](size_t i) -> Status {
-    if (move) return FileSystem::MoveFiles(from_folder, to_folder, {moves->begin() + i, moves->end()});
-    return FileSystem::CopyFiles(from_folder, {copies->begin() + i, copies->end()}, to_folder);
+    if (move) return MoveFilesOneByOne(*this, from_folder, to_folder, {moves->begin() + i, moves->end()});
+    return CopyFilesOneByOne(*this, from_folder, {copies->begin() + i, copies->end()}, to_folder);
   };
   if (from == nullptr || to == nullptr || from == to || from == root_.get() || to == root_.get()) {
     return one_at_a_time(0);
@@ -393,18 +393,16 @@ Status StagedFileSystem::CopyFiles(const std::string& from_folder, const std::ve
   return Transfer(from_folder, to_folder, &names, nullptr);
 }
 
-Status StagedFileSystem::MoveFiles(const std::string& from_folder, const std::string& to_folder,
-                                   const std::vector<std::pair<std::string, std::string>>& moves) {
+Status StagedFileSystem::MoveFiles(const std::string& from_folder, const std::string& to_folder, const Moves& moves) {
   return Transfer(from_folder, to_folder, nullptr, &moves);
 }
 
-Status StagedFileSystem::RenameThrough(const std::string& folder_path, const std::string& via_path,
-                                       const std::vector<std::pair<std::string, std::string>>& moves) {
+Status StagedFileSystem::RenameThrough(const std::string& folder_path, const std::string& via_path, const Moves& moves) {
   // The files are renamed in place when that comes to the same as going through `via`: `via`
   // made here and empty, each source a file spelt as given, the new names all different, and
   // each new name free in the folder or held by a file that moves too. Anything else goes
   // through `via`, with the errors that gives.
-  auto through_via = [&] { return FileSystem::RenameThrough(folder_path, via_path, moves); };
+  auto through_via = [&] { return RenameThroughMoves(*this, folder_path, via_path, moves); };
   Node* folder = FolderOrNull(folder_path);
   Node* via = FolderOrNull(via_path);
   if (folder == nullptr || via == nullptr || folder == via || folder == root_.get() || via->created < 0) {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/transaction/plan.h"
-#include "platform/file_system.h"
+#include "platform/batch_file_system.h"
 
 namespace mi {
 
-class StagedFileSystem : public FileSystem {
+class StagedFileSystem : public BatchFileSystem {
  public:
   explicit StagedFileSystem(FileSystem& base);
   ~StagedFileSystem() override;
@@ -31,10 +31,8 @@ class StagedFileSystem : public FileSystem {
   Status CopyOneFile(const std::string& source, const std::string& destination) override;
   Status CopyFiles(const std::string& from_folder, const std::vector<std::string>& names,
                    const std::string& to_folder) override;
-  Status MoveFiles(const std::string& from_folder, const std::string& to_folder,
-                   const std::vector<std::pair<std::string, std::string>>& moves) override;
-  Status RenameThrough(const std::string& folder, const std::string& via,
-                       const std::vector<std::pair<std::string, std::string>>& moves) override;
+  Status MoveFiles(const std::string& from_folder, const std::string& to_folder, const Moves& moves) override;
+  Status RenameThrough(const std::string& folder, const std::string& via, const Moves& moves) override;
   Status CreateFolder(const std::string& path) override;
   Status DeleteFile(const std::string& path) override;
   Status DeleteFolder(const std::string& path) override;

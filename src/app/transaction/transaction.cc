@@ -538,13 +538,13 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
     status = step(fs_.CreateFolder(journal.folders[folders_made]));
     if (!status.ok()) break;
   }
-  if (status.ok() && !journal.copies.empty()) {
+  if (status.ok() && copy_ahead_ != nullptr && !journal.copies.empty()) {
     // The copies may be written ahead, out of sight, while the pages are renamed to make room
     // for them: then each only has to be put in place.
     std::vector<std::pair<std::string, std::string>> ahead;
     ahead.reserve(journal.copies.size());
     for (const auto& copy : journal.copies) ahead.emplace_back(copy.from, copy.to);
-    fs_.CopyAhead(ahead);
+    copy_ahead_->WriteAhead(ahead);
   }
   std::string from, to;  // spelt into the same room for each of tens of thousands
   for (size_t i = 0; !stopped() && i < journal.renames.size(); ++i) {
@@ -557,7 +557,7 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
   }
   // Nothing written ahead outlasts this point: what was not taken gives its room on disk back
   // before anything is undone.
-  fs_.DropCopiesAhead();
+  if (copy_ahead_ != nullptr) copy_ahead_->DropWrittenAhead();
   // The changes reach the disk before the journal that could undo them goes.
   for (const auto& folder : TouchedFolders(journal)) {
     if (status.ok()) status = fs_.Flush(folder);

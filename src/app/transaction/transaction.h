@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/copy_ahead.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/stop.h"
@@ -76,6 +77,10 @@ class Transaction {
   // never stopped, nor a run whose changes are complete.
   void SetStop(const StopRequest* stop) { stop_ = stop; }
 
+  // Where the plan's copies may be written ahead while its pages are renamed, on a file system
+  // that can; none where not given.
+  void SetCopyAhead(CopyAhead* copy_ahead) { copy_ahead_ = copy_ahead; }
+
   // Makes the plan's changes to the courses in `courses_folder`; `progress(done, total)`
   // follows each one. On failure every change is undone: `changed` says whether any change had
   // been begun, `undone` whether putting them back worked (else the next start finishes it).
@@ -117,6 +122,7 @@ class Transaction {
   std::function<void(const std::string&)> undo_progress_;
   std::function<void()> undo_start_;
   const StopRequest* stop_ = nullptr;
+  CopyAhead* copy_ahead_ = nullptr;
 };
 
 // The error of a run that stopped because it was asked to.

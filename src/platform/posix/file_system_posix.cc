@@ -336,7 +336,7 @@ Status PosixFileSystem::AppendFile(const std::string& path, const std::string& d
   return Status::Ok();
 }
 
-void PosixFileSystem::CopyAhead(const std::vector<std::pair<std::string, std::string>>& copies) {
+void PosixFileSystem::WriteAhead(const std::vector<std::pair<std::string, std::string>>& copies) {
   ahead_.reset();
   if (!unnamed_files_ || copies.empty()) return;
   // Each copy written ahead holds a descriptor open until it is taken: a quarter of what the
@@ -356,7 +356,7 @@ void PosixFileSystem::CopyAhead(const std::vector<std::pair<std::string, std::st
   if (!ahead.empty()) ahead_ = std::make_unique<CopiesAhead>(std::move(ahead));
 }
 
-void PosixFileSystem::DropCopiesAhead() { ahead_.reset(); }
+void PosixFileSystem::DropWrittenAhead() { ahead_.reset(); }
 
 bool PosixFileSystem::TakeCopyAhead(const std::string& source, const std::string& destination) {
   // After a renumbering, the copies go into the folder at hand: as a rename does, the kept names

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/copy_ahead.h"
 #include "platform/file_system.h"
 #include "platform/name_set.h"
 #include "platform/names.h"
@@ -20,7 +21,7 @@
 
 namespace mi {
 
-class PosixFileSystem : public FileSystem {
+class PosixFileSystem : public FileSystem, public CopyAhead {
  public:
   Result<EntryKind> Stat(const std::string& path) override;
   Result<std::vector<DirEntry>> ListEntries(const std::string& folder) override;
@@ -28,8 +29,8 @@ class PosixFileSystem : public FileSystem {
   Status WriteFile(const std::string& path, const std::string& data) override;
   Status AppendFile(const std::string& path, const std::string& data) override;
   Status CopyOneFile(const std::string& source, const std::string& destination) override;
-  void CopyAhead(const std::vector<std::pair<std::string, std::string>>& copies) override;
-  void DropCopiesAhead() override;
+  void WriteAhead(const std::vector<std::pair<std::string, std::string>>& copies) override;
+  void DropWrittenAhead() override;
   Status CreateFolder(const std::string& path) override;
   Status DeleteFile(const std::string& path) override;
   Status DeleteFolder(const std::string& path) override;
@@ -43,7 +44,7 @@ class PosixFileSystem : public FileSystem {
   // default), rather than under a temporary name beside it. Off, every file goes the named way.
   void WriteNewFilesUnnamed(bool on) { unnamed_files_ = on; }
 
-  // How many copies CopyOneFile took as CopyAhead had written them.
+  // How many copies CopyOneFile took as WriteAhead had written them.
   size_t copies_taken_ahead() const { return copies_taken_ahead_; }
 
   // The POSIX path that `path` names: slashes, and each component in the letter case it has on
@@ -91,7 +92,7 @@ class PosixFileSystem : public FileSystem {
   void NotedRename(const std::string& source, const std::string& target);
   // The names kept for `dir`, if any.
   Names* KeptNamesOf(std::string_view dir);
-  // Puts the copy CopyAhead wrote for `destination` in place, when there is one and it still
+  // Puts the copy WriteAhead wrote for `destination` in place, when there is one and it still
   // holds what `source` holds, and `destination` is free. False where the copy is to be made.
   bool TakeCopyAhead(const std::string& source, const std::string& destination);
 
