@@ -149,6 +149,8 @@ expect "exit status of /check" "$(wait_status)" "0"
 expect "course unchanged by /check" "$(course)" "$before"
 grep -q "course pages 10-12 move to 13-15" "$drive/check.log" || fail "the check's log lacks the report: $(cat "$drive/check.log")"
 grep -q "The package can be installed." "$drive/check.log" || fail "the check's log lacks its verdict"
+[ "$(grep -c $'\r$' "$drive/check.log")" = "$(wc -l <"$drive/check.log")" ] ||
+  fail "the check's log does not end every line with CR LF: $(od -c "$drive/check.log" | head -20)"
 mkdir -p "$drive/Shell/Algebra/Temp"
 before=$(course)
 start /QUIET /Log 'C:\quiet.log'

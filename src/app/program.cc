@@ -1,0 +1,101 @@
+#include "app/program.h"
+
+#include <cstdio>
+
+#include "app/form1.h"
+#include "app/history.h"
+#include "platform/install_lock.h"
+#include "platform/process.h"
+#include "platform/stop.h"
+#include "platform/ui/other_uis.h"
+
+namespace mi {
+
+namespace {
+
+// A command line that was not understood: its message goes where the person or the deployment
+// tool looks, and a log named on it gets the message too, as deployment tools read it.
+int NotUnderstood(const std::vector<std::string>& args, const Error& error, Host& host) {
+  const std::string message = error.Message();
+  const CommandLineHints hints = HintsIn(args);
+  if (hints.log) {
+    std::ofstream log;
+    host.OpenLog(log, *hints.log);
+    log << LogOpening(NowIso8601(), Options{}, host.PackageFolder()) << '\n'
+        << message << '\n'
+        << LogClosing(NowIso8601(), Options{}, kExitFailed, false) << '\n';
+  }
+  host.Say(message, true, hints.quiet);
+  return kExitFailed;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& args, Host& host) {
+  auto parsed = ParseCommandLine(args);
+  if (!parsed.ok()) return NotUnderstood(args, parsed.error(), host);
+  const Options& options = parsed.value();
+  if (options.help || options.version) {
+    host.Say(options.help ? Usage() : VersionText(), false, false);
+    return kExitOk;
+  }
+  // A check or a listing changes nothing: it only reports, and ends at once when stopped.
+  // Anything else is stopped (Ctrl-C, a closed terminal or console, logoff, a plain kill) at
+  // its next safe point, which puts back what it changed before the program ends.
+  const bool reports = options.check || options.list;
+  if (!reports) CatchStops();
+  UserInterface* shown = &host.Display(options.quiet, reports);
+
+  // The run's record, appended to the log file; a log that cannot be opened ends the run here.
+  const std::string package_folder = host.PackageFolder();
+  std::ofstream log;
+  std::unique_ptr<LoggingUi> logging;
+  if (options.log) {
+    host.OpenLog(log, *options.log);
+    if (!log) {
+      host.Say(LogNotOpened(*options.log), true, options.quiet);
+      return kExitFailed;
+    }
+    log << LogOpening(NowIso8601(), options, package_folder) << '\n';
+    logging = std::make_unique<LoggingUi>(*shown, log);
+    shown = logging.get();
+  }
+
+  int status = kExitFailed;
+  if (const std::string cannot = host.CannotStart(); !cannot.empty()) {
+    shown->ShowMessage(cannot);
+  } else {
+    const std::string state_folder = host.StateFolder();
+    // A check changes nothing, not even a lock file.
+    const LockUse use = reports ? LockUse::kRead : LockUse::kChange;
+    auto lock = MakeInstallLock(state_folder, use);
+    Environment env{host.fs(), host.registry(), *shown, *lock, package_folder, state_folder,
+                    [use](const std::string& folder) { return MakeCoursesLock(folder, use); }};
+    ApplyOptions(options, &env);
+    env.busy_status = host.BusyStatus();
+    env.stop = &ProcessStop();
+    env.copy_ahead = host.copy_ahead();
+    env.append_history = HistoryIn(host.fs(), state_folder, host.HistoryLineEnd());
+    env.warn = [&](const std::string& text) {
+      host.Warn(text);
+      if (log.is_open()) log << text << '\n';
+    };
+    Form1 form(env);
+    status = host.RunShown([&] { return static_cast<int>(form.Run()); });
+    if (reports) {
+      if (log.is_open()) log << form.report();
+      host.Say(form.report(), false, options.quiet);
+    }
+  }
+  if (log.is_open()) {
+    const int stop = ProcessStop().status();
+    log << LogClosing(NowIso8601(), options, status, stop != 0 && status == stop) << '\n';
+    log.close();
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  StopsHandled();
+  return status;
+}
+
+}  // namespace mi

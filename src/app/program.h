@@ -1,0 +1,60 @@
+// The program from its command line to its exit status, once for every platform: parse the
+// command line, answer --help and --version, choose the display, open the log, run the
+// installation (or check, list, remove, recover) and write the report and the log's last line.
+// Each platform's main gives it what differs: its file system and registry, where text for the
+// person goes, and the window.
+#pragma once
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "platform/copy_ahead.h"
+#include "platform/file_system.h"
+#include "platform/registry.h"
+#include "platform/user_interface.h"
+
+namespace mi {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  virtual FileSystem& fs() = 0;
+  // Where the file system writes copies ahead; none where it cannot.
+  virtual CopyAhead* copy_ahead() { return nullptr; }
+  // The folder of the package: the executable's, as the system resolves it.
+  virtual std::string PackageFolder() = 0;
+  // Why no run can begin, in a sentence for the person; empty when one can.
+  virtual std::string CannotStart() { return {}; }
+  // The user's registry and the folder of the installer's own state.
+  virtual Registry& registry() = 0;
+  virtual std::string StateFolder() = 0;
+  // What ends a line of history.log, as the platform's own editors write it.
+  virtual const char* HistoryLineEnd() = 0;
+  // The exit status when another installation is in progress.
+  virtual int BusyStatus() = 0;
+
+  // Text for the person outside any run: help, the version, a report, a command line not
+  // understood (`error`). `quiet`: nobody is to be asked to look at anything, so it never waits
+  // for a person.
+  virtual void Say(const std::string& text, bool error, bool quiet) = 0;
+  // Something that is no failure of the run (a history that could not be written).
+  virtual void Warn(const std::string& text) = 0;
+  // What shows the run: a window, the console, or nothing (`quiet`, or a run that only
+  // `reports`). It lives as long as the host.
+  virtual UserInterface& Display(bool quiet, bool reports) = 0;
+  // Runs `run` while the display is up; its exit status.
+  virtual int RunShown(const std::function<int()>& run) { return run(); }
+  // Opens the log file at `path` for appending, lines ended as the platform's editors expect
+  // from text written with '\n'.
+  virtual void OpenLog(std::ofstream& log, const std::string& path) = 0;
+};
+
+// The whole program; its exit status.
+int RunProgram(const std::vector<std::string>& args, Host& host);
+
+}  // namespace mi
