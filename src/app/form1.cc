@@ -1,5 +1,7 @@
 #include "app/form1.h"
 
+#include "app/check_report.h"
+
 #include <algorithm>
 #include <string_view>
 #include <cstdint>
@@ -21,106 +23,6 @@
 #include "platform/process.h"
 
 namespace mi {
-
-// Keeps what the labels showed at each repaint, to be shown again while the changes are made.
-// Up to kKept frames are kept whole, which holds every frame of one module on the largest
-// course. Beyond that (many modules on a large course make millions of frames, of moves that
-// the net changes fold together), every other frame is let go and then only every second,
-// fourth, ... one is kept, which is more than a window can show; a frame whose heading differs
-// from the one before it is always kept, so each step still shows.
-class Form1::ProgressRecorder : public UserInterface {
- public:
-  // `shown`: the display, which is kept answering the system while the run is worked out.
-  explicit ProgressRecorder(UserInterface& shown) : shown_(shown) {}
-  void SetHeading(const std::string& text) override {
-    auto it = std::find(headings_.begin(), headings_.end(), text);
-    heading_ = static_cast<uint16_t>(it - headings_.begin());
-    if (it == headings_.end()) headings_.push_back(text);
-  }
-  void SetDetail(const std::string& text) override { detail_ = text; }
-  void Repaint() override {
-    const size_t index = count_++;
-    if ((count_ & 255) == 0) shown_.KeepAlive();
-    if (!Keeps(index)) return;
-    Keep(index, heading_, detail_);
-    if (frames_.size() >= kKept) Thin();
-  }
-  bool ShowsNextDetail() const override { return Keeps(count_); }
-  void ShowMessage(const std::string&) override {}
-
-  // How many frames there were, kept or not.
-  size_t size() const { return count_; }
-  // Gives back the room kept for frames to come, once no more will come.
-  void Compact() {
-    frames_.shrink_to_fit();
-    details_.shrink_to_fit();
-  }
-  // Shows, in order, the kept frames before frame `end` not shown yet.
-  void ReplayUntil(size_t end, UserInterface& ui) {
-    for (; replayed_ < frames_.size() && frames_[replayed_].index < end; ++replayed_) {
-      const Frame& frame = frames_[replayed_];
-      ui.SetHeading(headings_[frame.heading]);
-      replaying_.assign(Detail(frame));  // one buffer for the tens of thousands of these
-      ui.SetDetail(replaying_);
-      ui.Repaint();
-    }
-  }
-
- private:
-  static constexpr size_t kKept = 1 << 16;
-  struct Frame {
-    size_t index;  // among all frames
-    uint16_t heading;
-    uint32_t detail_start, detail_end;  // in details_
-  };
-  // The detail of `frame`, in the block of text `details` it was kept in.
-  static std::string_view DetailIn(const std::string& details, const Frame& frame) {
-    return std::string_view(details).substr(frame.detail_start, frame.detail_end - frame.detail_start);
-  }
-  std::string_view Detail(const Frame& frame) const { return DetailIn(details_, frame); }
-  void Keep(size_t index, uint16_t heading, std::string_view detail) {
-    Frame frame{index, heading, 0, 0};
-    if (!frames_.empty() && detail == Detail(frames_.back())) {
-      frame.detail_start = frames_.back().detail_start;  // the same detail again: kept once
-      frame.detail_end = frames_.back().detail_end;
-    } else {
-      frame.detail_start = static_cast<uint32_t>(details_.size());
-      details_ += detail;
-      frame.detail_end = static_cast<uint32_t>(details_.size());
-    }
-    frames_.push_back(frame);
-  }
-  // Whether frame `index`, painted now, is kept: each first of a step, and those on the stride.
-  bool Keeps(size_t index) const {
-    return frames_.empty() || frames_.back().heading != heading_ || index % stride_ == 0;
-  }
-  // Keeps half the frames: those on the doubled stride, and each first of a step.
-  void Thin() {
-    stride_ *= 2;
-    std::vector<Frame> frames;
-    std::string details;
-    frames.swap(frames_);
-    details.swap(details_);
-    uint16_t previous_heading = UINT16_MAX;
-    for (const Frame& frame : frames) {
-      const bool new_step = frame.heading != previous_heading;
-      previous_heading = frame.heading;
-      if (!new_step && frame.index % stride_ != 0) continue;
-      Keep(frame.index, frame.heading, DetailIn(details, frame));
-    }
-  }
-
-  UserInterface& shown_;
-  std::vector<std::string> headings_{""};
-  std::vector<Frame> frames_;
-  std::string details_;
-  size_t count_ = 0;     // frames painted
-  size_t stride_ = 1;    // every stride_-th frame is kept
-  size_t replayed_ = 0;  // kept frames shown again
-  uint16_t heading_ = 0;
-  std::string detail_;
-  std::string replaying_;  // the detail of the frame shown again
-};
 
 // The staged view of the courses and the registry that a plan is worked out on: the
 // procedures work on it while it lives.
@@ -239,7 +141,7 @@ ExitStatus Form1::Run() {
   std::string skipped;
   for (const auto& report : reports_) {
     const std::string pages = PageSpan(report.last_page + 1, report.new_pages);
-    if (report.already_installed) {
+    if (report.outcome == Outcome::kAlreadyInstalled) {
       skipped += "The course \"" + report.course + "\" holds module " + std::to_string(report.module_number) +
                  " already, as the package has it (pages " + pages + ", TotalMods \"" + report.total_after +
                  "\"): line " + std::to_string(report.first_line) + " of the module list was skipped.\n";
@@ -304,11 +206,11 @@ Status Form1::DeletePages(const std::vector<PageBody>& pages, UserInterface* sho
   return Status::Ok();
 }
 
-Status Form1::RemoveModule() {
+Result<RecordReport> Form1::RemoveModule() {
   BatchFileSystem& fs = *fs_;
   const int module = env_.remove_module;
   MI_ASSIGN_OR_RETURN(destination_folder_, CourseFolder(env_.remove_course));
-  RecordReport& report = reports_.emplace_back();
+  RecordReport report;
   report.removal = true;
   report.course = env_.remove_course;
   report.course_folder = fs.DisplayPath(destination_folder_);
@@ -350,19 +252,20 @@ Status Form1::RemoveModule() {
     report.total_after = std::to_string(std::max(0, std::stoi(*report.total_before) - 1));
     MI_RETURN_IF_ERROR(WriteTotalMods(*registry_, env_.remove_course, report.total_after));
   }
-  return Status::Ok();
+  return report;
 }
 
 Result<InstallPlan> Form1::PlanRemoval(ProgressRecorder& recorder) {
   InstallPlan plan;
   plan.package_folder = env_.package_folder;
   Staging staging(*this, recorder);
-  Status removed = RemoveModule();
+  auto removed = RemoveModule();
   if (!removed.ok()) {
     const Error& error = removed.error();
     return MakeMessage(error.kind, std::string(env_.check ? "The module would not be removed: " : "Nothing was removed: ") +
                                        error.Message());
   }
+  reports_.push_back(std::move(removed.value()));
   recorder.Compact();
   MI_ASSIGN_OR_RETURN(plan.files, staging.fs.GetNetEffect());
   plan.registry = staging.registry.writes();
@@ -402,145 +305,6 @@ ExitStatus Form1::Remove(Transaction* transaction, const std::string& shell_fold
                            : "") +
                       ". Its question and image files stay, as other modules may use them.");
   return kExitOk;
-}
-
-ExitStatus Form1::List(const std::string& shell_folder) {
-  if (shell_folder.empty()) {
-    report_ += std::string(kNoShellMessage) + "\n";
-    return kExitNoShell;
-  }
-  registry_ = &env_.registry;
-  std::vector<std::string> courses;
-  if (!env_.list_course.empty()) {
-    courses.push_back(env_.list_course);
-  } else {
-    auto entries = env_.fs.ListEntries(shell_folder);
-    if (!entries.ok()) return Refused(entries.error().Message());
-    for (const auto& entry : entries.value()) {
-      if (entry.kind == EntryKind::kFolder && !entry.hidden && entry.name[0] != '.') courses.push_back(entry.name);
-    }
-    std::sort(courses.begin(), courses.end(), [](const std::string& a, const std::string& b) { return ListsBefore(a, b); });
-  }
-  for (const auto& course : courses) {
-    auto folder = CourseFolder(course);
-    if (!folder.ok()) return Refused(folder.error().Message());
-    auto there = FolderExists(env_.fs, folder.value());
-    if (!there.ok()) return Refused(there.error().Message());
-    if (!there.value()) {
-      return Refused("There is no course \"" + course + "\": its folder " + env_.fs.DisplayPath(folder.value()) +
-                     " does not exist.");
-    }
-    FileByFile files(env_.fs);
-    auto bodies = ListPageBodies(files, folder.value() + "\\Content");
-    if (!bodies.ok()) return Refused(bodies.error().Message());
-    auto total = ReadTotalMods(env_.registry, course);
-    if (!total.ok()) return Refused(total.error().Message());
-    report_ += "Course \"" + course + "\" (" + env_.fs.DisplayPath(folder.value()) + "), TotalMods " +
-               (total.value() ? "\"" + *total.value() + "\"" : std::string("not set")) + ":\n";
-    report_ += bodies.value().empty() ? "  no pages\n" : DescribeModules(bodies.value());
-  }
-  if (courses.empty()) report_ += "There are no courses in " + env_.fs.DisplayPath(shell_folder) + ".\n";
-  registry_ = nullptr;
-  return kExitOk;
-}
-
-ExitStatus Form1::Stopped(bool changed) {
-  if (changed) AppendHistory(env_.fs.DisplayPath(env_.package_folder) + "\tstopped: every change was put back");
-  env_.ui.ShowMessage(changed ? kStoppedMessage : kStoppedBeforeMessage);
-  return static_cast<ExitStatus>(StopStatus());
-}
-
-ExitStatus Form1::Recovered() {
-  if (!recovered_) {
-    env_.ui.ShowMessage("There was no stopped installation to put back.");
-  } else {
-    env_.ui.ShowMessage("Put back the installation " + DescribeStoppedRun(env_.fs, *recovered_) +
-                        ", which was stopped before it was complete. Nothing was installed.");
-  }
-  return kExitOk;
-}
-
-std::string DescribeStoppedRun(const FileSystem& fs, const PutBack& run) {
-  std::string text;
-  if (!run.package_folder.empty()) text += "of the package in \"" + fs.DisplayPath(run.package_folder) + "\"";
-  std::string courses;
-  for (const auto& course : run.courses) courses += (courses.empty() ? "" : ", ") + course;
-  if (!courses.empty()) text += (text.empty() ? "into " : " into ") + courses;
-  if (auto started = RunStartTime(run.run_id)) {
-    text += (text.empty() ? "begun " : ", begun ") + LocalIso8601(static_cast<std::time_t>(*started));
-  }
-  return text.empty() ? "of an earlier run" : text;
-}
-
-Status Form1::LockCourses(const std::string& courses_folder) {
-  if (!env_.lock_courses || courses_folder.empty() || courses_locks_.count(courses_folder)) return Status::Ok();
-  auto lock = env_.lock_courses(courses_folder);
-  MI_ASSIGN_OR_RETURN(const bool locked, lock->TryAcquire());
-  if (!locked) return MakeMessage(ErrorKind::kBusy, kBusyMessage);
-  courses_locks_.emplace(courses_folder, std::move(lock));
-  return Status::Ok();
-}
-
-Status Form1::RecoverInterrupted(Transaction& transaction, const std::string& shell_folder) {
-  UserInterface& ui = env_.ui;
-  PutBack put_back;
-  bool announced = false;
-  auto announce = [&] {
-    if (announced) return;
-    announced = true;
-    ui.SetHeading(kUndoingHeading);
-    ui.SetDetail("");
-    ui.Repaint();
-  };
-  auto failed = [](const Error& error) {
-    // Messages written in full say already what happened and what to do.
-    if (!error.sentence.empty()) return error;
-    return MakeMessage(error.kind, "An installation that was interrupted could not be undone, so nothing was installed. " +
-                                       error.Message() +
-                                       " Its journal was kept: the installer tries again at its next start.");
-  };
-  // What is put back is shown as it is put back.
-  transaction.SetUndoProgress([&](const std::string& detail) {
-    ui.SetDetail(detail);
-    ui.Repaint();
-  });
-  // This user's own stopped run, wherever its courses are; then any stopped run in the shell's
-  // folder, whoever started it.
-  MI_ASSIGN_OR_RETURN(const auto own, transaction.OwnPending());
-  if (own) {
-    MI_ASSIGN_OR_RETURN(const bool reachable, FolderExists(env_.fs, *own));
-    if (reachable) MI_RETURN_IF_ERROR(LockCourses(*own));
-    if (Status recovered = transaction.RecoverOwn(announce, &put_back); !recovered.ok()) return failed(recovered.error());
-  }
-  if (!shell_folder.empty()) {
-    MI_ASSIGN_OR_RETURN(const bool reachable, FolderExists(env_.fs, shell_folder));
-    if (reachable) {
-      MI_RETURN_IF_ERROR(LockCourses(shell_folder));
-      if (Status recovered = transaction.RecoverFolder(shell_folder, announce, &put_back); !recovered.ok()) {
-        return failed(recovered.error());
-      }
-    }
-  }
-  if (!announced) return Status::Ok();
-  recovered_ = put_back;
-  std::string courses;
-  for (const auto& course : put_back.courses) courses += (courses.empty() ? "" : ", ") + course;
-  ui.SetDetail(courses.empty() ? "Its changes were put back" : "Its changes to " + courses + " were put back");
-  AppendHistory(env_.fs.DisplayPath(env_.package_folder) + "\tput back an interrupted installation" +
-                (put_back.package_folder.empty() ? "" : " of " + env_.fs.DisplayPath(put_back.package_folder)) +
-                (courses.empty() ? "" : " into " + courses));
-  ui.Repaint();
-  if (!env_.recover && !put_back.package_folder.empty() &&
-      !EqualsNoCase(put_back.package_folder, env_.package_folder)) {
-    ui.SetDetail("To install its modules, start the installer in " + env_.fs.DisplayPath(put_back.package_folder) +
-                 " again");
-    ui.Repaint();
-  }
-  if (env_.recover) return Status::Ok();
-  ui.SetHeading("Copying files");
-  ui.SetDetail("");
-  ui.Repaint();
-  return Status::Ok();
 }
 
 Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const std::string& shell_folder,
@@ -588,20 +352,20 @@ Result<InstallPlan> Form1::PlanRecords(ProgressRecorder& recorder, bool* no_shel
   Staging staging(*this, recorder);
   while (NewModuleExist()) {
     if (StopStatus() != 0) return StoppedError();
-    auto outcome = InsertModule();
-    if (!outcome.ok()) {
-      Error error = outcome.error();
+    auto worked = InsertModule();
+    if (!worked.ok()) {
+      Error error = worked.error();
       return MakeMessage(error.kind,
                        "Nothing was installed: the record on line " + std::to_string(record_.FirstLine) +
                            " of the module list (course \"" + record_.CourseName + "\") cannot be installed. " +
                            error.Message());
     }
-    if (outcome.value() == Outcome::kNoShell) {
+    if (worked.value().outcome == Outcome::kNoShell) {
       *no_shell = true;
       break;
     }
-    if (outcome.value() == Outcome::kAlreadyInstalled) ++already_installed_;
-    ++records_worked_;
+    if (worked.value().outcome == Outcome::kAlreadyInstalled) ++already_installed_;
+    reports_.push_back(std::move(worked.value()));
   }
   if (!*no_shell) CloseInfoFile();
 
@@ -651,9 +415,8 @@ void Form1::CloseInfoFile() {
   next_record_ = 0;
 }
 
-Status Form1::RenumberPages(int16_t last_page_num) {
+Status Form1::RenumberPages(int16_t last_page_num, RecordReport& report) {
   BatchFileSystem& fs = *fs_;
-  RecordReport& report = reports_.back();
   MI_RETURN_IF_ERROR(
       RenumberCurrentPages(fs, *ui_, destination_folder_, record_.NewPageCount, last_page_num, &report.moved));
   MI_RETURN_IF_ERROR(RenumberNewPage(fs, *ui_, destination_folder_, env_.package_folder, record_.NewFirstPage,
@@ -663,10 +426,14 @@ Status Form1::RenumberPages(int16_t last_page_num) {
                           [this](const std::string& path) { return staged_->SourceOf(path); });
 }
 
-Result<Form1::Outcome> Form1::InsertModule() {
+Result<RecordReport> Form1::InsertModule() {
   BatchFileSystem& fs = *fs_;
+  RecordReport report;
   MI_ASSIGN_OR_RETURN(destination_folder_, GetDestinationFolder(*registry_, record_.CourseName));
-  if (destination_folder_.empty()) return Outcome::kNoShell;
+  if (destination_folder_.empty()) {
+    report.outcome = Outcome::kNoShell;
+    return report;
+  }
   destination_folder_ = AsResolved(std::move(destination_folder_));
   MI_RETURN_IF_ERROR(CheckNoTempLeft());
   MI_ASSIGN_OR_RETURN(const bool course_there, FolderExists(fs, destination_folder_));
@@ -676,7 +443,6 @@ Result<Form1::Outcome> Form1::InsertModule() {
   staged_->AllowReplacingIn(destination_folder_ + "\\Content\\Questions");
   staged_->AllowReplacingIn(destination_folder_ + "\\Content\\Images");
   const std::string content = destination_folder_ + "\\Content";
-  RecordReport& report = reports_.emplace_back();
   report.first_line = record_.FirstLine;
   report.course = record_.CourseName;
   report.course_folder = fs.DisplayPath(destination_folder_);
@@ -704,11 +470,11 @@ Result<Form1::Outcome> Form1::InsertModule() {
                                               : std::to_string(count) + " pages from page " +
                                                     std::to_string(present.front().page) + " on";
     if (same && total == record_.TotalMods) {
-      report.already_installed = true;
       report.last_page = present.front().page - 1;
       report.total_before = total;
       report.total_after = record_.TotalMods;
-      return Outcome::kAlreadyInstalled;
+      report.outcome = Outcome::kAlreadyInstalled;
+      return report;
     }
     if (!env_.replace) {
       return MakeMessage(ErrorKind::kAlreadyExists,
@@ -720,7 +486,7 @@ Result<Form1::Outcome> Form1::InsertModule() {
                              ". A module is installed once: to replace it with the package's, start the installer "
                              "with --replace.");
     }
-    MI_RETURN_IF_ERROR(ReplacePages(present));
+    MI_RETURN_IF_ERROR(ReplacePages(present, report));
   } else {
     MI_ASSIGN_OR_RETURN(const int16_t module_num,
                         FindInsertionPoint(fs, destination_folder_, record_.ProceedingModuleNum));
@@ -740,7 +506,7 @@ Result<Form1::Outcome> Form1::InsertModule() {
     MI_RETURN_IF_ERROR(CheckNoHiddenPages(fs, content, faults));
     const std::string& gap = faults.gap;
     const std::string& doubles = faults.doubles;
-    Status renumbered = RenumberPages(last_page_num);
+    Status renumbered = RenumberPages(last_page_num, report);
     if (!renumbered.ok() && renumbered.error().kind != ErrorKind::kNotFound && !(gap.empty() && doubles.empty())) {
       // A gap in the numbering after the insertion point stops the renumbering there, and a
       // second body of one page stays behind: either way pages are in the way, and that is what
@@ -758,16 +524,16 @@ Result<Form1::Outcome> Form1::InsertModule() {
     }
     MI_RETURN_IF_ERROR(renumbered);
   }
-  MI_RETURN_IF_ERROR(MoveFileToCourseFolder(fs, env_.package_folder, destination_folder_, &reports_.back().supporting));
-  MI_ASSIGN_OR_RETURN(reports_.back().total_before, ReadTotalMods(*registry_, record_.CourseName));
-  reports_.back().total_after = record_.TotalMods;
+  MI_RETURN_IF_ERROR(MoveFileToCourseFolder(fs, env_.package_folder, destination_folder_, &report.supporting));
+  MI_ASSIGN_OR_RETURN(report.total_before, ReadTotalMods(*registry_, record_.CourseName));
+  report.total_after = record_.TotalMods;
   MI_RETURN_IF_ERROR(WriteTotalMods(*registry_, record_.CourseName, record_.TotalMods));
-  return Outcome::kInstalled;
+  report.outcome = Outcome::kInstalled;
+  return report;
 }
 
-Status Form1::ReplacePages(const std::vector<PageBody>& pages) {
+Status Form1::ReplacePages(const std::vector<PageBody>& pages, RecordReport& report) {
   BatchFileSystem& fs = *fs_;
-  RecordReport& report = reports_.back();
   const std::string content = destination_folder_ + "\\Content";
   const int first = pages.front().page, last = pages.back().page;
   if (!InARow(pages)) {
@@ -792,154 +558,6 @@ Status Form1::ReplacePages(const std::vector<PageBody>& pages) {
                                      record_.NewPageCount, static_cast<int16_t>(first - 1), &report.module_number));
   return CheckPageNumbers(fs, content, staged_->RealPath(content),
                           [this](const std::string& path) { return staged_->SourceOf(path); });
-}
-
-std::function<Status(const std::string& line)> HistoryIn(FileSystem& fs, const std::string& state_folder,
-                                                         const std::string& line_end) {
-  return [&fs, state_folder, line_end](const std::string& line) -> Status {
-    MI_RETURN_IF_ERROR(CreateMissingFolders(fs, state_folder));
-    return fs.AppendFile(JoinPath(state_folder, "history.log"), line + line_end);
-  };
-}
-
-void Form1::Warn(const std::string& text) {
-  if (env_.warn) env_.warn(text);
-}
-
-void Form1::AppendHistory(const std::string& line) {
-  if (!env_.append_history) return;
-  Status appended = env_.append_history(NowIso8601() + "\t" + line);
-  if (!appended.ok() && env_.warn) {
-    env_.warn("Warning: the installation's line could not be added to the history: " + appended.error().Message());
-  }
-}
-
-
-std::string Form1::DescribeRecord(const RecordReport& report) const {
-  std::string text = report.removal ? "Course \"" + report.course + "\":\n"
-                                    : "Line " + std::to_string(report.first_line) + ", course \"" + report.course + "\":\n";
-  text += "  course folder: " + report.course_folder + "\n";
-  for (const auto& note : report.notes) text += "  note: " + note + "\n";
-  if (report.already_installed) {
-    text += "  module " + std::to_string(report.module_number) + " is installed already, as the package has it (course " +
-            PagesWord(report.last_page + 1, report.new_pages) + ", TotalMods \"" + report.total_after +
-            "\"): the record is skipped\n";
-    return text;
-  }
-  if (report.removal) {
-    text += "  module " + std::to_string(report.module_number) + " is in the course as " +
-            PagesWord(report.last_page + 1, report.replaced_pages) + ", which would be removed\n";
-  } else if (report.replaced_pages > 0) {
-    text += "  module " + std::to_string(report.module_number) + " is in the course as " +
-            PagesWord(report.last_page + 1, report.replaced_pages) + ", which the package's pages replace\n";
-  } else {
-    text += report.after_module == 0 && report.last_page == 0
-                ? "  the new module goes first, before every page of the course\n"
-                : "  the new module goes after module " + std::to_string(report.after_module) +
-                      ", whose last page is page " + std::to_string(report.last_page) + "\n";
-  }
-  text += report.moved == 0 ? "  no course page moves\n"
-                            : "  course " + PagesWord(report.moved_from, report.moved) +
-                                  (report.moved == 1 ? " moves to " : " move to ") +
-                                  PageSpan(report.moved_from + report.moved_by, report.moved) + "\n";
-  if (!report.removal) {
-    text += "  package " + PagesWord(report.first_page, report.new_pages) + " of module " +
-            std::to_string(report.module_number) + " become course " + PagesWord(report.last_page + 1, report.new_pages) +
-            "\n";
-  }
-  text += report.removal ? "  question and image files stay" : "  question and image files: " +
-                                                                  std::to_string(report.supporting.copied) + " to copy";
-  if (!report.removal && report.supporting.copied > 0) {
-    text += ", " + std::to_string(report.supporting.replacing) + " of them replacing a file already in the course";
-  }
-  text += "\n  TotalMods: " + (report.total_before ? "\"" + *report.total_before + "\"" : std::string("none")) +
-          " now, \"" + report.total_after + "\" after\n";
-  return text;
-}
-
-ExitStatus Form1::Refused(const std::string& message) {
-  report_ += message + "\n";
-  return kExitFailed;
-}
-
-ExitStatus Form1::Check(const std::string& shell_folder) {
-  if (!shell_folder.empty()) {
-    auto reachable = FolderExists(env_.fs, shell_folder);
-    if (!reachable.ok()) return Refused(reachable.error().Message());
-    if (reachable.value()) {
-      // A check needs no right to change the courses: where this user may not make the lock
-      // file, the check reads the courses as they stand.
-      Status locked = LockCourses(shell_folder);
-      if (!locked.ok() && locked.error().kind == ErrorKind::kBusy) {
-        Refused(locked.error().Message());
-        return static_cast<ExitStatus>(env_.busy_status);
-      }
-      if (!locked.ok() && locked.error().kind != ErrorKind::kAccessDenied) return Refused(locked.error().Message());
-    }
-  }
-  Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
-  auto pending = transaction.Pending(shell_folder);
-  if (!pending.ok()) return Refused(pending.error().Message());
-  if (pending.value()) {
-    return Refused("Nothing was checked: an installation was stopped before it was complete, and what it changed "
-                   "has not been put back yet (the installation " + DescribeStoppedRun(env_.fs, *pending.value()) +
-                   "). Start the installer with --recover to put it back, then check the package again.");
-  }
-  if (env_.remove) return Remove(nullptr, shell_folder);
-  auto opened = OpenInfoFile();
-  if (!opened.ok()) return Refused(opened.error().Message());
-  if (!opened.value()) {
-    return Refused("There is no module list, info.txt, in the package folder \"" +
-                   env_.fs.DisplayPath(env_.package_folder) + "\".");
-  }
-  if (records_.empty()) {
-    report_ += "The module list lists no modules: there is nothing to install.\n";
-    return kExitOk;
-  }
-  if (shell_folder.empty()) return CheckPackageAlone();
-  ProgressRecorder recorder(env_.ui);
-  bool no_shell = false;
-  auto planned = PlanRecords(recorder, &no_shell);
-  // Each record that was worked out, then the verdict.
-  for (size_t i = 0; i < records_worked_ && i < reports_.size(); ++i) report_ += DescribeRecord(reports_[i]);
-  if (!planned.ok()) return Refused(planned.error().Message());
-  if (no_shell) {
-    reports_.clear();
-    report_.clear();
-    return CheckPackageAlone();
-  }
-  report_ += "The package can be installed.\n";
-  return kExitOk;
-}
-
-ExitStatus Form1::CheckPackageAlone() {
-  // Each record's pages are worked out as they would be copied into an empty course, which
-  // exists on the staged view alone.
-  StagedFileSystem staged(env_.fs);
-  ProgressRecorder recorder(env_.ui);
-  const std::string course = JoinPath(env_.package_folder, ".velquin-check");
-  next_record_ = 0;
-  while (NewModuleExist()) {
-    report_ += "Line " + std::to_string(record_.FirstLine) + ", course \"" + record_.CourseName + "\":\n";
-    Status checked = [&]() -> Status {
-      const std::string folder = JoinPath(course, std::to_string(record_.FirstLine));
-      MI_RETURN_IF_ERROR(CreateMissingFolders(staged, folder + "\\Content"));
-      int module_number = 0;
-      MI_RETURN_IF_ERROR(RenumberNewPage(staged, recorder, folder, env_.package_folder, record_.NewFirstPage,
-                                         record_.NewPageCount, 0, &module_number));
-      report_ += "  package " + PagesWord(record_.NewFirstPage, record_.NewPageCount) + " of module " +
-                 std::to_string(module_number) + ", each with its text file\n";
-      return Status::Ok();
-    }();
-    if (!checked.ok()) {
-      report_ += "No course could be checked: the shell is not installed.\n";
-      return Refused("The package cannot be installed: the record on line " + std::to_string(record_.FirstLine) +
-                     " of the module list (course \"" + record_.CourseName + "\") is wrong. " + checked.error().Message());
-    }
-  }
-  report_ += "No course could be checked: the shell is not installed. " + std::string(kNoShellMessage) + "\n";
-  report_ += "The package itself is sound.\n";
-  return kExitNoShell;
 }
 
 }  // namespace mi

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/progress_recorder.h"
+#include "app/record_report.h"
 #include "app/transaction/plan.h"
 #include "app/transaction/transaction.h"
 #include "modulelist/module_list.h"
@@ -22,7 +24,6 @@
 #include "platform/registry.h"
 #include "platform/stop.h"
 #include "pages/module_pages.h"
-#include "pages/supporting_files.h"
 #include "platform/user_interface.h"
 
 namespace mi {
@@ -88,10 +89,6 @@ struct Environment {
 };
 
 
-// The history of installations: lines appended to history.log in the user's `state_folder`
-// (made where missing), each ended with `line_end`.
-std::function<Status(const std::string& line)> HistoryIn(FileSystem& fs, const std::string& state_folder,
-                                                         const std::string& line_end);
 
 class Form1 {
  public:
@@ -104,24 +101,6 @@ class Form1 {
   const std::string& report() const { return report_; }
 
  private:
-  // What installing one record does, as worked out.
-  struct RecordReport {
-    int first_line = 0;
-    std::string course, course_folder;
-    int after_module = 0, last_page = 0;  // module 0: the new module goes first
-    int moved = 0;                        // course pages after the new module's that move
-    int moved_from = 0, moved_by = 0;     // the first of them, and by how many numbers
-    int first_page = 0, new_pages = 0, module_number = 0;
-    SupportingFiles supporting;
-    std::optional<std::string> total_before;
-    std::string total_after;
-    bool removal = false;            // --remove: the module's pages go, and nothing comes in
-    bool already_installed = false;  // the course holds the package's module as it is: skipped
-    int replaced_pages = 0;          // the module's pages in the course that the package's replace
-    std::vector<std::string> notes;  // what the person should know, though nothing is wrong
-  };
-  enum class Outcome { kInstalled, kAlreadyInstalled, kNoShell };
-  class ProgressRecorder;
   class Staging;
 
   // Puts back what a stopped run of this user's changed, and what any stopped run changed in
@@ -141,15 +120,16 @@ class Form1 {
   // Works every record out on a staged view of the courses and the registry, showing its
   // progress to `recorder`; the changes it would make, or why the package is refused.
   Result<InstallPlan> PlanRecords(ProgressRecorder& recorder, bool* no_shell);
-  // Installs the current record into its course, on the staged file system and registry.
-  Result<Outcome> InsertModule();
+  // Installs the current record into its course, on the staged file system and registry; what
+  // that does.
+  Result<RecordReport> InsertModule();
   // Opens the gap after `last_page_num` in the course's numbering and fills it with the
   // package's pages; refuses two page bodies with one number.
-  Status RenumberPages(int16_t last_page_num);
+  Status RenumberPages(int16_t last_page_num, RecordReport& report);
   // Puts the package's pages in the place of the course's `pages` of the same module.
-  Status ReplacePages(const std::vector<PageBody>& pages);
-  // Takes env_.remove_module out of env_.remove_course, on the staged view.
-  Status RemoveModule();
+  Status ReplacePages(const std::vector<PageBody>& pages, RecordReport& report);
+  // Takes env_.remove_module out of env_.remove_course, on the staged view; what that does.
+  Result<RecordReport> RemoveModule();
   // Works the removal out on a staged view, showing its progress to `recorder`.
   Result<InstallPlan> PlanRemoval(ProgressRecorder& recorder);
   // Lists the courses in `shell_folder` (or the one asked for) into the report.
@@ -182,7 +162,6 @@ class Form1 {
   // The package alone, when no course can be reached: its module list, and each record's pages.
   ExitStatus CheckPackageAlone();
   ExitStatus Refused(const std::string& message);
-  std::string DescribeRecord(const RecordReport& report) const;
   void AppendHistory(const std::string& line);
   // Says something that is no failure of the run (env_.warn).
   void Warn(const std::string& text);
@@ -200,8 +179,7 @@ class Form1 {
   std::vector<ModuleRecord> records_;
   size_t next_record_ = 0;
   std::map<std::string, std::unique_ptr<InstallLock>> courses_locks_;
-  std::vector<RecordReport> reports_;
-  size_t records_worked_ = 0;  // records worked out in full
+  std::vector<RecordReport> reports_;  // of the records worked out in full
   size_t already_installed_ = 0;  // of them, records whose module the course holds as it is
   std::string report_;
   std::optional<PutBack> recovered_;  // what the start put back of a stopped run

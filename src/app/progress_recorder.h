@@ -1,0 +1,116 @@
+// What the run shows while it works a plan out, kept to be shown again while the changes are
+// made.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/user_interface.h"
+
+namespace mi {
+
+// Keeps what the labels showed at each repaint, to be shown again while the changes are made.
+// Up to kKept frames are kept whole, which holds every frame of one module on the largest
+// course. Beyond that (many modules on a large course make millions of frames, of moves that
+// the net changes fold together), every other frame is let go and then only every second,
+// fourth, ... one is kept, which is more than a window can show; a frame whose heading differs
+// from the one before it is always kept, so each step still shows.
+class ProgressRecorder : public UserInterface {
+ public:
+  // `shown`: the display, which is kept answering the system while the run is worked out.
+  explicit ProgressRecorder(UserInterface& shown) : shown_(shown) {}
+  void SetHeading(const std::string& text) override {
+    auto it = std::find(headings_.begin(), headings_.end(), text);
+    heading_ = static_cast<uint16_t>(it - headings_.begin());
+    if (it == headings_.end()) headings_.push_back(text);
+  }
+  void SetDetail(const std::string& text) override { detail_ = text; }
+  void Repaint() override {
+    const size_t index = count_++;
+    if ((count_ & 255) == 0) shown_.KeepAlive();
+    if (!Keeps(index)) return;
+    Keep(index, heading_, detail_);
+    if (frames_.size() >= kKept) Thin();
+  }
+  bool ShowsNextDetail() const override { return Keeps(count_); }
+  void ShowMessage(const std::string&) override {}
+
+  // How many frames there were, kept or not.
+  size_t size() const { return count_; }
+  // Gives back the room kept for frames to come, once no more will come.
+  void Compact() {
+    frames_.shrink_to_fit();
+    details_.shrink_to_fit();
+  }
+  // Shows, in order, the kept frames before frame `end` not shown yet.
+  void ReplayUntil(size_t end, UserInterface& ui) {
+    for (; replayed_ < frames_.size() && frames_[replayed_].index < end; ++replayed_) {
+      const Frame& frame = frames_[replayed_];
+      ui.SetHeading(headings_[frame.heading]);
+      replaying_.assign(Detail(frame));  // one buffer for the tens of thousands of these
+      ui.SetDetail(replaying_);
+      ui.Repaint();
+    }
+  }
+
+ private:
+  static constexpr size_t kKept = 1 << 16;
+  struct Frame {
+    size_t index;  // among all frames
+    uint16_t heading;
+    uint32_t detail_start, detail_end;  // in details_
+  };
+  // The detail of `frame`, in the block of text `details` it was kept in.
+  static std::string_view DetailIn(const std::string& details, const Frame& frame) {
+    return std::string_view(details).substr(frame.detail_start, frame.detail_end - frame.detail_start);
+  }
+  std::string_view Detail(const Frame& frame) const { return DetailIn(details_, frame); }
+  void Keep(size_t index, uint16_t heading, std::string_view detail) {
+    Frame frame{index, heading, 0, 0};
+    if (!frames_.empty() && detail == Detail(frames_.back())) {
+      frame.detail_start = frames_.back().detail_start;  // the same detail again: kept once
+      frame.detail_end = frames_.back().detail_end;
+    } else {
+      frame.detail_start = static_cast<uint32_t>(details_.size());
+      details_ += detail;
+      frame.detail_end = static_cast<uint32_t>(details_.size());
+    }
+    frames_.push_back(frame);
+  }
+  // Whether frame `index`, painted now, is kept: each first of a step, and those on the stride.
+  bool Keeps(size_t index) const {
+    return frames_.empty() || frames_.back().heading != heading_ || index % stride_ == 0;
+  }
+  // Keeps half the frames: those on the doubled stride, and each first of a step.
+  void Thin() {
+    stride_ *= 2;
+    std::vector<Frame> frames;
+    std::string details;
+    frames.swap(frames_);
+    details.swap(details_);
+    uint16_t previous_heading = UINT16_MAX;
+    for (const Frame& frame : frames) {
+      const bool new_step = frame.heading != previous_heading;
+      previous_heading = frame.heading;
+      if (!new_step && frame.index % stride_ != 0) continue;
+      Keep(frame.index, frame.heading, DetailIn(details, frame));
+    }
+  }
+
+  UserInterface& shown_;
+  std::vector<std::string> headings_{""};
+  std::vector<Frame> frames_;
+  std::string details_;
+  size_t count_ = 0;     // frames painted
+  size_t stride_ = 1;    // every stride_-th frame is kept
+  size_t replayed_ = 0;  // kept frames shown again
+  uint16_t heading_ = 0;
+  std::string detail_;
+  std::string replaying_;  // the detail of the frame shown again
+};
+
+}  // namespace mi
