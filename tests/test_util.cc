@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "pages/page_names.h"
+#include "platform/file_ops.h"
 #include "platform/names.h"
 
 namespace mi::testing {
@@ -20,14 +21,8 @@ std::string PageCompanion(int page, int module, const std::string& origin) {
 }
 
 void MakeFolders(FileSystem& fs, const std::string& path) {
-  if (path.empty() || fs.Stat(path).value() != EntryKind::kNone) return;
-  const SplitPath split = SplitLast(path);
-  if (split.name.empty()) {  // a drive: the in-memory file system makes it on demand
-    (void)fs.CreateFolder(path);
-    return;
-  }
-  MakeFolders(fs, split.folder);
-  ASSERT_TRUE(fs.CreateFolder(path).ok()) << path;
+  if (path.empty()) return;
+  ASSERT_TRUE(CreateMissingFolders(fs, path).ok()) << path;
 }
 
 void AddPages(FileSystem& fs, const std::string& content, int first, int last, int module,

@@ -136,7 +136,7 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
     return kExitOk;
   }
   if (shell_folder.empty()) return CheckPackageAlone();
-  ProgressRecorder recorder(env_.ui);
+  ProgressRecorder recorder;
   bool no_shell = false;
   auto planned = PlanRecords(recorder, &no_shell);
   // Each record that was worked out, then the verdict.
@@ -155,7 +155,7 @@ ExitStatus Form1::CheckPackageAlone() {
   // Each record's pages are worked out as they would be copied into an empty course, which
   // exists on the staged view alone.
   StagedFileSystem staged(env_.fs);
-  ProgressRecorder recorder(env_.ui);
+  ProgressRecorder recorder;
   const std::string course = JoinPath(env_.package_folder, ".velquin-check");
   next_record_ = 0;
   while (NewModuleExist()) {

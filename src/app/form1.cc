@@ -118,7 +118,7 @@ ExitStatus Form1::Run() {
     return kExitOk;
   }
 
-  ProgressRecorder recorder(env_.ui);
+  ProgressRecorder recorder;
   bool no_shell = false;
   InstallPlan plan;
   if (auto planned = PlanRecords(recorder, &no_shell); planned.ok()) {
@@ -278,7 +278,7 @@ ExitStatus Form1::Remove(Transaction* transaction, const std::string& shell_fold
     env_.ui.ShowMessage(kNoShellMessage);
     return kExitNoShell;
   }
-  ProgressRecorder recorder(env_.ui);
+  ProgressRecorder recorder;
   auto planned = PlanRemoval(recorder);
   if (env_.check) {
     if (!planned.ok()) return Refused(planned.error().Message());

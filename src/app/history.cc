@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 
 namespace mi {

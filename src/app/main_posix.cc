@@ -14,7 +14,7 @@
 #include "platform/process.h"
 #include "platform/stop.h"
 #include "platform/ui/console_ui.h"
-#include "platform/ui/other_uis.h"
+#include "platform/ui/quiet_ui.h"
 #include "platform/ui/window.h"
 
 namespace {

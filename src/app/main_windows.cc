@@ -14,7 +14,7 @@
 #include "app/program.h"
 #include "platform/process.h"
 #include "platform/stop.h"
-#include "platform/ui/other_uis.h"
+#include "platform/ui/quiet_ui.h"
 #include "platform/ui/window_win32.h"
 #include "platform/windows/file_system_windows.h"
 #include "platform/windows/registry_windows.h"

@@ -5,9 +5,10 @@
 #include "app/form1.h"
 #include "app/history.h"
 #include "platform/install_lock.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/stop.h"
-#include "platform/ui/other_uis.h"
+#include "platform/ui/logging_ui.h"
 
 namespace mi {
 

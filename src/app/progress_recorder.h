@@ -21,8 +21,6 @@ namespace mi {
 // from the one before it is always kept, so each step still shows.
 class ProgressRecorder : public UserInterface {
  public:
-  // `shown`: the display, which is kept answering the system while the run is worked out.
-  explicit ProgressRecorder(UserInterface& shown) : shown_(shown) {}
   void SetHeading(const std::string& text) override {
     auto it = std::find(headings_.begin(), headings_.end(), text);
     heading_ = static_cast<uint16_t>(it - headings_.begin());
@@ -31,7 +29,6 @@ class ProgressRecorder : public UserInterface {
   void SetDetail(const std::string& text) override { detail_ = text; }
   void Repaint() override {
     const size_t index = count_++;
-    if ((count_ & 255) == 0) shown_.KeepAlive();
     if (!Keeps(index)) return;
     Keep(index, heading_, detail_);
     if (frames_.size() >= kKept) Thin();
@@ -101,7 +98,6 @@ class ProgressRecorder : public UserInterface {
     }
   }
 
-  UserInterface& shown_;
   std::vector<std::string> headings_{""};
   std::vector<Frame> frames_;
   std::string details_;

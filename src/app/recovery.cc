@@ -5,6 +5,7 @@
 #include "app/transaction/transaction.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 
 namespace mi {

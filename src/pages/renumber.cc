@@ -69,7 +69,7 @@ using Renames = std::vector<std::pair<std::string, std::string>>;
 // The name of page `read`'s body or companion in `folder` and the name it takes as page
 // `write`, added to `renames` and shown as it is worked out (in `detail`, a buffer kept for the
 // tens of thousands of these).
-Status PageRename(BatchFileSystem& fs, UserInterface& ui, const PageFiles& pages, const std::string& folder, int read,
+Status AddPageMove(BatchFileSystem& fs, UserInterface& ui, const PageFiles& pages, const std::string& folder, int read,
                   int write, const char* extension, std::string* detail, Renames* renames) {
   const std::string& name = pages.Find(read, extension);
   if (name.empty()) {
@@ -119,7 +119,7 @@ Status RenumberCurrentPages(BatchFileSystem& fs, UserInterface& ui, const std::s
     moves.reserve(2 * static_cast<size_t>(last - read + 1));
     for (; read <= kHighestPage && !pages.Find(read, ".rtf").empty(); ++read, ++write) {
       for (const char* extension : {".rtf", ".txt"}) {
-        MI_RETURN_IF_ERROR(PageRename(fs, ui, pages, content, read, write, extension, &detail, &moves));
+        MI_RETURN_IF_ERROR(AddPageMove(fs, ui, pages, content, read, write, extension, &detail, &moves));
       }
       if (moved) ++*moved;
     }
@@ -172,7 +172,7 @@ Status RenumberNewPage(BatchFileSystem& fs, UserInterface& ui, const std::string
                            ": the module has fewer pages than that");
     }
     for (const char* extension : {".rtf", ".txt"}) {
-      MI_RETURN_IF_ERROR(PageRename(fs, ui, pages, package_content, read, write, extension, &detail, &copies));
+      MI_RETURN_IF_ERROR(AddPageMove(fs, ui, pages, package_content, read, write, extension, &detail, &copies));
       MI_RETURN_IF_ERROR(CopyFile(fs, JoinPath(package_content, copies.back().first), temp + copies.back().second));
     }
     ++copied;

@@ -1,7 +1,7 @@
 // Dates and times as the installer writes them, the same on every platform.
 #include <cstdio>
 
-#include "platform/process.h"
+#include "platform/clock.h"
 
 namespace mi {
 

@@ -21,7 +21,13 @@ Status CreateMissingFolders(FileSystem& fs, const std::string& path) {
   if (kind == EntryKind::kFolder) return Status::Ok();
   const SplitPath split = SplitLast(path);
   if (!split.folder.empty() && !split.name.empty()) MI_RETURN_IF_ERROR(CreateMissingFolders(fs, split.folder));
-  return fs.CreateFolder(path);
+  Status created = fs.CreateFolder(path);
+  // Another program (a second installer started at the same moment) may have made it since.
+  if (!created.ok() && created.error().kind == ErrorKind::kAlreadyExists &&
+      fs.Stat(path).value_or(EntryKind::kNone) == EntryKind::kFolder) {
+    return Status::Ok();
+  }
+  return created;
 }
 
 namespace {

@@ -12,7 +12,8 @@ namespace mi {
 Result<bool> FileExists(FileSystem& fs, const std::string& path);
 Result<bool> FolderExists(FileSystem& fs, const std::string& path);
 
-// Creates a folder and whatever is missing above it.
+// Creates a folder and whatever is missing above it; a folder that another program makes
+// meanwhile is taken as made.
 Status CreateMissingFolders(FileSystem& fs, const std::string& path);
 
 // The name, without its folder, of the first ordinary, non-hidden file that matches the

@@ -23,10 +23,6 @@ class UserInterface {
   // renumbering repaints once for each of tens of thousands of files.
   virtual bool ShowsNextDetail() const { return true; }
 
-  // Lets a window answer the system while long work goes on between repaints, showing nothing
-  // new.
-  virtual void KeepAlive() {}
-
   // A modal message with an OK button; returns when the user has closed it.
   virtual void ShowMessage(const std::string& text) = 0;
 };

@@ -14,7 +14,7 @@
 
 #include "platform/copy_ahead.h"
 #include "platform/file_system.h"
-#include "platform/name_set.h"
+#include "platform/posix/name_set.h"
 #include "platform/names.h"
 #include "platform/posix/copies_ahead.h"
 #include "platform/posix/io_posix.h"

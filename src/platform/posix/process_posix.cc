@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/posix/io_posix.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 
 namespace mi {

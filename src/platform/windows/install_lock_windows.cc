@@ -1,4 +1,6 @@
 #include "platform/install_lock.h"
+#include "platform/file_ops.h"
+#include "platform/windows/file_system_windows.h"
 #include "platform/names.h"
 #include "platform/windows/util_windows.h"
 
@@ -25,14 +27,8 @@ class FileLock : public InstallLock {
       if (code == ERROR_SHARING_VIOLATION) return false;
       return LastError("open the lock file", path, code);
     }
-    for (size_t pos = 3; pos <= folder_.size(); ++pos) {
-      if (pos == folder_.size() || folder_[pos] == '\\') {
-        const std::string part = folder_.substr(0, pos);
-        if (!CreateDirectoryW(WidePath(part).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-          return LastError("create the folder", part);
-        }
-      }
-    }
+    WindowsFileSystem fs;
+    MI_RETURN_IF_ERROR(CreateMissingFolders(fs, folder_));
     const std::string path = folder_ + "\\lock";
     handle_ = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                           nullptr);

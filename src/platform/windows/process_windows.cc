@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/windows/util_windows.h"
 

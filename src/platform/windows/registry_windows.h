@@ -1,4 +1,5 @@
-// The current user's registry on Windows, through its ANSI functions.
+// The current user's registry on Windows, through its wide (W) functions: names and values are
+// UTF-8 in the installer and UTF-16 in the registry.
 #pragma once
 
 #include "platform/registry.h"

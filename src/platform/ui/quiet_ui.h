@@ -1,13 +1,11 @@
-// Displays that wrap or stand in for the window: one that shows nothing (a run with nobody at
-// the screen), one that keeps messages out of boxes once a stop was asked for, and one that
-// also writes what is shown to a log.
+// Displays for a run that must not wait for a person: one that shows nothing (nobody is at the
+// screen), and one that keeps the window's messages out of boxes once a stop was asked for.
 #pragma once
 
 #include <ostream>
 #include <string>
 
 #include "platform/stop.h"
-#include "platform/ui/console_ui.h"
 #include "platform/user_interface.h"
 
 namespace mi {
@@ -36,7 +34,6 @@ class StopAwareUi : public UserInterface {
   void SetDetail(const std::string& text) override { shown_.SetDetail(text); }
   void Repaint() override { shown_.Repaint(); }
   bool ShowsNextDetail() const override { return shown_.ShowsNextDetail(); }
-  void KeepAlive() override { shown_.KeepAlive(); }
   void ShowMessage(const std::string& text) override {
     (stop_.requested() ? instead_ : shown_).ShowMessage(text);
   }
@@ -45,21 +42,6 @@ class StopAwareUi : public UserInterface {
   UserInterface& shown_;
   UserInterface& instead_;
   const StopRequest& stop_;
-};
-
-// Shows everything on `shown`, and writes it to `log` as the console shows it: each heading
-// that changed on a line of its own, each detail indented by two spaces, each message.
-class LoggingUi : public UserInterface {
- public:
-  LoggingUi(UserInterface& shown, std::ostream& log) : shown_(shown), log_(log, log) {}
-  void SetHeading(const std::string& text) override;
-  void SetDetail(const std::string& text) override;
-  void Repaint() override;
-  void ShowMessage(const std::string& text) override;
-
- private:
-  UserInterface& shown_;
-  ConsoleUi log_;
 };
 
 }  // namespace mi

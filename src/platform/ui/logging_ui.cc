@@ -1,16 +1,6 @@
-#include "platform/ui/other_uis.h"
+#include "platform/ui/logging_ui.h"
 
 namespace mi {
-
-void QuietUi::ShowMessage(const std::string& text) {
-  if (messages_ == nullptr) return;
-  std::string line = text;
-  for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  *messages_ << line << '\n';
-  messages_->flush();
-}
 
 void LoggingUi::SetHeading(const std::string& text) {
   shown_.SetHeading(text);

@@ -1,0 +1,15 @@
+#include "platform/ui/quiet_ui.h"
+
+namespace mi {
+
+void QuietUi::ShowMessage(const std::string& text) {
+  if (messages_ == nullptr) return;
+  std::string line = text;
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  *messages_ << line << '\n';
+  messages_->flush();
+}
+
+}  // namespace mi
