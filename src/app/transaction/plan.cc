@@ -1,10 +1,28 @@
 #include "app/transaction/plan.h"
 
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/names.h"
 
 namespace mi {
+namespace {
+
+// A file of a rename list by its folder and name, found without spelling its path.
+struct FileKey {
+  uint32_t folder;
+  std::string_view name;
+  bool operator==(const FileKey& other) const { return folder == other.folder && name == other.name; }
+};
+struct FileKeyHash {
+  size_t operator()(const FileKey& key) const {
+    return std::hash<std::string_view>()(key.name) ^ (size_t{key.folder} * 0x9E3779B97F4A7C15ull);
+  }
+};
+
+}  // namespace
 namespace {
 
 // Where the name of `path` begins: after its last separator.
@@ -79,6 +97,48 @@ void RenameList::Reorder(const std::vector<size_t>& order) {
   ordered.reserve(order.size());
   for (size_t i : order) ordered.push_back(std::move(entries_[i]));
   entries_ = std::move(ordered);
+}
+
+Result<RenameList> OrderRenames(RenameList renames) {
+  std::unordered_map<FileKey, size_t, FileKeyHash> by_source;
+  by_source.reserve(renames.size());
+  for (size_t i = 0; i < renames.size(); ++i) by_source.emplace(FileKey{renames[i].from_folder, renames[i].from_name}, i);
+  std::vector<int> state(renames.size(), 0);  // 0 waiting, 1 waiting for the one it follows, 2 placed
+  std::vector<size_t> order;
+  order.reserve(renames.size());
+  std::vector<size_t> stack;
+  // From the last to the first, as a gap is opened: each page then moves into a name that
+  // is free already.
+  for (size_t start = renames.size(); start-- > 0;) {
+    stack.assign(1, start);
+    while (!stack.empty()) {
+      const size_t top = stack.back();
+      if (state[top] == 2) {
+        stack.pop_back();
+        continue;
+      }
+      auto blocker = by_source.find(FileKey{renames[top].to_folder, renames[top].to_name});
+      if (state[top] == 0) {
+        state[top] = 1;
+        if (blocker != by_source.end() && blocker->second != top) {
+          if (state[blocker->second] == 1) {
+            return MakeError(ErrorKind::kInvalidInput, "renumber the file", renames.From(top),
+                             "its new name is taken by a file that has to move in turn");
+          }
+          if (state[blocker->second] == 0) {
+            stack.push_back(blocker->second);
+            continue;
+          }
+        }
+      }
+      state[top] = 2;
+      order.push_back(top);
+      stack.pop_back();
+    }
+  }
+  by_source.clear();
+  renames.Reorder(order);
+  return renames;
 }
 
 }  // namespace mi

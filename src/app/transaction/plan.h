@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace mi {
 
 struct FileTransfer {
@@ -61,6 +63,10 @@ class RenameList {
   std::vector<std::string> folders_;
   std::vector<Entry> entries_;
 };
+
+// The renames in an order in which each finds its new name free: a rename into a name that
+// another rename frees comes after it. Fails on a cycle.
+Result<RenameList> OrderRenames(RenameList renames);
 
 // What the staged changes, taken together, do to the real file system.
 struct NetEffect {

@@ -7,21 +7,13 @@
 #include <unordered_map>
 
 #include "app/transaction/journal.h"
+#include "app/transaction/journal_store.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
 #include "platform/text.h"
 
 namespace mi {
 namespace {
-
-constexpr char kUserJournalName[] = "plan";
-constexpr char kFilesJournalName[] = "journal";
-// The files' journal is written in parts of this size: one part up to about 1,800 pages moved.
-constexpr size_t kJournalPartSize = 512 << 10;
-constexpr uint64_t kMaxJournalSize = uint64_t{1} << 30;
-
-// The folder that holds the courses whose files' journal is kept in `files_folder`.
-std::string CoursesFolderOf(const std::string& files_folder) { return SplitLast(files_folder).folder; }
 
 // The folders whose volumes the changes touch, once each.
 std::vector<std::string> TouchedFolders(const Journal& journal) {
@@ -31,102 +23,12 @@ std::vector<std::string> TouchedFolders(const Journal& journal) {
   return {folders.begin(), folders.end()};
 }
 
-// A file of a rename list by its folder and name, found without spelling its path.
-struct FileKey {
-  uint32_t folder;
-  std::string_view name;
-  bool operator==(const FileKey& other) const { return folder == other.folder && name == other.name; }
-};
-struct FileKeyHash {
-  size_t operator()(const FileKey& key) const {
-    return std::hash<std::string_view>()(key.name) ^ (size_t{key.folder} * 0x9E3779B97F4A7C15ull);
-  }
-};
-
 }  // namespace
-
-Result<RenameList> OrderRenames(RenameList renames) {
-  std::unordered_map<FileKey, size_t, FileKeyHash> by_source;
-  by_source.reserve(renames.size());
-  for (size_t i = 0; i < renames.size(); ++i) by_source.emplace(FileKey{renames[i].from_folder, renames[i].from_name}, i);
-  std::vector<int> state(renames.size(), 0);  // 0 waiting, 1 waiting for the one it follows, 2 placed
-  std::vector<size_t> order;
-  order.reserve(renames.size());
-  std::vector<size_t> stack;
-  // From the last to the first, as a gap is opened: each page then moves into a name that
-  // is free already.
-  for (size_t start = renames.size(); start-- > 0;) {
-    stack.assign(1, start);
-    while (!stack.empty()) {
-      const size_t top = stack.back();
-      if (state[top] == 2) {
-        stack.pop_back();
-        continue;
-      }
-      auto blocker = by_source.find(FileKey{renames[top].to_folder, renames[top].to_name});
-      if (state[top] == 0) {
-        state[top] = 1;
-        if (blocker != by_source.end() && blocker->second != top) {
-          if (state[blocker->second] == 1) {
-            return MakeError(ErrorKind::kInvalidInput, "renumber the file", renames.From(top),
-                             "its new name is taken by a file that has to move in turn");
-          }
-          if (state[blocker->second] == 0) {
-            stack.push_back(blocker->second);
-            continue;
-          }
-        }
-      }
-      state[top] = 2;
-      order.push_back(top);
-      stack.pop_back();
-    }
-  }
-  by_source.clear();
-  renames.Reorder(order);
-  return renames;
-}
-
-std::string FilesJournalFolder(const std::string& courses_folder) { return JoinPath(courses_folder, ".velquin-journal"); }
-
-std::string UndoneMark(const std::string& courses_folder, const std::string& run_id) {
-  return JoinPath(courses_folder, ".velquin-undone-" + run_id);
-}
 
 Error StoppedError() { return MakeMessage(ErrorKind::kStopped, "Stopped."); }
 
 Transaction::Transaction(FileSystem& fs, Registry& registry, std::string user_folder)
-    : fs_(fs), registry_(registry), user_folder_(std::move(user_folder)) {}
-
-std::string Transaction::UserJournalPath() const { return JoinPath(user_folder_, kUserJournalName); }
-std::string Transaction::FilesJournalPath() const { return JoinPath(files_folder_, kFilesJournalName); }
-
-Result<std::optional<Journal>> Transaction::ReadJournal(const std::string& path, const std::string& courses_folder) {
-  MI_ASSIGN_OR_RETURN(const bool exists, FileExists(fs_, path));
-  if (!exists) return std::optional<Journal>();
-  MI_ASSIGN_OR_RETURN(const std::string text, fs_.ReadFileAtMost(path, kMaxJournalSize));
-  DecodedJournal decoded = DecodeJournal(text);
-  if (decoded.state == DecodedJournal::State::kComplete) return std::optional<Journal>(std::move(decoded.journal));
-  if (decoded.state == DecodedJournal::State::kIncomplete) {
-    // Never completely written, so nothing was changed after it was begun.
-    MI_RETURN_IF_ERROR(fs_.DeleteFile(path));
-    return std::optional<Journal>();
-  }
-  // Damaged: what it says cannot be trusted to put anything back. It is set aside, so that the
-  // person is told once and later starts go on.
-  const std::string kept = path + ".damaged";
-  MI_ASSIGN_OR_RETURN(const bool old, FileExists(fs_, kept));
-  if (old) MI_RETURN_IF_ERROR(fs_.DeleteFile(kept));
-  MI_RETURN_IF_ERROR(fs_.Rename(path, kept));
-  const std::string courses =
-      courses_folder.empty() ? "the courses it changed" : "the courses in \"" + fs_.DisplayPath(courses_folder) + "\"";
-  return MakeMessage(ErrorKind::kInvalidInput,
-                     "Nothing was installed: the journal of an interrupted installation, \"" + fs_.DisplayPath(path) +
-                         "\", is damaged (" + decoded.problem + "), so what that installation changed could not be "
-                         "put back. Check " + courses + ", or restore them from a backup, before you install into "
-                         "them again. The journal was kept as \"" + fs_.DisplayPath(kept) +
-                         "\"; the installer goes on without it from its next start.");
-}
+    : fs_(fs), registry_(registry), store_(fs, std::move(user_folder)) {}
 
 Status Transaction::CheckReachable(const Journal& journal) {
   const std::set<std::string> created(journal.folders.begin(), journal.folders.end());
@@ -150,29 +52,9 @@ Error Transaction::Unreachable(const std::string& folder) const {
 }
 
 Result<std::optional<std::string>> Transaction::OwnPending() {
-  MI_ASSIGN_OR_RETURN(auto own, ReadJournal(UserJournalPath(), ""));
+  MI_ASSIGN_OR_RETURN(auto own, store_.Read(store_.UserJournalPath(), ""));
   if (!own) return std::optional<std::string>();
   return std::optional<std::string>(own->legacy ? std::string() : CoursesFolderOf(own->files_at));
-}
-
-Result<std::optional<Journal>> Transaction::PeekJournal(const std::string& path) {
-  MI_ASSIGN_OR_RETURN(const bool exists, FileExists(fs_, path));
-  if (!exists) return std::optional<Journal>();
-  auto text = fs_.ReadFileAtMost(path, kMaxJournalSize);
-  if (!text.ok()) {
-    if (text.error().kind == ErrorKind::kTooLarge) return std::optional<Journal>(Journal{});
-    return text.error();
-  }
-  DecodedJournal decoded = DecodeJournal(text.value());
-  switch (decoded.state) {
-    case DecodedJournal::State::kComplete:
-      return std::optional<Journal>(std::move(decoded.journal));
-    case DecodedJournal::State::kIncomplete:
-      return std::optional<Journal>();
-    case DecodedJournal::State::kDamaged:
-      break;
-  }
-  return std::optional<Journal>(Journal{});
 }
 
 Result<std::optional<PutBack>> Transaction::Pending(const std::string& courses_folder) {
@@ -182,16 +64,16 @@ Result<std::optional<PutBack>> Transaction::Pending(const std::string& courses_f
     found = true;
     NotePutBack(journal, files_folder, &pending);
   };
-  MI_ASSIGN_OR_RETURN(const auto own, PeekJournal(UserJournalPath()));
+  MI_ASSIGN_OR_RETURN(const auto own, store_.Peek(store_.UserJournalPath()));
   std::string own_files;
-  if (own && (own->legacy || own->id.empty())) note(*own, files_folder_);
+  if (own && (own->legacy || own->id.empty())) note(*own, "");
   if (own && !own->legacy && !own->id.empty()) {
     // Pending while its files' journal is there, or while its registry values wait to be put
     // back after another user put its files back.
     const std::string courses = CoursesFolderOf(own->files_at);
-    own_files = JoinPath(own->files_at, kFilesJournalName);
+    own_files = JournalStore::FilesJournalPath(own->files_at);
     MI_ASSIGN_OR_RETURN(const bool reachable, FolderExists(fs_, courses));
-    MI_ASSIGN_OR_RETURN(const auto files, reachable ? PeekJournal(own_files) : std::optional<Journal>());
+    MI_ASSIGN_OR_RETURN(const auto files, reachable ? store_.Peek(own_files) : std::optional<Journal>());
     MI_ASSIGN_OR_RETURN(const bool undone, reachable ? FileExists(fs_, UndoneMark(courses, own->id)) : false);
     if (!reachable || (files && files->id == own->id) || undone) {
       note(*own, own->files_at);
@@ -200,9 +82,9 @@ Result<std::optional<PutBack>> Transaction::Pending(const std::string& courses_f
   }
   if (!courses_folder.empty()) {
     const std::string folder = FilesJournalFolder(courses_folder);
-    const std::string path = JoinPath(folder, kFilesJournalName);
+    const std::string path = JournalStore::FilesJournalPath(folder);
     if (!EqualsNoCase(path, own_files)) {
-      MI_ASSIGN_OR_RETURN(const auto files, PeekJournal(path));
+      MI_ASSIGN_OR_RETURN(const auto files, store_.Peek(path));
       if (files) note(*files, folder);
     }
   }
@@ -210,33 +92,22 @@ Result<std::optional<PutBack>> Transaction::Pending(const std::string& courses_f
   return std::optional<PutBack>(std::move(pending));
 }
 
-Status Transaction::RemoveJournal(const std::string& journal, const std::string& folder) {
-  MI_ASSIGN_OR_RETURN(const bool file_there, FileExists(fs_, journal));
-  if (file_there) MI_RETURN_IF_ERROR(fs_.DeleteFile(journal));  // from here on, nothing is undone
-  MI_ASSIGN_OR_RETURN(const bool folder_there, FolderExists(fs_, folder));
-  if (folder_there) MI_RETURN_IF_ERROR(fs_.DeleteFolder(folder));
-  return Status::Ok();
-}
-
-Status Transaction::RemoveUserJournal() { return RemoveJournal(UserJournalPath(), user_folder_); }
-Status Transaction::RemoveFilesJournal() { return RemoveJournal(FilesJournalPath(), files_folder_); }
-
 Status Transaction::RecoverOwn(const std::function<void()>& announce, PutBack* put_back) {
-  MI_ASSIGN_OR_RETURN(auto own, ReadJournal(UserJournalPath(), ""));
+  MI_ASSIGN_OR_RETURN(auto own, store_.Read(store_.UserJournalPath(), ""));
   if (!own) return Status::Ok();
   if (own->legacy) {
     // One journal of everything, kept by an earlier version in the user's folder.
     MI_RETURN_IF_ERROR(CheckReachable(*own));
     announce();
     MI_RETURN_IF_ERROR(Undo(*own, own->folders.size()));
-    NotePutBack(*own, files_folder_, put_back);
-    return RemoveUserJournal();
+    NotePutBack(*own, "", put_back);
+    return store_.RemoveUserJournal();
   }
-  files_folder_ = own->files_at;
-  const std::string courses = CoursesFolderOf(files_folder_);
+  const std::string files_folder = own->files_at;
+  const std::string courses = CoursesFolderOf(files_folder);
   MI_ASSIGN_OR_RETURN(const bool reachable, FolderExists(fs_, courses));
   if (!reachable) return Unreachable(courses);
-  MI_ASSIGN_OR_RETURN(auto files, ReadJournal(FilesJournalPath(), courses));
+  MI_ASSIGN_OR_RETURN(auto files, store_.Read(JournalStore::FilesJournalPath(files_folder), courses));
   if (files && files->id == own->id) {
     MI_RETURN_IF_ERROR(CheckReachable(*files));
     announce();
@@ -244,9 +115,9 @@ Status Transaction::RecoverOwn(const std::function<void()>& announce, PutBack* p
     // that the run was complete.
     MI_RETURN_IF_ERROR(UndoRegistry(*own));
     MI_RETURN_IF_ERROR(UndoFiles(*files, files->folders.size()));
-    NotePutBack(*files, files_folder_, put_back);
-    MI_RETURN_IF_ERROR(RemoveFilesJournal());
-    return RemoveUserJournal();
+    NotePutBack(*files, files_folder, put_back);
+    MI_RETURN_IF_ERROR(store_.RemoveFilesJournal(files_folder));
+    return store_.RemoveUserJournal();
   }
   const std::string mark = UndoneMark(courses, own->id);
   MI_ASSIGN_OR_RETURN(const bool undone_by_another, FileExists(fs_, mark));
@@ -256,44 +127,49 @@ Status Transaction::RecoverOwn(const std::function<void()>& announce, PutBack* p
     MI_RETURN_IF_ERROR(fs_.DeleteFile(mark));
   }
   // Without its files' journal or that mark, the run was complete: the journal goes when it is.
-  return RemoveUserJournal();
+  return store_.RemoveUserJournal();
 }
 
 Status Transaction::RecoverFolder(const std::string& courses_folder, const std::function<void()>& announce,
                                   PutBack* put_back) {
-  files_folder_ = FilesJournalFolder(courses_folder);
-  MI_ASSIGN_OR_RETURN(auto files, ReadJournal(FilesJournalPath(), courses_folder));
-  if (!files) return RemoveFilesJournal();  // copies kept by a run that changed nothing, if any
+  const std::string files_folder = FilesJournalFolder(courses_folder);
+  MI_ASSIGN_OR_RETURN(auto files, store_.Read(JournalStore::FilesJournalPath(files_folder), courses_folder));
+  if (!files) return store_.RemoveFilesJournal(files_folder);  // copies kept by a run that changed nothing, if any
   MI_RETURN_IF_ERROR(CheckReachable(*files));
   announce();
   MI_RETURN_IF_ERROR(UndoFiles(*files, files->folders.size()));
-  NotePutBack(*files, files_folder_, put_back);
+  NotePutBack(*files, files_folder, put_back);
   // Its user's registry values are that user's to put back, at their next start.
   if (!files->id.empty()) MI_RETURN_IF_ERROR(fs_.WriteFile(UndoneMark(courses_folder, files->id), files->id + "\n"));
-  return RemoveFilesJournal();
+  return store_.RemoveFilesJournal(files_folder);
 }
 
 void Transaction::NotePutBack(const Journal& journal, const std::string& files_folder, PutBack* put_back) {
   if (!journal.package.empty()) put_back->package_folder = journal.package;
   if (!journal.id.empty()) put_back->run_id = journal.id;
-  // A course's files lie in its Content folder; its name is what comes before that.
+  // A course is the folder, directly in the folder of the courses, that a changed file lies
+  // below. A journal of an earlier version does not say where the courses are: its courses are
+  // the folders that hold the changed files' Content folders.
+  const std::string courses =
+      journal.legacy ? std::string() : CoursesFolderOf(journal.files_at.empty() ? files_folder : journal.files_at);
+  const std::string below = courses.empty() || courses.back() == '\\' ? courses : courses + "\\";
   auto note = [&](const std::string& path) {
-    const size_t content = path.rfind("\\Content\\");
-    if (content == std::string::npos) return;
-    const std::string course_folder = path.substr(0, content);
-    const std::string courses = CoursesFolderOf(journal.files_at.empty() ? files_folder : journal.files_at);
-    if (!journal.legacy && course_folder.size() > courses.size() && course_folder.rfind(courses, 0) == 0) {
-      put_back->courses.insert(course_folder.substr(courses.size() + (courses.back() == '\\' ? 0 : 1)));
-    } else {
-      put_back->courses.insert(SplitLast(course_folder).name);
+    if (!courses.empty() && path.size() > below.size() && EqualsNoCase(path.substr(0, below.size()), below)) {
+      const std::string inside = path.substr(below.size());
+      const size_t end = inside.find('\\');
+      if (end != std::string::npos) put_back->courses.insert(inside.substr(0, end));
+      return;
     }
+    const size_t content = path.rfind("\\Content\\");
+    if (content != std::string::npos) put_back->courses.insert(SplitLast(path.substr(0, content)).name);
   };
-  // Every rename into a folder names the same course.
+  // Every rename out of a folder names the same course (a page removed goes into the journal's
+  // folder, so it is named by where it came from).
   std::vector<bool> noted(journal.renames.folders().size(), false);
   for (size_t i = 0; i < journal.renames.size(); ++i) {
-    if (noted[journal.renames[i].to_folder]) continue;
-    noted[journal.renames[i].to_folder] = true;
-    note(journal.renames.To(i));
+    if (noted[journal.renames[i].from_folder]) continue;
+    noted[journal.renames[i].from_folder] = true;
+    note(journal.renames.From(i));
   }
   for (const auto& copy : journal.copies) note(copy.to);
 }
@@ -387,9 +263,9 @@ Status Transaction::Execute(InstallPlan plan, const std::string& courses_folder,
   *undone = true;
   *changed = false;
   if (plan.empty()) return Status::Ok();
-  files_folder_ = FilesJournalFolder(courses_folder);
+  const std::string files_folder = FilesJournalFolder(courses_folder);
   // Neither journal may be overwritten: each is undone before a run is planned.
-  for (const std::string& path : {UserJournalPath(), FilesJournalPath()}) {
+  for (const std::string& path : {store_.UserJournalPath(), JournalStore::FilesJournalPath(files_folder)}) {
     MI_ASSIGN_OR_RETURN(const bool pending, FileExists(fs_, path));
     if (pending) {
       return MakeError(ErrorKind::kBusy, "start the installation", fs_.DisplayPath(path),
@@ -398,28 +274,28 @@ Status Transaction::Execute(InstallPlan plan, const std::string& courses_folder,
   }
   if (stop_ != nullptr && stop_->requested()) return StoppedError();
   Journal journal;
-  Status prepared = Prepare(std::move(plan), &journal);
+  Status prepared = Prepare(std::move(plan), files_folder, &journal);
   if (!prepared.ok()) {
     // Nothing was changed yet.
-    (void)RemoveFilesJournal();
-    (void)RemoveUserJournal();
+    (void)store_.RemoveFilesJournal(files_folder);
+    (void)store_.RemoveUserJournal();
     return prepared;
   }
   *changed = true;
   return Apply(journal, progress, undone);
 }
 
-Status Transaction::Prepare(InstallPlan plan, Journal* out) {
+Status Transaction::Prepare(InstallPlan plan, const std::string& files_folder, Journal* out) {
   Journal& journal = *out;
   // A file that goes is renamed into the journal's folder, whence undoing brings it back and
   // which goes with the journal once the run is complete; its name is free before any rename
   // into it.
   for (size_t i = 0; i < plan.files.removed.size(); ++i) {
-    plan.files.renames.Add(plan.files.removed[i], JoinPath(files_folder_, "removed-" + std::to_string(i)));
+    plan.files.renames.Add(plan.files.removed[i], JoinPath(files_folder, "removed-" + std::to_string(i)));
   }
   MI_ASSIGN_OR_RETURN(journal.renames, OrderRenames(std::move(plan.files.renames)));
   journal.id = NewRunId();
-  journal.files_at = files_folder_;
+  journal.files_at = files_folder;
   journal.package = plan.package_folder;
   journal.folders = std::move(plan.files.folders_to_create);
 
@@ -462,16 +338,16 @@ Status Transaction::Prepare(InstallPlan plan, Journal* out) {
   }
 
   // Copies of files that the run replaces live beside the courses, with the files' journal.
-  MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(fs_, files_folder_));
-  if (leftover) MI_RETURN_IF_ERROR(fs_.DeleteFolder(files_folder_));
-  MI_RETURN_IF_ERROR(fs_.CreateFolder(files_folder_));
+  MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(fs_, files_folder));
+  if (leftover) MI_RETURN_IF_ERROR(fs_.DeleteFolder(files_folder));
+  MI_RETURN_IF_ERROR(fs_.CreateFolder(files_folder));
   const std::set<std::string> replaced(plan.files.replaced.begin(), plan.files.replaced.end());
   for (auto& copy : plan.files.copies) {
     if (stop_ != nullptr && stop_->requested()) return StoppedError();
     MI_ASSIGN_OR_RETURN(std::string keep, fs_.FileId(copy.to));
     std::string backup;
     if (replaced.count(copy.to)) {
-      backup = JoinPath(files_folder_, "backup-" + std::to_string(journal.copies.size()));
+      backup = JoinPath(files_folder, "backup-" + std::to_string(journal.copies.size()));
       MI_RETURN_IF_ERROR(fs_.CopyOneFile(copy.to, backup));
     }
     journal.copies.push_back({std::move(copy.from), std::move(copy.to), std::move(keep), std::move(backup)});
@@ -481,35 +357,7 @@ Status Transaction::Prepare(InstallPlan plan, Journal* out) {
     journal.registry.push_back({write.key, write.name, std::move(capture), write.text});
   }
 
-  // The user's journal first: the files' journal, once whole, is what says changes may have
-  // been made.
-  Journal user;
-  user.id = journal.id;
-  user.files_at = journal.files_at;
-  user.package = journal.package;
-  user.registry = journal.registry;
-  MI_RETURN_IF_ERROR(CreateMissingFolders(fs_, user_folder_));
-  MI_RETURN_IF_ERROR(fs_.WriteFile(UserJournalPath(), EncodeJournal(user)));
-  MI_RETURN_IF_ERROR(fs_.Flush(UserJournalPath()));
-  // The files' journal is the same without the user's part, which is set aside while it is
-  // written rather than copied with tens of thousands of paths.
-  std::string files_at = std::move(journal.files_at);
-  std::vector<Journal::Value> registry = std::move(journal.registry);
-  journal.files_at.clear();
-  journal.registry.clear();
-  // Written a part at a time: on a large course it is megabytes, which would otherwise be held
-  // whole, on top of the plan, at the highest point of the run's memory. Until its last line is
-  // written it reads as cut short, which says that nothing was changed yet.
-  bool first_part = true;
-  Status written = EncodeJournalInParts(journal, kJournalPartSize, [&](const std::string& part) {
-    Status status = first_part ? fs_.WriteFile(FilesJournalPath(), part) : fs_.AppendFile(FilesJournalPath(), part);
-    first_part = false;
-    return status;
-  });
-  journal.files_at = std::move(files_at);
-  journal.registry = std::move(registry);
-  MI_RETURN_IF_ERROR(written);
-  return fs_.Flush(FilesJournalPath());
+  return store_.Write(journal);
 }
 
 Status Transaction::Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress,
@@ -564,22 +412,22 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
   }
   // Removing the files' journal is the moment the installation is complete; a stop asked for
   // until then puts everything back.
-  if (!stopped()) status = fs_.DeleteFile(FilesJournalPath());
+  if (!stopped()) status = fs_.DeleteFile(JournalStore::FilesJournalPath(journal.files_at));
   if (status.ok()) {
     // Success is said only once it lasts: the journal's removal reaches the disk, so that a
     // machine that stops now does not put back an installation it was told is complete. A
     // flush that fails cannot take the removal back; the system writes it out in its own time.
-    (void)fs_.Flush(files_folder_);
+    (void)fs_.Flush(journal.files_at);
     // What stays of these is removed next time.
-    (void)fs_.DeleteFolder(files_folder_);
-    (void)RemoveUserJournal();
+    (void)fs_.DeleteFolder(journal.files_at);
+    (void)store_.RemoveUserJournal();
     return Status::Ok();
   }
 
   if (undo_start_) undo_start_();
   Status reverted = Undo(journal, folders_made);
-  if (reverted.ok()) reverted = RemoveFilesJournal();
-  if (reverted.ok()) reverted = RemoveUserJournal();
+  if (reverted.ok()) reverted = store_.RemoveFilesJournal(journal.files_at);
+  if (reverted.ok()) reverted = store_.RemoveUserJournal();
   Error error = status.error();
   if (!reverted.ok()) {
     *undone = false;

@@ -19,21 +19,12 @@
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/stop.h"
+#include "app/transaction/journal_store.h"
 #include "app/transaction/plan.h"
 
 namespace mi {
 
-// The renames in an order in which each finds its new name free: a rename into a name that
-// another rename frees comes after it. Fails on a cycle.
-Result<RenameList> OrderRenames(RenameList renames);
-
 struct Journal;
-
-// Beside the courses, in the folder that holds them: the hidden folder of a run's files'
-// journal (with copies of the files it replaces), and the mark a run's journal leaves when
-// someone other than the user who started it has put its files back.
-std::string FilesJournalFolder(const std::string& courses_folder);
-std::string UndoneMark(const std::string& courses_folder, const std::string& run_id);
 
 // What a start put back of a stopped run: the courses (their folder names) and the package the
 // run installed from, where its journal says.
@@ -88,8 +79,9 @@ class Transaction {
                  const std::function<void(size_t, size_t)>& progress, bool* changed, bool* undone);
 
  private:
-  // Writes both journals, and copies of the files that will be replaced; changes nothing else.
-  Status Prepare(InstallPlan plan, Journal* journal);
+  // Writes both journals (the files' in `files_folder`), and copies of the files that will be
+  // replaced; changes nothing else.
+  Status Prepare(InstallPlan plan, const std::string& files_folder, Journal* journal);
   // Makes the changes; on failure undoes them.
   Status Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress, bool* undone);
   // Puts back the registry values, then the files (of folders the run created, only the first
@@ -97,28 +89,16 @@ class Transaction {
   Status Undo(const Journal& journal, size_t folders_made);
   // Notes in `put_back` what `journal`, kept in `files_folder`, put back.
   void NotePutBack(const Journal& journal, const std::string& files_folder, PutBack* put_back);
-  // The journal at `path` as it stands, changing nothing: none where there is none or it was
-  // never completely written; a damaged one as an empty journal.
-  Result<std::optional<Journal>> PeekJournal(const std::string& path);
   Status UndoRegistry(const Journal& journal);
   Status UndoFiles(const Journal& journal, size_t folders_made);
   // Fails, changing nothing, when a folder the journal's files are in cannot be reached.
   Status CheckReachable(const Journal& journal);
   // Why nothing is installed while a stopped run's folder is away.
   Error Unreachable(const std::string& folder) const;
-  // Reads a journal; a damaged one is set aside and reported, one cut short is removed.
-  Result<std::optional<Journal>> ReadJournal(const std::string& path, const std::string& courses_folder);
-  // Removes a journal (the file first: from then on nothing is undone), then its folder.
-  Status RemoveJournal(const std::string& journal, const std::string& folder);
-  Status RemoveFilesJournal();
-  Status RemoveUserJournal();
-  std::string UserJournalPath() const;
-  std::string FilesJournalPath() const;
 
   FileSystem& fs_;
   Registry& registry_;
-  const std::string user_folder_;
-  std::string files_folder_;  // the files' journal folder of the run at hand
+  JournalStore store_;
   std::function<void(const std::string&)> undo_progress_;
   std::function<void()> undo_start_;
   const StopRequest* stop_ = nullptr;

@@ -1,0 +1,122 @@
+#include "app/transaction/journal_store.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/file_ops.h"
+#include "platform/names.h"
+
+namespace mi {
+namespace {
+
+constexpr char kUserJournalName[] = "plan";
+constexpr char kFilesJournalName[] = "journal";
+// The files' journal is written in parts of this size: one part up to about 1,800 pages moved.
+constexpr size_t kJournalPartSize = 512 << 10;
+constexpr uint64_t kMaxJournalSize = uint64_t{1} << 30;
+
+}  // namespace
+
+std::string FilesJournalFolder(const std::string& courses_folder) { return JoinPath(courses_folder, ".velquin-journal"); }
+
+std::string UndoneMark(const std::string& courses_folder, const std::string& run_id) {
+  return JoinPath(courses_folder, ".velquin-undone-" + run_id);
+}
+
+std::string CoursesFolderOf(const std::string& files_folder) { return SplitLast(files_folder).folder; }
+
+JournalStore::JournalStore(FileSystem& fs, std::string user_folder) : fs_(fs), user_folder_(std::move(user_folder)) {}
+
+std::string JournalStore::UserJournalPath() const { return JoinPath(user_folder_, kUserJournalName); }
+std::string JournalStore::FilesJournalPath(const std::string& files_folder) {
+  return JoinPath(files_folder, kFilesJournalName);
+}
+
+Result<std::optional<Journal>> JournalStore::Read(const std::string& path, const std::string& courses_folder) {
+  MI_ASSIGN_OR_RETURN(const bool exists, FileExists(fs_, path));
+  if (!exists) return std::optional<Journal>();
+  MI_ASSIGN_OR_RETURN(const std::string text, fs_.ReadFileAtMost(path, kMaxJournalSize));
+  DecodedJournal decoded = DecodeJournal(text);
+  if (decoded.state == DecodedJournal::State::kComplete) return std::optional<Journal>(std::move(decoded.journal));
+  if (decoded.state == DecodedJournal::State::kIncomplete) {
+    // Never completely written, so nothing was changed after it was begun.
+    MI_RETURN_IF_ERROR(fs_.DeleteFile(path));
+    return std::optional<Journal>();
+  }
+  // Damaged: what it says cannot be trusted to put anything back. It is set aside, so that the
+  // person is told once and later starts go on.
+  const std::string kept = path + ".damaged";
+  MI_ASSIGN_OR_RETURN(const bool old, FileExists(fs_, kept));
+  if (old) MI_RETURN_IF_ERROR(fs_.DeleteFile(kept));
+  MI_RETURN_IF_ERROR(fs_.Rename(path, kept));
+  const std::string courses =
+      courses_folder.empty() ? "the courses it changed" : "the courses in \"" + fs_.DisplayPath(courses_folder) + "\"";
+  return MakeMessage(ErrorKind::kInvalidInput,
+                     "Nothing was installed: the journal of an interrupted installation, \"" + fs_.DisplayPath(path) +
+                         "\", is damaged (" + decoded.problem + "), so what that installation changed could not be "
+                         "put back. Check " + courses + ", or restore them from a backup, before you install into "
+                         "them again. The journal was kept as \"" + fs_.DisplayPath(kept) +
+                         "\"; the installer goes on without it from its next start.");
+}
+
+Result<std::optional<Journal>> JournalStore::Peek(const std::string& path) {
+  MI_ASSIGN_OR_RETURN(const bool exists, FileExists(fs_, path));
+  if (!exists) return std::optional<Journal>();
+  auto text = fs_.ReadFileAtMost(path, kMaxJournalSize);
+  if (!text.ok()) {
+    if (text.error().kind == ErrorKind::kTooLarge) return std::optional<Journal>(Journal{});
+    return text.error();
+  }
+  DecodedJournal decoded = DecodeJournal(text.value());
+  switch (decoded.state) {
+    case DecodedJournal::State::kComplete:
+      return std::optional<Journal>(std::move(decoded.journal));
+    case DecodedJournal::State::kIncomplete:
+      return std::optional<Journal>();
+    case DecodedJournal::State::kDamaged:
+      break;
+  }
+  return std::optional<Journal>(Journal{});
+}
+
+Status JournalStore::Write(Journal& journal) {
+  // The user's journal first: the files' journal, once whole, is what says changes may have
+  // been made.
+  const std::string files_at = journal.files_at;
+  Journal user;
+  user.id = journal.id;
+  user.files_at = journal.files_at;
+  user.package = journal.package;
+  user.registry = journal.registry;
+  MI_RETURN_IF_ERROR(CreateMissingFolders(fs_, user_folder_));
+  MI_RETURN_IF_ERROR(fs_.WriteFile(UserJournalPath(), EncodeJournal(user)));
+  MI_RETURN_IF_ERROR(fs_.Flush(UserJournalPath()));
+  // The files' journal is the same without the user's part, which is set aside while it is
+  // written rather than copied with tens of thousands of paths.
+  std::vector<Journal::Value> registry = std::move(journal.registry);
+  journal.files_at.clear();
+  journal.registry.clear();
+  // Written a part at a time: on a large course it is megabytes, which would otherwise be held
+  // whole, on top of the plan, at the highest point of the run's memory. Until its last line is
+  // written it reads as cut short, which says that nothing was changed yet.
+  bool first_part = true;
+  Status written = EncodeJournalInParts(journal, kJournalPartSize, [&](const std::string& part) {
+    Status status = first_part ? fs_.WriteFile(FilesJournalPath(files_at), part) : fs_.AppendFile(FilesJournalPath(files_at), part);
+    first_part = false;
+    return status;
+  });
+  journal.files_at = files_at;
+  journal.registry = std::move(registry);
+  MI_RETURN_IF_ERROR(written);
+  return fs_.Flush(FilesJournalPath(files_at));
+}
+
+Status JournalStore::Remove(const std::string& journal_path, const std::string& folder) {
+  MI_ASSIGN_OR_RETURN(const bool file_there, FileExists(fs_, journal_path));
+  if (file_there) MI_RETURN_IF_ERROR(fs_.DeleteFile(journal_path));  // from here on, nothing is undone
+  MI_ASSIGN_OR_RETURN(const bool folder_there, FolderExists(fs_, folder));
+  if (folder_there) MI_RETURN_IF_ERROR(fs_.DeleteFolder(folder));
+  return Status::Ok();
+}
+
+}  // namespace mi
