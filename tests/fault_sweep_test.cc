@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/form1.h"
+#include "app/messages.h"
 #include "doubles/fault_injection.h"
 #include "doubles/memory_registry.h"
 #include "doubles/power_cut.h"
@@ -294,12 +295,12 @@ TEST_P(FaultSweep, StopAskedForAtEveryPoint) {
     EXPECT_EQ(after, before) << "stopped at " << n;
     ASSERT_EQ(ui.messages.size(), 1u) << "stopped at " << n;
     const bool undid = std::any_of(ui.repaints.begin(), ui.repaints.end(),
-                                   [](const auto& repaint) { return repaint.first == kPuttingBackHeading; });
-    if (ui.messages[0] == kStoppedMessage) {
+                                   [](const auto& repaint) { return repaint.first == msg::kPuttingBackHeading; });
+    if (ui.messages[0] == msg::kStopped) {
       EXPECT_TRUE(undid) << "stopped at " << n;
       ++put_back;
     } else {
-      EXPECT_EQ(ui.messages[0], kStoppedBeforeMessage) << "stopped at " << n;
+      EXPECT_EQ(ui.messages[0], msg::kStoppedBefore) << "stopped at " << n;
       EXPECT_FALSE(undid) << "stopped at " << n;
       ++before_any_change;
     }

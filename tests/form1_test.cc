@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "app/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +161,7 @@ TEST_F(Form1Test, MissingShellStopsWithItsMessage) {
   } registry;
   registry.set_text(kShellRegistry);
   EXPECT_EQ(RunInstaller(fs_, registry, ui_), kExitNoShell);
-  EXPECT_EQ(ui_.messages, Strings{kNoShellMessage});
+  EXPECT_EQ(ui_.messages, Strings{msg::kNoShell});
   EXPECT_EQ(Course("Algebra"), Strings{"1/3:package1"});
   EXPECT_EQ(fs_.Stat("C:\\Shell\\Geometry").value(), EntryKind::kNone);
 }
@@ -171,7 +172,7 @@ TEST_F(Form1Test, NoShellAtAllChangesNothing) {
   List("Algebra\n1\n2\n1\n3\n");
   fs_.ClearChanges();
   EXPECT_EQ(Run(), kExitNoShell);
-  EXPECT_EQ(ui_.messages, Strings{kNoShellMessage});
+  EXPECT_EQ(ui_.messages, Strings{msg::kNoShell});
   EXPECT_TRUE(fs_.changes().empty());
   EXPECT_EQ(registry_.text(), "");
 }

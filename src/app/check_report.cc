@@ -1,8 +1,7 @@
 // The reports of a run that changes nothing: --check, worked out as an installation would be,
 // and --list.
-#include "app/check_report.h"
-
 #include "app/form1.h"
+#include "app/messages.h"
 #include "app/progress_recorder.h"
 #include "app/transaction/staged_file_system.h"
 #include "app/transaction/transaction.h"
@@ -16,7 +15,7 @@ namespace mi {
 
 ExitStatus Form1::List(const std::string& shell_folder) {
   if (shell_folder.empty()) {
-    report_ += std::string(kNoShellMessage) + "\n";
+    report_ += std::string(msg::kNoShell) + "\n";
     return kExitNoShell;
   }
   registry_ = &env_.registry;
@@ -37,63 +36,19 @@ ExitStatus Form1::List(const std::string& shell_folder) {
     auto there = FolderExists(env_.fs, folder.value());
     if (!there.ok()) return Refused(there.error().Message());
     if (!there.value()) {
-      return Refused("There is no course \"" + course + "\": its folder " + env_.fs.DisplayPath(folder.value()) +
-                     " does not exist.");
+      return Refused(msg::NoSuchCourse(course, env_.fs.DisplayPath(folder.value())));
     }
     FileByFile files(env_.fs);
     auto bodies = ListPageBodies(files, folder.value() + "\\Content");
     if (!bodies.ok()) return Refused(bodies.error().Message());
     auto total = ReadTotalMods(env_.registry, course);
     if (!total.ok()) return Refused(total.error().Message());
-    report_ += "Course \"" + course + "\" (" + env_.fs.DisplayPath(folder.value()) + "), TotalMods " +
-               (total.value() ? "\"" + *total.value() + "\"" : std::string("not set")) + ":\n";
-    report_ += bodies.value().empty() ? "  no pages\n" : DescribeModules(bodies.value());
+    report_ += msg::CourseListed(course, env_.fs.DisplayPath(folder.value()), total.value());
+    report_ += bodies.value().empty() ? msg::NoPages() : DescribeModules(bodies.value());
   }
-  if (courses.empty()) report_ += "There are no courses in " + env_.fs.DisplayPath(shell_folder) + ".\n";
+  if (courses.empty()) report_ += msg::NoCourses(env_.fs.DisplayPath(shell_folder));
   registry_ = nullptr;
   return kExitOk;
-}
-
-std::string DescribeRecord(const RecordReport& report) {
-  std::string text = report.removal ? "Course \"" + report.course + "\":\n"
-                                    : "Line " + std::to_string(report.first_line) + ", course \"" + report.course + "\":\n";
-  text += "  course folder: " + report.course_folder + "\n";
-  for (const auto& note : report.notes) text += "  note: " + note + "\n";
-  if (report.outcome == Outcome::kAlreadyInstalled) {
-    text += "  module " + std::to_string(report.module_number) + " is installed already, as the package has it (course " +
-            PagesWord(report.last_page + 1, report.new_pages) + ", TotalMods \"" + report.total_after +
-            "\"): the record is skipped\n";
-    return text;
-  }
-  if (report.removal) {
-    text += "  module " + std::to_string(report.module_number) + " is in the course as " +
-            PagesWord(report.last_page + 1, report.replaced_pages) + ", which would be removed\n";
-  } else if (report.replaced_pages > 0) {
-    text += "  module " + std::to_string(report.module_number) + " is in the course as " +
-            PagesWord(report.last_page + 1, report.replaced_pages) + ", which the package's pages replace\n";
-  } else {
-    text += report.after_module == 0 && report.last_page == 0
-                ? "  the new module goes first, before every page of the course\n"
-                : "  the new module goes after module " + std::to_string(report.after_module) +
-                      ", whose last page is page " + std::to_string(report.last_page) + "\n";
-  }
-  text += report.moved == 0 ? "  no course page moves\n"
-                            : "  course " + PagesWord(report.moved_from, report.moved) +
-                                  (report.moved == 1 ? " moves to " : " move to ") +
-                                  PageSpan(report.moved_from + report.moved_by, report.moved) + "\n";
-  if (!report.removal) {
-    text += "  package " + PagesWord(report.first_page, report.new_pages) + " of module " +
-            std::to_string(report.module_number) + " become course " + PagesWord(report.last_page + 1, report.new_pages) +
-            "\n";
-  }
-  text += report.removal ? "  question and image files stay" : "  question and image files: " +
-                                                                  std::to_string(report.supporting.copied) + " to copy";
-  if (!report.removal && report.supporting.copied > 0) {
-    text += ", " + std::to_string(report.supporting.replacing) + " of them replacing a file already in the course";
-  }
-  text += "\n  TotalMods: " + (report.total_before ? "\"" + *report.total_before + "\"" : std::string("none")) +
-          " now, \"" + report.total_after + "\" after\n";
-  return text;
 }
 
 ExitStatus Form1::Refused(const std::string& message) {
@@ -120,19 +75,16 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
   auto pending = transaction.Pending(shell_folder);
   if (!pending.ok()) return Refused(pending.error().Message());
   if (pending.value()) {
-    return Refused("Nothing was checked: an installation was stopped before it was complete, and what it changed "
-                   "has not been put back yet (the installation " + DescribeStoppedRun(env_.fs, *pending.value()) +
-                   "). Start the installer with --recover to put it back, then check the package again.");
+    return Refused(msg::CheckWhileStopped(env_.fs, *pending.value()).Message());
   }
   if (env_.remove) return Remove(nullptr, shell_folder);
   auto opened = OpenInfoFile();
   if (!opened.ok()) return Refused(opened.error().Message());
   if (!opened.value()) {
-    return Refused("There is no module list, info.txt, in the package folder \"" +
-                   env_.fs.DisplayPath(env_.package_folder) + "\".");
+    return Refused(msg::NoModuleListToCheck(env_.fs.DisplayPath(env_.package_folder)));
   }
   if (records_.empty()) {
-    report_ += "The module list lists no modules: there is nothing to install.\n";
+    report_ += msg::NothingToCheck();
     return kExitOk;
   }
   if (shell_folder.empty()) return CheckPackageAlone();
@@ -140,14 +92,14 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
   bool no_shell = false;
   auto planned = PlanRecords(recorder, &no_shell);
   // Each record that was worked out, then the verdict.
-  for (const RecordReport& report : reports_) report_ += DescribeRecord(report);
+  for (const RecordReport& report : reports_) report_ += msg::DescribeRecord(report);
   if (!planned.ok()) return Refused(planned.error().Message());
   if (no_shell) {
     reports_.clear();
     report_.clear();
     return CheckPackageAlone();
   }
-  report_ += "The package can be installed.\n";
+  report_ += msg::CanBeInstalled();
   return kExitOk;
 }
 
@@ -159,25 +111,22 @@ ExitStatus Form1::CheckPackageAlone() {
   const std::string course = JoinPath(env_.package_folder, ".velquin-check");
   next_record_ = 0;
   while (NewModuleExist()) {
-    report_ += "Line " + std::to_string(record_.FirstLine) + ", course \"" + record_.CourseName + "\":\n";
+    report_ += msg::RecordOfPackageAlone(record_.FirstLine, record_.CourseName);
     Status checked = [&]() -> Status {
       const std::string folder = JoinPath(course, std::to_string(record_.FirstLine));
       MI_RETURN_IF_ERROR(CreateMissingFolders(staged, folder + "\\Content"));
       int module_number = 0;
       MI_RETURN_IF_ERROR(RenumberNewPage(staged, recorder, folder, env_.package_folder, record_.NewFirstPage,
                                          record_.NewPageCount, 0, &module_number));
-      report_ += "  package " + PagesWord(record_.NewFirstPage, record_.NewPageCount) + " of module " +
-                 std::to_string(module_number) + ", each with its text file\n";
+      report_ += msg::PackagePagesAlone(record_.NewFirstPage, record_.NewPageCount, module_number);
       return Status::Ok();
     }();
     if (!checked.ok()) {
-      report_ += "No course could be checked: the shell is not installed.\n";
-      return Refused("The package cannot be installed: the record on line " + std::to_string(record_.FirstLine) +
-                     " of the module list (course \"" + record_.CourseName + "\") is wrong. " + checked.error().Message());
+      report_ += msg::NoCourseChecked();
+      return Refused(msg::WrongRecord(record_.FirstLine, record_.CourseName, checked.error()));
     }
   }
-  report_ += "No course could be checked: the shell is not installed. " + std::string(kNoShellMessage) + "\n";
-  report_ += "The package itself is sound.\n";
+  report_ += msg::PackageSound();
   return kExitNoShell;
 }
 

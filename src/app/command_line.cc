@@ -159,11 +159,6 @@ std::string Usage() {
 
 std::string VersionText() { return std::string("module-installer ") + kVersion; }
 
-std::string LogNotOpened(const std::string& path) {
-  return "Nothing was installed: the log file \"" + path +
-         "\" could not be opened for adding to it. Give a file in a folder that exists and that you may write to.";
-}
-
 std::string LogOpening(const std::string& time, const Options& options, const std::string& package_folder) {
   const char* doing = options.list      ? " listing the courses, started from "
                       : options.remove  ? (options.check ? " checking a removal, started from "

@@ -48,9 +48,6 @@ std::string Usage();
 // What --version shows.
 std::string VersionText();
 
-// Why a run ended before it began: the log file it was given could not be opened.
-std::string LogNotOpened(const std::string& path);
-
 // The log's first and last lines: what the run is, and how it ended (`stopped`: it was asked to
 // stop, and ended with the stop's exit status).
 std::string LogOpening(const std::string& time, const Options& options, const std::string& package_folder);

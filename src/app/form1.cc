@@ -1,6 +1,6 @@
 #include "app/form1.h"
 
-#include "app/check_report.h"
+#include "app/messages.h"
 
 #include <algorithm>
 #include <string_view>
@@ -68,7 +68,7 @@ ExitStatus Form1::Run() {
   UserInterface& ui = env_.ui;
   const bool read_only = env_.check || env_.list;
   if (!read_only && !env_.recover) {
-    ui.SetHeading("Copying files");
+    ui.SetHeading(msg::kCopyingHeading);
     ui.Repaint();
   }
 
@@ -78,7 +78,7 @@ ExitStatus Form1::Run() {
     auto locked = env_.lock.TryAcquire();
     if (!locked.ok()) return Fail(locked.error());
     if (!locked.value()) {
-      env_.ui.ShowMessage(kBusyMessage);
+      env_.ui.ShowMessage(msg::kBusy);
       return static_cast<ExitStatus>(env_.busy_status);
     }
   }
@@ -107,14 +107,10 @@ ExitStatus Form1::Run() {
   auto opened = OpenInfoFile();
   if (!opened.ok()) return Fail(opened.error());
   if (!opened.value()) {
-    return Fail("Nothing was installed: there is no module list, info.txt, in the package folder \"" +
-                env_.fs.DisplayPath(env_.package_folder) +
-                "\". The installer installs the modules that info.txt lists, so it has to be started next to it "
-                "(a package that came as a zip file has to be extracted whole first).");
+    return Fail(msg::NoModuleList(env_.fs.DisplayPath(env_.package_folder)));
   }
   if (records_.empty()) {
-    env_.ui.ShowMessage("The module list \"" + env_.fs.DisplayPath(env_.package_folder + "\\info.txt") +
-                        "\" lists no modules, so there was nothing to install.");
+    env_.ui.ShowMessage(msg::NoModulesListed(env_.fs.DisplayPath(env_.package_folder + "\\info.txt")));
     return kExitOk;
   }
 
@@ -131,8 +127,7 @@ ExitStatus Form1::Run() {
 
   // What the person should know before the changes are made.
   for (const auto& report : reports_) {
-    for (const auto& note : report.notes) Warn("Note: line " + std::to_string(report.first_line) + " (course \"" +
-                                               report.course + "\"): " + note + ".");
+    for (const auto& note : report.notes) Warn(msg::NoteOfRecord(report, note));
   }
   if (auto done = MakeChanges(transaction, std::move(plan), shell_folder, recorder); !done.ok()) {
     if (done.error().kind == ErrorKind::kStopped) return Stopped(changes_begun_);
@@ -140,30 +135,24 @@ ExitStatus Form1::Run() {
   }
   std::string skipped;
   for (const auto& report : reports_) {
-    const std::string pages = PageSpan(report.last_page + 1, report.new_pages);
     if (report.outcome == Outcome::kAlreadyInstalled) {
-      skipped += "The course \"" + report.course + "\" holds module " + std::to_string(report.module_number) +
-                 " already, as the package has it (pages " + pages + ", TotalMods \"" + report.total_after +
-                 "\"): line " + std::to_string(report.first_line) + " of the module list was skipped.\n";
+      skipped += msg::AlreadyInstalled(report) + "\n";
       continue;
     }
-    AppendHistory(env_.fs.DisplayPath(env_.package_folder) + "\t" + report.course + "\tmodule " +
-                  std::to_string(report.module_number) + "\tpages " + pages + "\tTotalMods " + report.total_after +
-                  (report.replaced_pages > 0 ? "\treplaced its " + PagesWord(report.last_page + 1, report.replaced_pages)
-                                             : std::string()));
+    AppendHistory(msg::HistoryInstalled(env_.fs.DisplayPath(env_.package_folder), report));
   }
   if (!skipped.empty()) {
     skipped.pop_back();
     // Said where the person looks when nothing else happened; noted beside a run that did more.
     if (already_installed_ == reports_.size()) {
-      ui.ShowMessage(skipped + (reports_.size() == 1 ? " " : "\n") + "Nothing was changed.");
+      ui.ShowMessage(msg::NothingChanged(skipped, reports_.size()));
     } else {
       Warn(skipped);
     }
   }
 
   if (no_shell) {
-    ui.ShowMessage(kNoShellMessage);
+    ui.ShowMessage(msg::kNoShell);
     return kExitNoShell;
   }
   return kExitOk;
@@ -186,10 +175,7 @@ Status Form1::CheckNoTempLeft() {
   MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(*fs_, destination_folder_ + "\\Temp"));
   if (!leftover) return Status::Ok();
   // Left by something that was interrupted: it may hold the only copy of some pages.
-  return MakeError(ErrorKind::kAlreadyExists, "use the course folder", fs_->DisplayPath(destination_folder_),
-                   "it holds a Temp folder left by an installation that did not finish, which may hold the "
-                   "only copy of some pages. It was left as it is: move its pages back into Content, or remove "
-                   "it, and start the installation again");
+  return msg::TempFolderLeft(fs_->DisplayPath(destination_folder_));
 }
 
 Status Form1::DeletePages(const std::vector<PageBody>& pages, UserInterface* shown) {
@@ -217,24 +203,20 @@ Result<RecordReport> Form1::RemoveModule() {
   report.module_number = module;
   MI_ASSIGN_OR_RETURN(const bool there, FolderExists(fs, destination_folder_));
   if (!there) {
-    return MakeMessage(ErrorKind::kNotFound, "there is no course \"" + env_.remove_course + "\": its folder " +
-                                                 report.course_folder + " does not exist.");
+    return msg::NoSuchCourseFolder(env_.remove_course, report.course_folder);
   }
   MI_RETURN_IF_ERROR(CheckNoTempLeft());
   const std::string content = destination_folder_ + "\\Content";
   MI_ASSIGN_OR_RETURN(const std::vector<PageBody> pages, PagesOfModule(fs, content, module));
   if (pages.empty()) {
-    return MakeMessage(ErrorKind::kNotFound, "the course \"" + env_.remove_course + "\" holds no page of module " +
-                                                 std::to_string(module) + ", so there is nothing to remove (--list "
-                                                 "shows the modules it holds).");
+    return msg::NoPageOfModule(env_.remove_course, module);
   }
   if (!InARow(pages)) {
-    return MakeError(ErrorKind::kInvalidInput, "remove module " + std::to_string(module) + " from", report.course_folder,
-                     "its pages are not numbered in a row (" + pages.front().name + " to " + pages.back().name +
-                         "), so taking them out would not close one gap");
+    return msg::PagesNotInARow("remove module " + std::to_string(module) + " from", report.course_folder,
+                               pages.front().name, pages.back().name, "taking them out would not close one gap");
   }
   const int first = pages.front().page, last = pages.back().page, count = static_cast<int>(pages.size());
-  ui_->SetHeading("Removing the module's files");
+  ui_->SetHeading(msg::kRemovingHeading);
   MI_RETURN_IF_ERROR(DeletePages(pages, ui_));
   report.last_page = first - 1;
   report.replaced_pages = count;
@@ -261,9 +243,7 @@ Result<InstallPlan> Form1::PlanRemoval(ProgressRecorder& recorder) {
   Staging staging(*this, recorder);
   auto removed = RemoveModule();
   if (!removed.ok()) {
-    const Error& error = removed.error();
-    return MakeMessage(error.kind, std::string(env_.check ? "The module would not be removed: " : "Nothing was removed: ") +
-                                       error.Message());
+    return msg::RemovalRefused(removed.error(), env_.check);
   }
   reports_.push_back(std::move(removed.value()));
   recorder.Compact();
@@ -274,15 +254,15 @@ Result<InstallPlan> Form1::PlanRemoval(ProgressRecorder& recorder) {
 
 ExitStatus Form1::Remove(Transaction* transaction, const std::string& shell_folder) {
   if (shell_folder.empty()) {
-    if (env_.check) return Refused(kNoShellMessage);
-    env_.ui.ShowMessage(kNoShellMessage);
+    if (env_.check) return Refused(msg::kNoShell);
+    env_.ui.ShowMessage(msg::kNoShell);
     return kExitNoShell;
   }
   ProgressRecorder recorder;
   auto planned = PlanRemoval(recorder);
   if (env_.check) {
     if (!planned.ok()) return Refused(planned.error().Message());
-    report_ += DescribeRecord(reports_.back()) + "The module can be removed.\n";
+    report_ += msg::DescribeRecord(reports_.back()) + msg::CanBeRemoved();
     return kExitOk;
   }
   if (!planned.ok()) {
@@ -294,16 +274,8 @@ ExitStatus Form1::Remove(Transaction* transaction, const std::string& shell_fold
     return Fail(done.error());
   }
   const RecordReport& report = reports_.back();
-  AppendHistory(env_.fs.DisplayPath(env_.package_folder) + "\t" + report.course + "\tremoved module " +
-                std::to_string(report.module_number) + "\tpages " + PageSpan(report.last_page + 1, report.replaced_pages) +
-                "\tTotalMods " + report.total_after);
-  env_.ui.ShowMessage("Removed module " + std::to_string(report.module_number) + " (" +
-                      PagesWord(report.last_page + 1, report.replaced_pages) + ") from the course \"" + report.course +
-                      "\"" + (report.moved > 0 ? "; the " + std::to_string(report.moved) + " pages after it moved down" : "") +
-                      (report.total_before && report.total_after != *report.total_before
-                           ? "; TotalMods is now \"" + report.total_after + "\""
-                           : "") +
-                      ". Its question and image files stay, as other modules may use them.");
+  AppendHistory(msg::HistoryRemoved(env_.fs.DisplayPath(env_.package_folder), report));
+  env_.ui.ShowMessage(msg::Removed(report));
   return kExitOk;
 }
 
@@ -312,7 +284,7 @@ Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const std:
   // The progress worked out is shown along with the changes it belongs to.
   auto show_until = [&](size_t end) { recorder.ReplayUntil(end, env_.ui); };
   transaction.SetUndoStart([this] {
-    env_.ui.SetHeading(kPuttingBackHeading);
+    env_.ui.SetHeading(msg::kPuttingBackHeading);
     env_.ui.SetDetail("");
     env_.ui.Repaint();
   });
@@ -323,8 +295,7 @@ Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const std:
   changes_begun_ = changed;
   if (!done.ok() && done.error().kind == ErrorKind::kStopped) {
     if (!changed || undone) return done;
-    AppendHistory(env_.fs.DisplayPath(env_.package_folder) +
-                  "\tstopped: the changes made so far could not all be put back yet");
+    AppendHistory(msg::HistoryStoppedNotPutBack(env_.fs.DisplayPath(env_.package_folder)));
     // Told as a failure: not everything is as it was.
     Error error = done.error();
     error.kind = ErrorKind::kIo;
@@ -332,13 +303,9 @@ Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const std:
   }
   if (!done.ok()) {
     if (changed && undone) {
-      AppendHistory(env_.fs.DisplayPath(env_.package_folder) + "\tnothing installed: every change was put back (" +
-                    done.error().Message() + ")");
+      AppendHistory(msg::HistoryFailed(env_.fs.DisplayPath(env_.package_folder), done.error()));
     }
-    return MakeMessage(done.error().kind,
-                       std::string(changed && undone ? "Nothing was installed, and every change was put back. "
-                                                     : "Nothing was installed. ") +
-                           done.error().Message());
+    return msg::NothingInstalledAfterChanges(done.error(), changed && undone);
   }
   show_until(recorder.size());
   return Status::Ok();
@@ -354,11 +321,8 @@ Result<InstallPlan> Form1::PlanRecords(ProgressRecorder& recorder, bool* no_shel
     if (StopStatus() != 0) return StoppedError();
     auto worked = InsertModule();
     if (!worked.ok()) {
-      Error error = worked.error();
-      return MakeMessage(error.kind,
-                       "Nothing was installed: the record on line " + std::to_string(record_.FirstLine) +
-                           " of the module list (course \"" + record_.CourseName + "\") cannot be installed. " +
-                           error.Message());
+      return MakeMessage(worked.error().kind,
+                         msg::RecordCannotBeInstalled(record_.FirstLine, record_.CourseName, worked.error()));
     }
     if (worked.value().outcome == Outcome::kNoShell) {
       *no_shell = true;
@@ -371,7 +335,7 @@ Result<InstallPlan> Form1::PlanRecords(ProgressRecorder& recorder, bool* no_shel
 
   recorder.Compact();
   auto effect = staging.fs.GetNetEffect();
-  if (!effect.ok()) return MakeMessage(ErrorKind::kInvalidInput, "Nothing was installed. " + effect.error().Message());
+  if (!effect.ok()) return msg::NothingInstalled(effect.error());
   plan.files = std::move(effect.value());
   plan.registry = staging.registry.writes();
   return plan;
@@ -449,7 +413,7 @@ Result<RecordReport> Form1::InsertModule() {
   report.new_pages = record_.NewPageCount;
   report.first_page = record_.NewFirstPage;
   if (!course_there) {
-    report.notes.push_back("the course folder " + report.course_folder + " does not exist yet and will be created");
+    report.notes.push_back(msg::CourseWillBeCreated(report.course_folder));
   }
 
   // A module is installed once: the course may hold the package's module already.
@@ -477,24 +441,15 @@ Result<RecordReport> Form1::InsertModule() {
       return report;
     }
     if (!env_.replace) {
-      return MakeMessage(ErrorKind::kAlreadyExists,
-                         "The course \"" + record_.CourseName + "\" (" + report.course_folder + ") holds module " +
-                             std::to_string(report.module_number) + " already, as " + pages + ", " +
-                             (same ? "but its TotalMods is " + (total ? "\"" + *total + "\"" : std::string("not set")) +
-                                         ", not \"" + record_.TotalMods + "\""
-                                   : std::string("and those pages differ from the package's")) +
-                             ". A module is installed once: to replace it with the package's, start the installer "
-                             "with --replace.");
+      return msg::HoldsModuleAlready(record_.CourseName, report.course_folder, report.module_number, pages, same,
+                                     total, record_.TotalMods);
     }
     MI_RETURN_IF_ERROR(ReplacePages(present, report));
   } else {
     MI_ASSIGN_OR_RETURN(const int16_t module_num,
                         FindInsertionPoint(fs, destination_folder_, record_.ProceedingModuleNum));
     if (record_.ProceedingModuleNum >= 2 && module_num != record_.ProceedingModuleNum) {
-      report.notes.push_back("module " + std::to_string(record_.ProceedingModuleNum) +
-                             " is not in the course, so the new module goes " +
-                             (module_num == 0 ? std::string("first, before every page of the course")
-                                              : "after module " + std::to_string(module_num) + " instead"));
+      report.notes.push_back(msg::ProceedingModuleMissing(record_.ProceedingModuleNum, module_num));
     }
     MI_ASSIGN_OR_RETURN(const std::string last_page, GetLastPageOfProceedingModule(fs, destination_folder_, module_num));
     const auto last_page_num = static_cast<int16_t>(std::stoi(last_page));
@@ -511,16 +466,7 @@ Result<RecordReport> Form1::InsertModule() {
       // A gap in the numbering after the insertion point stops the renumbering there, and a
       // second body of one page stays behind: either way pages are in the way, and that is what
       // the person has to mend.
-      Error error = renumbered.error();
-      if (!doubles.empty()) {
-        error.reason += ". In the course, " + doubles + ": only one of them moves with the other pages (a stray "
-                        "copy of a page has to be removed)";
-      }
-      if (!gap.empty()) {
-        error.reason += ". The course's page numbering has a gap after page " + std::to_string(last_page_num) +
-                        ": " + gap + ", so the pages after the gap would not move with the others";
-      }
-      return error;
+      return msg::InTheWayOfRenumbering(renumbered.error(), doubles, gap, last_page_num);
     }
     MI_RETURN_IF_ERROR(renumbered);
   }
@@ -537,9 +483,9 @@ Status Form1::ReplacePages(const std::vector<PageBody>& pages, RecordReport& rep
   const std::string content = destination_folder_ + "\\Content";
   const int first = pages.front().page, last = pages.back().page;
   if (!InARow(pages)) {
-    return MakeError(ErrorKind::kInvalidInput, "replace module " + std::to_string(pages.front().module) + " in",
-                     fs.DisplayPath(content), "its pages are not numbered in a row (" + pages.front().name + " to " +
-                                                 pages.back().name + "), so it has no one place to replace");
+    return msg::PagesNotInARow("replace module " + std::to_string(pages.front().module) + " in",
+                               fs.DisplayPath(content), pages.front().name, pages.back().name,
+                               "it has no one place to replace");
   }
   // The module's pages go, bodies and companions; the pages after them move by the difference
   // in page count; the package's pages come in where the module's were.

@@ -37,17 +37,6 @@ enum ExitStatus : int {
   kExitNoShell = 2,  // the shell is not installed; its message was shown
 };
 
-inline constexpr char kNoShellMessage[] =
-    "Shell not detected.  Please download and install the shell before installing any course content.";
-// Short enough for the heading's label at any resolution.
-inline constexpr char kUndoingHeading[] = "Undoing a stopped run";
-// While a run that failed or was stopped puts back what it changed.
-inline constexpr char kPuttingBackHeading[] = "Putting back the changes";
-inline constexpr char kStoppedMessage[] = "Stopped: every change was put back.";
-inline constexpr char kStoppedBeforeMessage[] = "Stopped: nothing was installed.";
-inline constexpr char kBusyMessage[] =
-    "Another installation of course modules is in progress. Start this one again when it has finished.";
-
 // What the run works with.
 struct Environment {
   FileSystem& fs;
@@ -185,9 +174,5 @@ class Form1 {
   std::optional<PutBack> recovered_;  // what the start put back of a stopped run
   bool changes_begun_ = false;         // whether the transaction began to change anything
 };
-
-// The stopped run `run` as a person is told of it: "of the package in "..." into Algebra,
-// begun 2026-12-16T09:30:00+01:00", each part where the journals tell it.
-std::string DescribeStoppedRun(const FileSystem& fs, const PutBack& run);
 
 }  // namespace mi

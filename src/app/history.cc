@@ -1,6 +1,7 @@
 #include "app/history.h"
 
 #include "app/form1.h"
+#include "app/messages.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
 #include "platform/clock.h"
@@ -24,7 +25,7 @@ void Form1::AppendHistory(const std::string& line) {
   if (!env_.append_history) return;
   Status appended = env_.append_history(NowIso8601() + "\t" + line);
   if (!appended.ok() && env_.warn) {
-    env_.warn("Warning: the installation's line could not be added to the history: " + appended.error().Message());
+    env_.warn(msg::HistoryNotWritten(appended.error()));
   }
 }
 

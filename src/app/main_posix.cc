@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/messages.h"
 #include "app/program.h"
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/heap_posix.h"
@@ -33,9 +34,7 @@ class PosixHost : public mi::Host {
   // name them: without either, the installer cannot tell whose they are.
   std::string CannotStart() override {
     if (IsSet("HOME") || (IsSet("XDG_CONFIG_HOME") && IsSet("XDG_STATE_HOME"))) return {};
-    return "Nothing was installed: the environment variable HOME is not set, so the installer cannot find the "
-           "user's registry file or its own folder for its journal and lock. Start it from the user's own "
-           "session, or set HOME, and try again.";
+    return mi::msg::kNoHome;
   }
   mi::Registry& registry() override {
     if (!registry_) registry_ = std::make_unique<mi::FileRegistry>(mi::FileRegistry::DefaultPath());

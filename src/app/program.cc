@@ -4,6 +4,7 @@
 
 #include "app/form1.h"
 #include "app/history.h"
+#include "app/messages.h"
 #include "platform/install_lock.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -54,7 +55,7 @@ int RunProgram(const std::vector<std::string>& args, Host& host) {
   if (options.log) {
     host.OpenLog(log, *options.log);
     if (!log) {
-      host.Say(LogNotOpened(*options.log), true, options.quiet);
+      host.Say(msg::LogNotOpened(*options.log), true, options.quiet);
       return kExitFailed;
     }
     log << LogOpening(NowIso8601(), options, package_folder) << '\n';

@@ -1,5 +1,6 @@
 // A stopped run, found at the next start and put back; and a run stopped now.
 #include "app/form1.h"
+#include "app/messages.h"
 
 #include "app/transaction/journal.h"
 #include "app/transaction/transaction.h"
@@ -11,38 +12,25 @@
 namespace mi {
 
 ExitStatus Form1::Stopped(bool changed) {
-  if (changed) AppendHistory(env_.fs.DisplayPath(env_.package_folder) + "\tstopped: every change was put back");
-  env_.ui.ShowMessage(changed ? kStoppedMessage : kStoppedBeforeMessage);
+  if (changed) AppendHistory(msg::HistoryStopped(env_.fs.DisplayPath(env_.package_folder)));
+  env_.ui.ShowMessage(changed ? msg::kStopped : msg::kStoppedBefore);
   return static_cast<ExitStatus>(StopStatus());
 }
 
 ExitStatus Form1::Recovered() {
   if (!recovered_) {
-    env_.ui.ShowMessage("There was no stopped installation to put back.");
+    env_.ui.ShowMessage(msg::kNothingToRecover);
   } else {
-    env_.ui.ShowMessage("Put back the installation " + DescribeStoppedRun(env_.fs, *recovered_) +
-                        ", which was stopped before it was complete. Nothing was installed.");
+    env_.ui.ShowMessage(msg::Recovered(env_.fs, *recovered_));
   }
   return kExitOk;
-}
-
-std::string DescribeStoppedRun(const FileSystem& fs, const PutBack& run) {
-  std::string text;
-  if (!run.package_folder.empty()) text += "of the package in \"" + fs.DisplayPath(run.package_folder) + "\"";
-  std::string courses;
-  for (const auto& course : run.courses) courses += (courses.empty() ? "" : ", ") + course;
-  if (!courses.empty()) text += (text.empty() ? "into " : " into ") + courses;
-  if (auto started = RunStartTime(run.run_id)) {
-    text += (text.empty() ? "begun " : ", begun ") + LocalIso8601(static_cast<std::time_t>(*started));
-  }
-  return text.empty() ? "of an earlier run" : text;
 }
 
 Status Form1::LockCourses(const std::string& courses_folder) {
   if (!env_.lock_courses || courses_folder.empty() || courses_locks_.count(courses_folder)) return Status::Ok();
   auto lock = env_.lock_courses(courses_folder);
   MI_ASSIGN_OR_RETURN(const bool locked, lock->TryAcquire());
-  if (!locked) return MakeMessage(ErrorKind::kBusy, kBusyMessage);
+  if (!locked) return MakeMessage(ErrorKind::kBusy, msg::kBusy);
   courses_locks_.emplace(courses_folder, std::move(lock));
   return Status::Ok();
 }
@@ -54,17 +42,11 @@ Status Form1::RecoverInterrupted(Transaction& transaction, const std::string& sh
   auto announce = [&] {
     if (announced) return;
     announced = true;
-    ui.SetHeading(kUndoingHeading);
+    ui.SetHeading(msg::kUndoingHeading);
     ui.SetDetail("");
     ui.Repaint();
   };
-  auto failed = [](const Error& error) {
-    // Messages written in full say already what happened and what to do.
-    if (!error.sentence.empty()) return error;
-    return MakeMessage(error.kind, "An installation that was interrupted could not be undone, so nothing was installed. " +
-                                       error.Message() +
-                                       " Its journal was kept: the installer tries again at its next start.");
-  };
+  auto failed = [](const Error& error) { return msg::CouldNotUndo(error); };
   // What is put back is shown as it is put back.
   transaction.SetUndoProgress([&](const std::string& detail) {
     ui.SetDetail(detail);
@@ -91,19 +73,18 @@ Status Form1::RecoverInterrupted(Transaction& transaction, const std::string& sh
   recovered_ = put_back;
   std::string courses;
   for (const auto& course : put_back.courses) courses += (courses.empty() ? "" : ", ") + course;
-  ui.SetDetail(courses.empty() ? "Its changes were put back" : "Its changes to " + courses + " were put back");
-  AppendHistory(env_.fs.DisplayPath(env_.package_folder) + "\tput back an interrupted installation" +
-                (put_back.package_folder.empty() ? "" : " of " + env_.fs.DisplayPath(put_back.package_folder)) +
-                (courses.empty() ? "" : " into " + courses));
+  ui.SetDetail(msg::PutBackDetail(courses));
+  AppendHistory(msg::HistoryPutBack(env_.fs.DisplayPath(env_.package_folder),
+                                    put_back.package_folder.empty() ? "" : env_.fs.DisplayPath(put_back.package_folder),
+                                    courses));
   ui.Repaint();
   if (!env_.recover && !put_back.package_folder.empty() &&
       !EqualsNoCase(put_back.package_folder, env_.package_folder)) {
-    ui.SetDetail("To install its modules, start the installer in " + env_.fs.DisplayPath(put_back.package_folder) +
-                 " again");
+    ui.SetDetail(msg::StartAgainIn(env_.fs.DisplayPath(put_back.package_folder)));
     ui.Repaint();
   }
   if (env_.recover) return Status::Ok();
-  ui.SetHeading("Copying files");
+  ui.SetHeading(msg::kCopyingHeading);
   ui.SetDetail("");
   ui.Repaint();
   return Status::Ok();

@@ -1,5 +1,7 @@
 #include "app/transaction/journal_store.h"
 
+#include "app/messages.h"
+
 #include <utility>
 #include <vector>
 
@@ -49,14 +51,8 @@ Result<std::optional<Journal>> JournalStore::Read(const std::string& path, const
   MI_ASSIGN_OR_RETURN(const bool old, FileExists(fs_, kept));
   if (old) MI_RETURN_IF_ERROR(fs_.DeleteFile(kept));
   MI_RETURN_IF_ERROR(fs_.Rename(path, kept));
-  const std::string courses =
-      courses_folder.empty() ? "the courses it changed" : "the courses in \"" + fs_.DisplayPath(courses_folder) + "\"";
-  return MakeMessage(ErrorKind::kInvalidInput,
-                     "Nothing was installed: the journal of an interrupted installation, \"" + fs_.DisplayPath(path) +
-                         "\", is damaged (" + decoded.problem + "), so what that installation changed could not be "
-                         "put back. Check " + courses + ", or restore them from a backup, before you install into "
-                         "them again. The journal was kept as \"" + fs_.DisplayPath(kept) +
-                         "\"; the installer goes on without it from its next start.");
+  return msg::DamagedJournal(fs_.DisplayPath(path), decoded.problem,
+                             courses_folder.empty() ? "" : fs_.DisplayPath(courses_folder), fs_.DisplayPath(kept));
 }
 
 Result<std::optional<Journal>> JournalStore::Peek(const std::string& path) {

@@ -8,6 +8,7 @@
 
 #include "app/transaction/journal.h"
 #include "app/transaction/journal_store.h"
+#include "app/messages.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
 #include "platform/text.h"
@@ -25,7 +26,7 @@ std::vector<std::string> TouchedFolders(const Journal& journal) {
 
 }  // namespace
 
-Error StoppedError() { return MakeMessage(ErrorKind::kStopped, "Stopped."); }
+Error StoppedError() { return msg::Stopped(); }
 
 Transaction::Transaction(FileSystem& fs, Registry& registry, std::string user_folder)
     : fs_(fs), registry_(registry), store_(fs, std::move(user_folder)) {}
@@ -44,11 +45,7 @@ Status Transaction::CheckReachable(const Journal& journal) {
 }
 
 Error Transaction::Unreachable(const std::string& folder) const {
-  return MakeMessage(ErrorKind::kNotFound,
-                     "Nothing was installed: an installation that was interrupted changed \"" +
-                         fs_.DisplayPath(folder) + "\", and that folder cannot be reached now (is its drive or "
-                         "network share away?). What it changed will be put back when the folder can be reached "
-                         "again; until then nothing is installed there.");
+  return msg::FolderAway(fs_.DisplayPath(folder));
 }
 
 Result<std::optional<std::string>> Transaction::OwnPending() {
@@ -251,8 +248,7 @@ Status Transaction::UndoFiles(const Journal& journal, size_t folders_made) {
     if (exists.value()) {
       attempt(fs_.Flush(folder));
     } else if (!created.count(folder)) {
-      attempt(MakeError(ErrorKind::kNotFound, "put back the changes in", fs_.DisplayPath(folder),
-                        "the folder cannot be reached (is its drive or network share away?)"));
+      attempt(msg::PutBackFolderAway(fs_.DisplayPath(folder)));
     }
   }
   return first;
@@ -431,14 +427,8 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
   Error error = status.error();
   if (!reverted.ok()) {
     *undone = false;
-    if (error.kind == ErrorKind::kStopped) {
-      error.sentence = "Stopped, but the changes made so far could not all be put back yet (" +
-                       reverted.error().Message() + "). They will be put back when the installer is next started, "
-                       "or started with --recover, which puts them back and installs nothing.";
-    } else {
-      error.reason += ". The changes made so far could not all be put back yet (" + reverted.error().Message() +
-                      "); they will be put back when the installer is next started";
-    }
+    error = error.kind == ErrorKind::kStopped ? msg::StoppedButNotPutBack(reverted.error())
+                                              : msg::FailedAndNotPutBack(error, reverted.error());
   }
   return error;
 }

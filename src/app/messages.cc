@@ -1,0 +1,348 @@
+#include "app/messages.h"
+
+#include <ctime>
+
+#include "app/transaction/journal.h"
+#include "pages/module_pages.h"
+#include "platform/clock.h"
+
+namespace mi::msg {
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string TotalModsShown(const std::optional<std::string>& total) {
+  return total ? Quoted(*total) : std::string("not set");
+}
+
+}  // namespace
+
+// --- Before the run ---
+
+std::string LogNotOpened(const std::string& path) {
+  return "Nothing was installed: the log file \"" + path +
+         "\" could not be opened for adding to it. Give a file in a folder that exists and that you may write to.";
+}
+
+// --- The run ---
+
+std::string NoModuleList(const std::string& package_shown) {
+  return "Nothing was installed: there is no module list, info.txt, in the package folder \"" + package_shown +
+         "\". The installer installs the modules that info.txt lists, so it has to be started next to it "
+         "(a package that came as a zip file has to be extracted whole first).";
+}
+
+std::string NoModulesListed(const std::string& list_shown) {
+  return "The module list \"" + list_shown + "\" lists no modules, so there was nothing to install.";
+}
+
+std::string NoteOfRecord(const RecordReport& report, const std::string& note) {
+  return "Note: line " + std::to_string(report.first_line) + " (course \"" + report.course + "\"): " + note + ".";
+}
+
+std::string CourseWillBeCreated(const std::string& folder_shown) {
+  return "the course folder " + folder_shown + " does not exist yet and will be created";
+}
+
+std::string ProceedingModuleMissing(int proceeding, int module_num) {
+  return "module " + std::to_string(proceeding) + " is not in the course, so the new module goes " +
+         (module_num == 0 ? std::string("first, before every page of the course")
+                          : "after module " + std::to_string(module_num) + " instead");
+}
+
+std::string AlreadyInstalled(const RecordReport& report) {
+  return "The course \"" + report.course + "\" holds module " + std::to_string(report.module_number) +
+         " already, as the package has it (pages " + PageSpan(report.last_page + 1, report.new_pages) +
+         ", TotalMods \"" + report.total_after + "\"): line " + std::to_string(report.first_line) +
+         " of the module list was skipped.";
+}
+
+std::string NothingChanged(const std::string& skipped, size_t records) {
+  return skipped + (records == 1 ? " " : "\n") + "Nothing was changed.";
+}
+
+std::string RecordCannotBeInstalled(int line, const std::string& course, const Error& why) {
+  return "Nothing was installed: the record on line " + std::to_string(line) + " of the module list (course \"" +
+         course + "\") cannot be installed. " + why.Message();
+}
+
+Error NothingInstalled(const Error& why) { return MakeMessage(why.kind, "Nothing was installed. " + why.Message()); }
+
+Error NothingInstalledAfterChanges(const Error& why, bool put_back) {
+  return MakeMessage(why.kind, std::string(put_back ? "Nothing was installed, and every change was put back. "
+                                                    : "Nothing was installed. ") +
+                                   why.Message());
+}
+
+Error HoldsModuleAlready(const std::string& course, const std::string& folder_shown, int module,
+                         const std::string& pages, bool same, const std::optional<std::string>& total,
+                         const std::string& wanted_total) {
+  return MakeMessage(ErrorKind::kAlreadyExists,
+                     "The course \"" + course + "\" (" + folder_shown + ") holds module " + std::to_string(module) +
+                         " already, as " + pages + ", " +
+                         (same ? "but its TotalMods is " + TotalModsShown(total) + ", not \"" + wanted_total + "\""
+                               : std::string("and those pages differ from the package's")) +
+                         ". A module is installed once: to replace it with the package's, start the installer "
+                         "with --replace.");
+}
+
+Error TempFolderLeft(const std::string& folder_shown) {
+  return MakeError(ErrorKind::kAlreadyExists, "use the course folder", folder_shown,
+                   "it holds a Temp folder left by an installation that did not finish, which may hold the "
+                   "only copy of some pages. It was left as it is: move its pages back into Content, or remove "
+                   "it, and start the installation again");
+}
+
+Error PagesNotInARow(const std::string& operation, const std::string& folder_shown, const std::string& first,
+                     const std::string& last, const char* so) {
+  return MakeError(ErrorKind::kInvalidInput, operation, folder_shown,
+                   "its pages are not numbered in a row (" + first + " to " + last + "), so " + so);
+}
+
+Error InTheWayOfRenumbering(Error error, const std::string& doubles, const std::string& gap, int last_page) {
+  if (!doubles.empty()) {
+    error.reason += ". In the course, " + doubles + ": only one of them moves with the other pages (a stray "
+                    "copy of a page has to be removed)";
+  }
+  if (!gap.empty()) {
+    error.reason += ". The course's page numbering has a gap after page " + std::to_string(last_page) + ": " + gap +
+                    ", so the pages after the gap would not move with the others";
+  }
+  return error;
+}
+
+// --- Removal ---
+
+Error NoSuchCourseFolder(const std::string& course, const std::string& folder_shown) {
+  return MakeMessage(ErrorKind::kNotFound,
+                     "there is no course \"" + course + "\": its folder " + folder_shown + " does not exist.");
+}
+
+std::string NoSuchCourse(const std::string& course, const std::string& folder_shown) {
+  return "There is no course \"" + course + "\": its folder " + folder_shown + " does not exist.";
+}
+
+Error NoPageOfModule(const std::string& course, int module) {
+  return MakeMessage(ErrorKind::kNotFound, "the course \"" + course + "\" holds no page of module " +
+                                               std::to_string(module) + ", so there is nothing to remove (--list "
+                                               "shows the modules it holds).");
+}
+
+Error RemovalRefused(const Error& why, bool check) {
+  return MakeMessage(why.kind,
+                     std::string(check ? "The module would not be removed: " : "Nothing was removed: ") + why.Message());
+}
+
+std::string CanBeRemoved() { return "The module can be removed.\n"; }
+
+std::string Removed(const RecordReport& report) {
+  return "Removed module " + std::to_string(report.module_number) + " (" +
+         PagesWord(report.last_page + 1, report.replaced_pages) + ") from the course \"" + report.course + "\"" +
+         (report.moved > 0 ? "; the " + std::to_string(report.moved) + " pages after it moved down" : "") +
+         (report.total_before && report.total_after != *report.total_before
+              ? "; TotalMods is now \"" + report.total_after + "\""
+              : "") +
+         ". Its question and image files stay, as other modules may use them.";
+}
+
+// --- Stopped runs ---
+
+std::string DescribeStoppedRun(const FileSystem& fs, const PutBack& run) {
+  std::string text;
+  if (!run.package_folder.empty()) text += "of the package in \"" + fs.DisplayPath(run.package_folder) + "\"";
+  std::string courses;
+  for (const auto& course : run.courses) courses += (courses.empty() ? "" : ", ") + course;
+  if (!courses.empty()) text += (text.empty() ? "into " : " into ") + courses;
+  if (auto started = RunStartTime(run.run_id)) {
+    text += (text.empty() ? "begun " : ", begun ") + LocalIso8601(static_cast<std::time_t>(*started));
+  }
+  return text.empty() ? "of an earlier run" : text;
+}
+
+std::string Recovered(const FileSystem& fs, const PutBack& run) {
+  return "Put back the installation " + DescribeStoppedRun(fs, run) +
+         ", which was stopped before it was complete. Nothing was installed.";
+}
+
+Error CouldNotUndo(const Error& why) {
+  // Messages written in full say already what happened and what to do.
+  if (!why.sentence.empty()) return why;
+  return MakeMessage(why.kind, "An installation that was interrupted could not be undone, so nothing was installed. " +
+                                   why.Message() + " Its journal was kept: the installer tries again at its next start.");
+}
+
+std::string PutBackDetail(const std::string& courses) {
+  return courses.empty() ? "Its changes were put back" : "Its changes to " + courses + " were put back";
+}
+
+std::string StartAgainIn(const std::string& package_shown) {
+  return "To install its modules, start the installer in " + package_shown + " again";
+}
+
+Error CheckWhileStopped(const FileSystem& fs, const PutBack& run) {
+  return MakeMessage(ErrorKind::kBusy,
+                     "Nothing was checked: an installation was stopped before it was complete, and what it changed "
+                     "has not been put back yet (the installation " + DescribeStoppedRun(fs, run) +
+                         "). Start the installer with --recover to put it back, then check the package again.");
+}
+
+Error Stopped() { return MakeMessage(ErrorKind::kStopped, "Stopped."); }
+
+Error StoppedButNotPutBack(const Error& why) {
+  return MakeMessage(ErrorKind::kStopped,
+                     "Stopped, but the changes made so far could not all be put back yet (" + why.Message() +
+                         "). They will be put back when the installer is next started, or started with --recover, "
+                         "which puts them back and installs nothing.");
+}
+
+Error FailedAndNotPutBack(Error error, const Error& undo) {
+  error.reason += ". The changes made so far could not all be put back yet (" + undo.Message() +
+                  "); they will be put back when the installer is next started";
+  return error;
+}
+
+Error FolderAway(const std::string& folder_shown) {
+  return MakeMessage(ErrorKind::kNotFound,
+                     "Nothing was installed: an installation that was interrupted changed \"" + folder_shown +
+                         "\", and that folder cannot be reached now (is its drive or network share away?). What it "
+                         "changed will be put back when the folder can be reached again; until then nothing is "
+                         "installed there.");
+}
+
+Error PutBackFolderAway(const std::string& folder_shown) {
+  return MakeError(ErrorKind::kNotFound, "put back the changes in", folder_shown,
+                   "the folder cannot be reached (is its drive or network share away?)");
+}
+
+Error DamagedJournal(const std::string& journal_shown, const std::string& problem, const std::string& courses_shown,
+                     const std::string& kept_shown) {
+  const std::string courses =
+      courses_shown.empty() ? "the courses it changed" : "the courses in \"" + courses_shown + "\"";
+  return MakeMessage(ErrorKind::kInvalidInput,
+                     "Nothing was installed: the journal of an interrupted installation, \"" + journal_shown +
+                         "\", is damaged (" + problem + "), so what that installation changed could not be "
+                         "put back. Check " + courses + ", or restore them from a backup, before you install into "
+                         "them again. The journal was kept as \"" + kept_shown +
+                         "\"; the installer goes on without it from its next start.");
+}
+
+// --- The check's report and the listing ---
+
+std::string DescribeRecord(const RecordReport& report) {
+  std::string text = report.removal ? "Course \"" + report.course + "\":\n"
+                                    : "Line " + std::to_string(report.first_line) + ", course \"" + report.course + "\":\n";
+  text += "  course folder: " + report.course_folder + "\n";
+  for (const auto& note : report.notes) text += "  note: " + note + "\n";
+  if (report.outcome == Outcome::kAlreadyInstalled) {
+    text += "  module " + std::to_string(report.module_number) + " is installed already, as the package has it (course " +
+            PagesWord(report.last_page + 1, report.new_pages) + ", TotalMods \"" + report.total_after +
+            "\"): the record is skipped\n";
+    return text;
+  }
+  if (report.removal) {
+    text += "  module " + std::to_string(report.module_number) + " is in the course as " +
+            PagesWord(report.last_page + 1, report.replaced_pages) + ", which would be removed\n";
+  } else if (report.replaced_pages > 0) {
+    text += "  module " + std::to_string(report.module_number) + " is in the course as " +
+            PagesWord(report.last_page + 1, report.replaced_pages) + ", which the package's pages replace\n";
+  } else {
+    text += report.after_module == 0 && report.last_page == 0
+                ? "  the new module goes first, before every page of the course\n"
+                : "  the new module goes after module " + std::to_string(report.after_module) +
+                      ", whose last page is page " + std::to_string(report.last_page) + "\n";
+  }
+  text += report.moved == 0 ? "  no course page moves\n"
+                            : "  course " + PagesWord(report.moved_from, report.moved) +
+                                  (report.moved == 1 ? " moves to " : " move to ") +
+                                  PageSpan(report.moved_from + report.moved_by, report.moved) + "\n";
+  if (!report.removal) {
+    text += "  package " + PagesWord(report.first_page, report.new_pages) + " of module " +
+            std::to_string(report.module_number) + " become course " + PagesWord(report.last_page + 1, report.new_pages) +
+            "\n";
+  }
+  text += report.removal ? "  question and image files stay" : "  question and image files: " +
+                                                                  std::to_string(report.supporting.copied) + " to copy";
+  if (!report.removal && report.supporting.copied > 0) {
+    text += ", " + std::to_string(report.supporting.replacing) + " of them replacing a file already in the course";
+  }
+  text += "\n  TotalMods: " + (report.total_before ? "\"" + *report.total_before + "\"" : std::string("none")) +
+          " now, \"" + report.total_after + "\" after\n";
+  return text;
+}
+
+std::string NoModuleListToCheck(const std::string& package_shown) {
+  return "There is no module list, info.txt, in the package folder \"" + package_shown + "\".";
+}
+
+std::string NothingToCheck() { return "The module list lists no modules: there is nothing to install.\n"; }
+
+std::string CanBeInstalled() { return "The package can be installed.\n"; }
+
+std::string RecordOfPackageAlone(int line, const std::string& course) {
+  return "Line " + std::to_string(line) + ", course \"" + course + "\":\n";
+}
+
+std::string PackagePagesAlone(int first_page, int pages, int module) {
+  return "  package " + PagesWord(first_page, pages) + " of module " + std::to_string(module) +
+         ", each with its text file\n";
+}
+
+std::string NoCourseChecked() { return "No course could be checked: the shell is not installed.\n"; }
+
+std::string WrongRecord(int line, const std::string& course, const Error& why) {
+  return "The package cannot be installed: the record on line " + std::to_string(line) +
+         " of the module list (course \"" + course + "\") is wrong. " + why.Message();
+}
+
+std::string PackageSound() {
+  return "No course could be checked: the shell is not installed. " + std::string(kNoShell) + "\n" +
+         "The package itself is sound.\n";
+}
+
+std::string CourseListed(const std::string& course, const std::string& folder_shown,
+                         const std::optional<std::string>& total) {
+  return "Course \"" + course + "\" (" + folder_shown + "), TotalMods " + TotalModsShown(total) + ":\n";
+}
+
+std::string NoPages() { return "  no pages\n"; }
+
+std::string NoCourses(const std::string& folder_shown) { return "There are no courses in " + folder_shown + ".\n"; }
+
+// --- The history ---
+
+std::string HistoryInstalled(const std::string& package_shown, const RecordReport& report) {
+  return package_shown + "\t" + report.course + "\tmodule " + std::to_string(report.module_number) + "\tpages " +
+         PageSpan(report.last_page + 1, report.new_pages) + "\tTotalMods " + report.total_after +
+         (report.replaced_pages > 0 ? "\treplaced its " + PagesWord(report.last_page + 1, report.replaced_pages)
+                                    : std::string());
+}
+
+std::string HistoryRemoved(const std::string& package_shown, const RecordReport& report) {
+  return package_shown + "\t" + report.course + "\tremoved module " + std::to_string(report.module_number) +
+         "\tpages " + PageSpan(report.last_page + 1, report.replaced_pages) + "\tTotalMods " + report.total_after;
+}
+
+std::string HistoryStopped(const std::string& package_shown) {
+  return package_shown + "\tstopped: every change was put back";
+}
+
+std::string HistoryStoppedNotPutBack(const std::string& package_shown) {
+  return package_shown + "\tstopped: the changes made so far could not all be put back yet";
+}
+
+std::string HistoryFailed(const std::string& package_shown, const Error& why) {
+  return package_shown + "\tnothing installed: every change was put back (" + why.Message() + ")";
+}
+
+std::string HistoryPutBack(const std::string& package_shown, const std::string& run_package_shown,
+                           const std::string& courses) {
+  return package_shown + "\tput back an interrupted installation" +
+         (run_package_shown.empty() ? "" : " of " + run_package_shown) + (courses.empty() ? "" : " into " + courses);
+}
+
+std::string HistoryNotWritten(const Error& why) {
+  return "Warning: the installation's line could not be added to the history: " + why.Message();
+}
+
+}  // namespace mi::msg

@@ -1,0 +1,115 @@
+// Every sentence the installer says to a person, in one place: its messages, headings, notes,
+// the check's report and the history's lines. Each is made from what the run found (a record's
+// line and course, a folder, a file, the error with the system's own reason); the code that
+// finds it passes those, and says nothing in words of its own. The errors of the file system
+// and the registry are made into a sentence by Error::Message; the command line's help and
+// complaints are in command_line.cc.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/record_report.h"
+#include "app/transaction/transaction.h"
+#include "platform/file_system.h"
+#include "platform/status.h"
+
+namespace mi::msg {
+
+// Headings of the progress window, short enough for its label at any resolution.
+inline constexpr char kCopyingHeading[] = "Copying files";
+inline constexpr char kUndoingHeading[] = "Undoing a stopped run";
+inline constexpr char kPuttingBackHeading[] = "Putting back the changes";  // a failed or stopped run
+inline constexpr char kRemovingHeading[] = "Removing the module's files";
+
+inline constexpr char kNoShell[] =
+    "Shell not detected.  Please download and install the shell before installing any course content.";
+inline constexpr char kStopped[] = "Stopped: every change was put back.";
+inline constexpr char kStoppedBefore[] = "Stopped: nothing was installed.";
+inline constexpr char kBusy[] =
+    "Another installation of course modules is in progress. Start this one again when it has finished.";
+inline constexpr char kNothingToRecover[] = "There was no stopped installation to put back.";
+
+// --- Before the run ---
+std::string LogNotOpened(const std::string& path);
+inline constexpr char kNoHome[] =
+    "Nothing was installed: the environment variable HOME is not set, so the installer cannot find the user's "
+    "registry file or its own folder for its journal and lock. Start it from the user's own session, or set "
+    "HOME, and try again.";
+
+// --- The run ---
+std::string NoModuleList(const std::string& package_shown);
+std::string NoModulesListed(const std::string& list_shown);
+// A note of the plan, said before the changes are made.
+std::string NoteOfRecord(const RecordReport& report, const std::string& note);
+std::string CourseWillBeCreated(const std::string& folder_shown);
+std::string ProceedingModuleMissing(int proceeding, int module_num);
+// A record skipped because its course holds the package's module as it is.
+std::string AlreadyInstalled(const RecordReport& report);
+// Said when every record was skipped: the skipped records' lines, and that nothing changed.
+std::string NothingChanged(const std::string& skipped, size_t records);
+std::string RecordCannotBeInstalled(int line, const std::string& course, const Error& why);
+Error NothingInstalled(const Error& why);
+// The end of a transaction that failed: whether what it changed was all put back.
+Error NothingInstalledAfterChanges(const Error& why, bool put_back);
+// A course holding the package's module, other than the package has it, without --replace.
+Error HoldsModuleAlready(const std::string& course, const std::string& folder_shown, int module,
+                         const std::string& pages, bool same, const std::optional<std::string>& total,
+                         const std::string& wanted_total);
+Error TempFolderLeft(const std::string& folder_shown);
+Error PagesNotInARow(const std::string& operation, const std::string& folder_shown, const std::string& first,
+                     const std::string& last, const char* so);
+// What a gap or doubled page numbers after the insertion point add to the renumbering's error.
+Error InTheWayOfRenumbering(Error error, const std::string& doubles, const std::string& gap, int last_page);
+
+// --- Removal ---
+Error NoSuchCourseFolder(const std::string& course, const std::string& folder_shown);
+std::string NoSuchCourse(const std::string& course, const std::string& folder_shown);
+Error NoPageOfModule(const std::string& course, int module);
+Error RemovalRefused(const Error& why, bool check);
+std::string CanBeRemoved();
+std::string Removed(const RecordReport& report);
+
+// --- Stopped runs ---
+// "of the package in "..." into Algebra, begun 2026-12-16T09:30:00+01:00", each part where the
+// journals tell it.
+std::string DescribeStoppedRun(const FileSystem& fs, const PutBack& run);
+std::string Recovered(const FileSystem& fs, const PutBack& run);
+Error CouldNotUndo(const Error& why);
+std::string PutBackDetail(const std::string& courses);
+std::string StartAgainIn(const std::string& package_shown);
+Error CheckWhileStopped(const FileSystem& fs, const PutBack& run);
+Error Stopped();
+Error StoppedButNotPutBack(const Error& why);
+Error FailedAndNotPutBack(Error error, const Error& undo);
+Error FolderAway(const std::string& folder_shown);
+Error PutBackFolderAway(const std::string& folder_shown);
+Error DamagedJournal(const std::string& journal_shown, const std::string& problem, const std::string& courses_shown,
+                     const std::string& kept_shown);
+
+// --- The check's report and the listing ---
+std::string DescribeRecord(const RecordReport& report);
+std::string NoModuleListToCheck(const std::string& package_shown);
+std::string NothingToCheck();
+std::string CanBeInstalled();
+std::string RecordOfPackageAlone(int line, const std::string& course);
+std::string PackagePagesAlone(int first_page, int pages, int module);
+std::string NoCourseChecked();
+std::string WrongRecord(int line, const std::string& course, const Error& why);
+std::string PackageSound();
+std::string CourseListed(const std::string& course, const std::string& folder_shown,
+                         const std::optional<std::string>& total);
+std::string NoPages();
+std::string NoCourses(const std::string& folder_shown);
+
+// --- The history: one line per run, tab-separated ---
+std::string HistoryInstalled(const std::string& package_shown, const RecordReport& report);
+std::string HistoryRemoved(const std::string& package_shown, const RecordReport& report);
+std::string HistoryStopped(const std::string& package_shown);
+std::string HistoryStoppedNotPutBack(const std::string& package_shown);
+std::string HistoryFailed(const std::string& package_shown, const Error& why);
+std::string HistoryPutBack(const std::string& package_shown, const std::string& run_package_shown,
+                           const std::string& courses);
+std::string HistoryNotWritten(const Error& why);
+
+}  // namespace mi::msg
