@@ -1,6 +1,7 @@
 // The reports of a run that changes nothing: --check, worked out as an installation would be,
 // and --list.
 #include "app/form1.h"
+#include "course/layout.h"
 #include "app/messages.h"
 #include "app/progress_recorder.h"
 #include "app/transaction/staged_file_system.h"
@@ -39,7 +40,7 @@ ExitStatus Form1::List(const std::string& shell_folder) {
       return Refused(msg::NoSuchCourse(course, env_.fs.DisplayPath(folder.value())));
     }
     FileByFile files(env_.fs);
-    auto bodies = ListPageBodies(files, folder.value() + "\\Content");
+    auto bodies = ListPageBodies(files, ContentFolder(folder.value()));
     if (!bodies.ok()) return Refused(bodies.error().Message());
     auto total = ReadTotalMods(env_.registry, course);
     if (!total.ok()) return Refused(total.error().Message());
@@ -114,7 +115,7 @@ ExitStatus Form1::CheckPackageAlone() {
     report_ += msg::RecordOfPackageAlone(record_.FirstLine, record_.CourseName);
     Status checked = [&]() -> Status {
       const std::string folder = JoinPath(course, std::to_string(record_.FirstLine));
-      MI_RETURN_IF_ERROR(CreateMissingFolders(staged, folder + "\\Content"));
+      MI_RETURN_IF_ERROR(CreateMissingFolders(staged, ContentFolder(folder)));
       int module_number = 0;
       MI_RETURN_IF_ERROR(RenumberNewPage(staged, recorder, folder, env_.package_folder, record_.NewFirstPage,
                                          record_.NewPageCount, 0, &module_number));

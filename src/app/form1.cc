@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "course/layout.h"
 #include "app/messages.h"
 
 #include <algorithm>
@@ -172,14 +173,14 @@ Result<std::string> Form1::CourseFolder(const std::string& course_name) {
 }
 
 Status Form1::CheckNoTempLeft() {
-  MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(*fs_, destination_folder_ + "\\Temp"));
+  MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(*fs_, TempFolder(destination_folder_)));
   if (!leftover) return Status::Ok();
   // Left by something that was interrupted: it may hold the only copy of some pages.
   return msg::TempFolderLeft(fs_->DisplayPath(destination_folder_));
 }
 
 Status Form1::DeletePages(const std::vector<PageBody>& pages, UserInterface* shown) {
-  const std::string content = destination_folder_ + "\\Content";
+  const std::string content = ContentFolder(destination_folder_);
   staged_->AllowRemovingIn(content);
   for (const PageBody& page : pages) {
     MI_RETURN_IF_ERROR(fs_->DeleteFile(JoinPath(content, page.name)));
@@ -206,7 +207,7 @@ Result<RecordReport> Form1::RemoveModule() {
     return msg::NoSuchCourseFolder(env_.remove_course, report.course_folder);
   }
   MI_RETURN_IF_ERROR(CheckNoTempLeft());
-  const std::string content = destination_folder_ + "\\Content";
+  const std::string content = ContentFolder(destination_folder_);
   MI_ASSIGN_OR_RETURN(const std::vector<PageBody> pages, PagesOfModule(fs, content, module));
   if (pages.empty()) {
     return msg::NoPageOfModule(env_.remove_course, module);
@@ -385,7 +386,7 @@ Status Form1::RenumberPages(int16_t last_page_num, RecordReport& report) {
       RenumberCurrentPages(fs, *ui_, destination_folder_, record_.NewPageCount, last_page_num, &report.moved));
   MI_RETURN_IF_ERROR(RenumberNewPage(fs, *ui_, destination_folder_, env_.package_folder, record_.NewFirstPage,
                                      record_.NewPageCount, last_page_num, &report.module_number));
-  const std::string content = destination_folder_ + "\\Content";
+  const std::string content = ContentFolder(destination_folder_);
   return CheckPageNumbers(fs, content, staged_->RealPath(content),
                           [this](const std::string& path) { return staged_->SourceOf(path); });
 }
@@ -402,11 +403,11 @@ Result<RecordReport> Form1::InsertModule() {
   MI_RETURN_IF_ERROR(CheckNoTempLeft());
   MI_ASSIGN_OR_RETURN(const bool course_there, FolderExists(fs, destination_folder_));
   MI_RETURN_IF_ERROR(CreateDestFolders(fs, destination_folder_));
-  const std::string package_content = env_.package_folder + "\\Content";
+  const std::string package_content = ContentFolder(env_.package_folder);
   MI_RETURN_IF_ERROR(CheckNoHiddenPages(fs, package_content));
-  staged_->AllowReplacingIn(destination_folder_ + "\\Content\\Questions");
-  staged_->AllowReplacingIn(destination_folder_ + "\\Content\\Images");
-  const std::string content = destination_folder_ + "\\Content";
+  staged_->AllowReplacingIn(QuestionsFolder(destination_folder_));
+  staged_->AllowReplacingIn(ImagesFolder(destination_folder_));
+  const std::string content = ContentFolder(destination_folder_);
   report.first_line = record_.FirstLine;
   report.course = record_.CourseName;
   report.course_folder = fs.DisplayPath(destination_folder_);
@@ -480,7 +481,7 @@ Result<RecordReport> Form1::InsertModule() {
 
 Status Form1::ReplacePages(const std::vector<PageBody>& pages, RecordReport& report) {
   BatchFileSystem& fs = *fs_;
-  const std::string content = destination_folder_ + "\\Content";
+  const std::string content = ContentFolder(destination_folder_);
   const int first = pages.front().page, last = pages.back().page;
   if (!InARow(pages)) {
     return msg::PagesNotInARow("replace module " + std::to_string(pages.front().module) + " in",

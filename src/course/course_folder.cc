@@ -1,5 +1,6 @@
 #include "course/course_folder.h"
 
+#include "course/layout.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
 
@@ -70,8 +71,8 @@ Result<std::string> GetCoursesFolder(Registry& registry) {
 }
 
 Status CreateDestFolders(FileSystem& fs, const std::string& folder_name) {
-  const std::string folders[] = {folder_name, folder_name + "\\Content", folder_name + "\\Content\\Images",
-                                 folder_name + "\\Repository", folder_name + "\\Content\\Questions"};
+  const std::string folders[] = {folder_name, ContentFolder(folder_name), ImagesFolder(folder_name),
+                                 RepositoryFolder(folder_name), QuestionsFolder(folder_name)};
   for (const auto& folder : folders) {
     MI_ASSIGN_OR_RETURN(const bool exists, FolderExists(fs, folder));
     if (!exists) MI_RETURN_IF_ERROR(fs.CreateFolder(folder));

@@ -1,5 +1,6 @@
 #include "pages/insertion_point.h"
 
+#include "course/layout.h"
 #include "pages/page_names.h"
 #include <map>
 #include <string_view>
@@ -14,11 +15,11 @@ namespace {
 // fit four characters, since such a pattern would match other pages.
 std::string AnyPageOf(const std::string& destination_folder, int module) {
   const std::string field = Get4DigitNum(module);
-  return field.empty() ? "" : destination_folder + "\\Content\\????" + field + "*.rtf";
+  return field.empty() ? "" : ContentFolder(destination_folder) + "\\????" + field + "*.rtf";
 }
 
 Error NotANumber(BatchFileSystem& fs, const std::string& destination_folder, const std::string& name, const char* which) {
-  return MakeError(ErrorKind::kInvalidInput, "read the page number of", fs.DisplayPath(destination_folder + "\\Content\\" + name),
+  return MakeError(ErrorKind::kInvalidInput, "read the page number of", fs.DisplayPath(ContentFolder(destination_folder) + "\\" + name),
                    std::string("its ") + which + " are not a four-digit number");
 }
 
@@ -35,7 +36,7 @@ Result<std::string> FindProceedingModule(BatchFileSystem& fs, const std::string&
   }
   // Else one look at the folder, not one search per module number: the first page body (in
   // listing order) of each module that has one, as "????MMMM*.rtf" would find it.
-  auto names = fs.ListFiles(destination_folder + "\\Content");
+  auto names = fs.ListFiles(ContentFolder(destination_folder));
   if (!names.ok()) {
     if (names.error().kind == ErrorKind::kNotFound) return std::string();
     return names.error();
@@ -75,7 +76,7 @@ Result<std::string> GetLastPageOfProceedingModule(BatchFileSystem& fs, const std
     if (*page > last) last = *page;
     const int next = *page + 1;
     if (next > kHighestPage) break;
-    MI_ASSIGN_OR_RETURN(name, FindFile(fs, destination_folder + "\\Content\\" + Get4DigitNum(next) +
+    MI_ASSIGN_OR_RETURN(name, FindFile(fs, ContentFolder(destination_folder) + "\\" + Get4DigitNum(next) +
                                                Get4DigitNum(module_num) + "*.rtf"));
   }
   return std::to_string(last);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "course/layout.h"
 #include "pages/page_names.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
@@ -101,8 +102,8 @@ Status AddPageMove(BatchFileSystem& fs, UserInterface& ui, const PageFiles& page
 Status RenumberCurrentPages(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
                             int16_t new_page_count, int16_t last_page_num, int* moved) {
   ui.SetHeading("Renumbering current files");
-  const std::string content = destination_folder + "\\Content";
-  const std::string temp = destination_folder + "\\Temp\\";
+  const std::string content = ContentFolder(destination_folder);
+  const std::string temp = TempFolder(destination_folder) + "\\";
   int write = new_page_count + last_page_num + 1;
   int read = last_page_num + 1;
   if (moved) *moved = 0;
@@ -127,15 +128,15 @@ Status RenumberCurrentPages(BatchFileSystem& fs, UserInterface& ui, const std::s
   // Each page's body and companion go into Temp under their new numbers, all in one pass; then
   // every file of Temp comes back into Content, in the order Temp lists them, and the empty Temp
   // goes.
-  return fs.RenameThrough(content, destination_folder + "\\Temp", moves);
+  return fs.RenameThrough(content, TempFolder(destination_folder), moves);
 }
 
 Status RenumberNewPage(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
                        const std::string& package_folder, int16_t new_first_page, int16_t new_page_count,
                        int16_t last_page_num, int* module_number_out) {
   ui.SetHeading("Renumbering new files");
-  const std::string package_content = package_folder + "\\Content";
-  const std::string temp = destination_folder + "\\Temp\\";
+  const std::string package_content = ContentFolder(package_folder);
+  const std::string temp = TempFolder(destination_folder) + "\\";
   int read = new_first_page;
   int write = last_page_num + 1;
   const std::string shown = fs.DisplayPath(package_content);
@@ -196,11 +197,11 @@ Status RenumberNewPage(BatchFileSystem& fs, UserInterface& ui, const std::string
   ui.SetHeading("Coping new files");
   ui.SetDetail("");
   ui.Repaint();
-  MI_RETURN_IF_ERROR(CopyFile(fs, destination_folder + "\\Temp\\*.*", destination_folder + "\\Content\\"));
+  MI_RETURN_IF_ERROR(CopyFile(fs, TempFolder(destination_folder) + "\\*.*", ContentFolder(destination_folder) + "\\"));
   ui.SetHeading("Deleting Temp Folder");
   ui.SetDetail("");
   ui.Repaint();
-  return fs.DeleteFolder(destination_folder + "\\Temp");
+  return fs.DeleteFolder(TempFolder(destination_folder));
 }
 
 }  // namespace mi

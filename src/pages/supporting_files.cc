@@ -1,13 +1,19 @@
 #include "pages/supporting_files.h"
 
+#include <string>
+#include <utility>
+
+#include "course/layout.h"
 #include "platform/file_ops.h"
 
 namespace mi {
 
 Status MoveFileToCourseFolder(BatchFileSystem& fs, const std::string& package_folder,
                               const std::string& destination_folder, SupportingFiles* counts) {
-  for (const char* folder : {"\\Questions", "\\Images"}) {
-    const std::string source = package_folder + folder;
+  const std::pair<std::string, std::string> folders[] = {
+      {PackageQuestionsFolder(package_folder), QuestionsFolder(destination_folder)},
+      {PackageImagesFolder(package_folder), ImagesFolder(destination_folder)}};
+  for (const auto& [source, destination] : folders) {
     MI_ASSIGN_OR_RETURN(const bool exists, FolderExists(fs, source));
     if (!exists) continue;
     MI_ASSIGN_OR_RETURN(auto files, fs.ListFiles(source));
@@ -15,11 +21,11 @@ Status MoveFileToCourseFolder(BatchFileSystem& fs, const std::string& package_fo
     if (counts) {
       counts->copied += static_cast<int>(files.size());
       for (const auto& name : files) {
-        MI_ASSIGN_OR_RETURN(const bool there, FileExists(fs, destination_folder + "\\Content" + folder + "\\" + name));
+        MI_ASSIGN_OR_RETURN(const bool there, FileExists(fs, destination + "\\" + name));
         if (there) ++counts->replacing;
       }
     }
-    MI_RETURN_IF_ERROR(CopyFile(fs, source + "\\*.*", destination_folder + "\\Content" + folder));
+    MI_RETURN_IF_ERROR(CopyFile(fs, source + "\\*.*", destination));
   }
   return Status::Ok();
 }

@@ -283,26 +283,41 @@ Status Transaction::Execute(InstallPlan plan, const std::string& courses_folder,
 
 Status Transaction::Prepare(InstallPlan plan, const std::string& files_folder, Journal* out) {
   Journal& journal = *out;
-  // A file that goes is renamed into the journal's folder, whence undoing brings it back and
-  // which goes with the journal once the run is complete; its name is free before any rename
-  // into it.
-  for (size_t i = 0; i < plan.files.removed.size(); ++i) {
-    plan.files.renames.Add(plan.files.removed[i], JoinPath(files_folder, "removed-" + std::to_string(i)));
-  }
-  MI_ASSIGN_OR_RETURN(journal.renames, OrderRenames(std::move(plan.files.renames)));
   journal.id = NewRunId();
   journal.files_at = files_folder;
   journal.package = plan.package_folder;
   journal.folders = std::move(plan.files.folders_to_create);
+  MI_ASSIGN_OR_RETURN(journal.renames, OrderedRenames(plan.files, files_folder));
+  MI_RETURN_IF_ERROR(CheckFoldersMissing(journal.folders));
+  MI_RETURN_IF_ERROR(CheckCopyNamesFit(plan.files.copies));
+  MI_RETURN_IF_ERROR(KeepReplacedFiles(plan.files, files_folder, &journal));
+  MI_RETURN_IF_ERROR(CaptureRegistry(plan.registry, &journal));
+  return store_.Write(journal);
+}
 
+Result<RenameList> Transaction::OrderedRenames(NetEffect& files, const std::string& files_folder) {
+  // A file that goes is renamed into the journal's folder, whence undoing brings it back and
+  // which goes with the journal once the run is complete; its name is free before any rename
+  // into it.
+  for (size_t i = 0; i < files.removed.size(); ++i) {
+    files.renames.Add(files.removed[i], JoinPath(files_folder, "removed-" + std::to_string(i)));
+  }
+  return OrderRenames(std::move(files.renames));
+}
+
+Status Transaction::CheckFoldersMissing(const std::vector<std::string>& folders) {
   // What the plan takes for missing must be missing: a folder that is there under another
   // spelling would otherwise be taken away on undo.
-  for (const auto& folder : journal.folders) {
+  for (const auto& folder : folders) {
     MI_ASSIGN_OR_RETURN(const EntryKind kind, fs_.Stat(folder));
     if (kind != EntryKind::kNone) {
       return MakeError(ErrorKind::kAlreadyExists, "create the folder", fs_.DisplayPath(folder), "it exists already");
     }
   }
+  return Status::Ok();
+}
+
+Status Transaction::CheckCopyNamesFit(const std::vector<FileTransfer>& copies) {
   // Every copy may be written under a temporary name first, which must be one the file system
   // takes. Of the copies into one folder, those with the longest names say it for all: the
   // longest in bytes (as Linux counts) and in UTF-16 units (as Windows does).
@@ -312,7 +327,7 @@ Status Transaction::Prepare(InstallPlan plan, const std::string& files_folder, J
     size_t most_units = 0;
   };
   std::unordered_map<std::string, Longest> longest;
-  for (const auto& copy : plan.files.copies) {
+  for (const auto& copy : copies) {
     Longest& kept = longest[SplitLast(copy.to).folder];
     if (kept.bytes == nullptr || copy.to.size() > kept.bytes->to.size()) kept.bytes = &copy;
     const size_t units = Utf8ToUtf16Le(copy.to).size() / 2;
@@ -321,7 +336,7 @@ Status Transaction::Prepare(InstallPlan plan, const std::string& files_folder, J
       kept.most_units = units;
     }
   }
-  for (const auto& copy : plan.files.copies) {
+  for (const auto& copy : copies) {
     const Longest& kept = longest[SplitLast(copy.to).folder];
     if (kept.bytes != &copy && kept.units != &copy) continue;
     auto partial = fs_.Stat(PartialCopyPath(copy.to));
@@ -332,28 +347,34 @@ Status Transaction::Prepare(InstallPlan plan, const std::string& files_folder, J
                                                              : error.reason);
     }
   }
+  return Status::Ok();
+}
 
+Status Transaction::KeepReplacedFiles(NetEffect& files, const std::string& files_folder, Journal* journal) {
   // Copies of files that the run replaces live beside the courses, with the files' journal.
   MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(fs_, files_folder));
   if (leftover) MI_RETURN_IF_ERROR(fs_.DeleteFolder(files_folder));
   MI_RETURN_IF_ERROR(fs_.CreateFolder(files_folder));
-  const std::set<std::string> replaced(plan.files.replaced.begin(), plan.files.replaced.end());
-  for (auto& copy : plan.files.copies) {
+  const std::set<std::string> replaced(files.replaced.begin(), files.replaced.end());
+  for (auto& copy : files.copies) {
     if (stop_ != nullptr && stop_->requested()) return StoppedError();
     MI_ASSIGN_OR_RETURN(std::string keep, fs_.FileId(copy.to));
     std::string backup;
     if (replaced.count(copy.to)) {
-      backup = JoinPath(files_folder, "backup-" + std::to_string(journal.copies.size()));
+      backup = JoinPath(files_folder, "backup-" + std::to_string(journal->copies.size()));
       MI_RETURN_IF_ERROR(fs_.CopyOneFile(copy.to, backup));
     }
-    journal.copies.push_back({std::move(copy.from), std::move(copy.to), std::move(keep), std::move(backup)});
+    journal->copies.push_back({std::move(copy.from), std::move(copy.to), std::move(keep), std::move(backup)});
   }
-  for (const auto& write : plan.registry) {
-    MI_ASSIGN_OR_RETURN(std::string capture, registry_.Capture(write.key, write.name));
-    journal.registry.push_back({write.key, write.name, std::move(capture), write.text});
-  }
+  return Status::Ok();
+}
 
-  return store_.Write(journal);
+Status Transaction::CaptureRegistry(const std::vector<RegistryWrite>& writes, Journal* journal) {
+  for (const auto& write : writes) {
+    MI_ASSIGN_OR_RETURN(std::string capture, registry_.Capture(write.key, write.name));
+    journal->registry.push_back({write.key, write.name, std::move(capture), write.text});
+  }
+  return Status::Ok();
 }
 
 Status Transaction::Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress,

@@ -82,6 +82,15 @@ class Transaction {
   // Writes both journals (the files' in `files_folder`), and copies of the files that will be
   // replaced; changes nothing else.
   Status Prepare(InstallPlan plan, const std::string& files_folder, Journal* journal);
+  // Prepare's steps: the plan's renames, with the files it removes going into the journal's
+  // folder, in an order that can be made; the folders it creates missing, and every copy's
+  // temporary name one the file system takes; copies kept of the files its copies replace; the
+  // registry values as they are.
+  Result<RenameList> OrderedRenames(NetEffect& files, const std::string& files_folder);
+  Status CheckFoldersMissing(const std::vector<std::string>& folders);
+  Status CheckCopyNamesFit(const std::vector<FileTransfer>& copies);
+  Status KeepReplacedFiles(NetEffect& files, const std::string& files_folder, Journal* journal);
+  Status CaptureRegistry(const std::vector<RegistryWrite>& writes, Journal* journal);
   // Makes the changes; on failure undoes them.
   Status Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress, bool* undone);
   // Puts back the registry values, then the files (of folders the run created, only the first

@@ -1,0 +1,19 @@
+// Where things lie in a course folder, as the shell reads it: pages in Content, question and
+// image files in Content\Questions and Content\Images, and the Temp folder the renumbering goes
+// through; and in a package folder: pages in Content, question and image files in Questions and
+// Images. Spelt here once.
+#pragma once
+
+#include <string>
+
+namespace mi {
+
+inline std::string ContentFolder(const std::string& course_or_package) { return course_or_package + "\\Content"; }
+inline std::string QuestionsFolder(const std::string& course) { return course + "\\Content\\Questions"; }
+inline std::string ImagesFolder(const std::string& course) { return course + "\\Content\\Images"; }
+inline std::string RepositoryFolder(const std::string& course) { return course + "\\Repository"; }
+inline std::string TempFolder(const std::string& course) { return course + "\\Temp"; }
+inline std::string PackageQuestionsFolder(const std::string& package) { return package + "\\Questions"; }
+inline std::string PackageImagesFolder(const std::string& package) { return package + "\\Images"; }
+
+}  // namespace mi
