@@ -141,8 +141,8 @@ TEST_F(RenumberTest, Failures) {
     if (fs.Stat(std::string(kPackageContent)).value() == EntryKind::kNone) AddPages(fs, kPackageContent, 1, 1, 4, "package");
     RecordingUi ui;
     FileByFile files(fs);
-    Status status = RenumberCurrentPages(files, ui, kCourse, 1, 2);
-    if (status.ok()) status = RenumberNewPage(files, ui, kCourse, kPackage, 1, 1, 2);
+    Status status = RenumberCurrentPages(files, ui, kCourse, 1, 2).status();
+    if (status.ok()) status = RenumberNewPage(files, ui, kCourse, kPackage, 1, 1, 2).status();
     ASSERT_FALSE(status.ok()) << c.name;
     EXPECT_NE(status.error().Message().find(c.expected), std::string::npos) << c.name << ": " << status.error().Message();
   }

@@ -116,9 +116,8 @@ ExitStatus Form1::CheckPackageAlone() {
     Status checked = [&]() -> Status {
       const std::string folder = JoinPath(course, std::to_string(record_.FirstLine));
       MI_RETURN_IF_ERROR(CreateMissingFolders(staged, ContentFolder(folder)));
-      int module_number = 0;
-      MI_RETURN_IF_ERROR(RenumberNewPage(staged, recorder, folder, env_.package_folder, record_.NewFirstPage,
-                                         record_.NewPageCount, 0, &module_number));
+      MI_ASSIGN_OR_RETURN(const int module_number, RenumberNewPage(staged, recorder, folder, env_.package_folder,
+                                                                   record_.NewFirstPage, record_.NewPageCount, 0));
       report_ += msg::PackagePagesAlone(record_.NewFirstPage, record_.NewPageCount, module_number);
       return Status::Ok();
     }();

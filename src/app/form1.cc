@@ -223,8 +223,8 @@ Result<RecordReport> Form1::RemoveModule() {
   report.replaced_pages = count;
   report.moved_from = last + 1;
   report.moved_by = -count;
-  MI_RETURN_IF_ERROR(RenumberCurrentPages(fs, *ui_, destination_folder_, static_cast<int16_t>(-count),
-                                          static_cast<int16_t>(last), &report.moved));
+  MI_ASSIGN_OR_RETURN(report.moved, RenumberCurrentPages(fs, *ui_, destination_folder_, static_cast<int16_t>(-count),
+                                                         static_cast<int16_t>(last)));
   MI_RETURN_IF_ERROR(CheckPageNumbers(fs, content, staged_->RealPath(content),
                                       [this](const std::string& path) { return staged_->SourceOf(path); }));
   // One module fewer, where the total is a whole number.
@@ -382,10 +382,11 @@ void Form1::CloseInfoFile() {
 
 Status Form1::RenumberPages(int16_t last_page_num, RecordReport& report) {
   BatchFileSystem& fs = *fs_;
-  MI_RETURN_IF_ERROR(
-      RenumberCurrentPages(fs, *ui_, destination_folder_, record_.NewPageCount, last_page_num, &report.moved));
-  MI_RETURN_IF_ERROR(RenumberNewPage(fs, *ui_, destination_folder_, env_.package_folder, record_.NewFirstPage,
-                                     record_.NewPageCount, last_page_num, &report.module_number));
+  MI_ASSIGN_OR_RETURN(report.moved,
+                      RenumberCurrentPages(fs, *ui_, destination_folder_, record_.NewPageCount, last_page_num));
+  MI_ASSIGN_OR_RETURN(const int module, RenumberNewPage(fs, *ui_, destination_folder_, env_.package_folder,
+                                                        record_.NewFirstPage, record_.NewPageCount, last_page_num));
+  if (module != 0) report.module_number = module;
   const std::string content = ContentFolder(destination_folder_);
   return CheckPageNumbers(fs, content, staged_->RealPath(content),
                           [this](const std::string& path) { return staged_->SourceOf(path); });
@@ -471,7 +472,7 @@ Result<RecordReport> Form1::InsertModule() {
     }
     MI_RETURN_IF_ERROR(renumbered);
   }
-  MI_RETURN_IF_ERROR(MoveFileToCourseFolder(fs, env_.package_folder, destination_folder_, &report.supporting));
+  MI_ASSIGN_OR_RETURN(report.supporting, MoveFileToCourseFolder(fs, env_.package_folder, destination_folder_));
   MI_ASSIGN_OR_RETURN(report.total_before, ReadTotalMods(*registry_, record_.CourseName));
   report.total_after = record_.TotalMods;
   MI_RETURN_IF_ERROR(WriteTotalMods(*registry_, record_.CourseName, record_.TotalMods));
@@ -498,11 +499,13 @@ Status Form1::ReplacePages(const std::vector<PageBody>& pages, RecordReport& rep
   report.moved_from = last + 1;
   report.moved_by = difference;
   if (difference != 0) {
-    MI_RETURN_IF_ERROR(RenumberCurrentPages(fs, *ui_, destination_folder_, static_cast<int16_t>(difference),
-                                            static_cast<int16_t>(last), &report.moved));
+    MI_ASSIGN_OR_RETURN(report.moved, RenumberCurrentPages(fs, *ui_, destination_folder_,
+                                                           static_cast<int16_t>(difference), static_cast<int16_t>(last)));
   }
-  MI_RETURN_IF_ERROR(RenumberNewPage(fs, *ui_, destination_folder_, env_.package_folder, record_.NewFirstPage,
-                                     record_.NewPageCount, static_cast<int16_t>(first - 1), &report.module_number));
+  MI_ASSIGN_OR_RETURN(const int module,
+                      RenumberNewPage(fs, *ui_, destination_folder_, env_.package_folder, record_.NewFirstPage,
+                                      record_.NewPageCount, static_cast<int16_t>(first - 1)));
+  if (module != 0) report.module_number = module;
   return CheckPageNumbers(fs, content, staged_->RealPath(content),
                           [this](const std::string& path) { return staged_->SourceOf(path); });
 }

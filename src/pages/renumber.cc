@@ -99,21 +99,21 @@ Status AddPageMove(BatchFileSystem& fs, UserInterface& ui, const PageFiles& page
 
 }  // namespace
 
-Status RenumberCurrentPages(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
-                            int16_t new_page_count, int16_t last_page_num, int* moved) {
+Result<int> RenumberCurrentPages(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
+                                 int16_t new_page_count, int16_t last_page_num) {
   ui.SetHeading("Renumbering current files");
   const std::string content = ContentFolder(destination_folder);
   const std::string temp = TempFolder(destination_folder) + "\\";
   int write = new_page_count + last_page_num + 1;
   int read = last_page_num + 1;
-  if (moved) *moved = 0;
-  if (read > kHighestPage) return Status::Ok();
+  int moved = 0;
+  if (read > kHighestPage) return moved;
   Renames moves;
   std::string detail;
   {
     // What a large course's pages take to work out is let go before they come back from Temp.
     MI_ASSIGN_OR_RETURN(const PageFiles pages, PageFiles::List(fs, content));
-    if (pages.Find(read, ".rtf").empty()) return Status::Ok();
+    if (pages.Find(read, ".rtf").empty()) return moved;
     MI_RETURN_IF_ERROR(fs.CreateFolder(temp));
     int last = read;
     while (last + 1 <= kHighestPage && !pages.Find(last + 1, ".rtf").empty()) ++last;
@@ -122,18 +122,19 @@ Status RenumberCurrentPages(BatchFileSystem& fs, UserInterface& ui, const std::s
       for (const char* extension : {".rtf", ".txt"}) {
         MI_RETURN_IF_ERROR(AddPageMove(fs, ui, pages, content, read, write, extension, &detail, &moves));
       }
-      if (moved) ++*moved;
+      ++moved;
     }
   }
   // Each page's body and companion go into Temp under their new numbers, all in one pass; then
   // every file of Temp comes back into Content, in the order Temp lists them, and the empty Temp
   // goes.
-  return fs.RenameThrough(content, TempFolder(destination_folder), moves);
+  MI_RETURN_IF_ERROR(fs.RenameThrough(content, TempFolder(destination_folder), moves));
+  return moved;
 }
 
-Status RenumberNewPage(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
-                       const std::string& package_folder, int16_t new_first_page, int16_t new_page_count,
-                       int16_t last_page_num, int* module_number_out) {
+Result<int> RenumberNewPage(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
+                            const std::string& package_folder, int16_t new_first_page, int16_t new_page_count,
+                            int16_t last_page_num) {
   ui.SetHeading("Renumbering new files");
   const std::string package_content = ContentFolder(package_folder);
   const std::string temp = TempFolder(destination_folder) + "\\";
@@ -155,7 +156,6 @@ Status RenumberNewPage(BatchFileSystem& fs, UserInterface& ui, const std::string
   // them, and a page of another module in their run is a mistake of the package's.
   const std::optional<int> module_number = FourDigitField(probe, 4);
   const std::string module = module_number ? probe.substr(4, 4) : "";
-  if (module_number_out && module_number) *module_number_out = *module_number;
   int copied = 0;
   while (!probe.empty() && copied < new_page_count) {
     const std::optional<int> number = FourDigitField(probe, 4);
@@ -201,7 +201,8 @@ Status RenumberNewPage(BatchFileSystem& fs, UserInterface& ui, const std::string
   ui.SetHeading("Deleting Temp Folder");
   ui.SetDetail("");
   ui.Repaint();
-  return fs.DeleteFolder(TempFolder(destination_folder));
+  MI_RETURN_IF_ERROR(fs.DeleteFolder(TempFolder(destination_folder)));
+  return module_number.value_or(0);
 }
 
 }  // namespace mi

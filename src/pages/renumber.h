@@ -13,17 +13,17 @@
 namespace mi {
 
 // Moves the course's pages last_page_num + 1, + 2, ... (as long as they are consecutive) up by
-// `new_page_count`, bodies and companions. Changes nothing when no page follows. `moved`, when
-// given, receives the number of pages moved.
-Status RenumberCurrentPages(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
-                            int16_t new_page_count, int16_t last_page_num, int* moved = nullptr);
+// `new_page_count`, bodies and companions. Changes nothing when no page follows. How many pages
+// moved.
+Result<int> RenumberCurrentPages(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
+                                 int16_t new_page_count, int16_t last_page_num);
 
 // Copies the package's `new_page_count` pages from `new_first_page` on into the course as pages
 // last_page_num + 1 onwards. Fails when the package does not hold that many pages in a row from
-// `new_first_page`, or holds a further page of the same module after them. `module_number`,
-// when given, receives the module number of the pages.
-Status RenumberNewPage(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
-                       const std::string& package_folder, int16_t new_first_page, int16_t new_page_count,
-                       int16_t last_page_num, int* module_number = nullptr);
+// `new_first_page`, or holds a further page of the same module after them. The module number of
+// the pages.
+Result<int> RenumberNewPage(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
+                            const std::string& package_folder, int16_t new_first_page, int16_t new_page_count,
+                            int16_t last_page_num);
 
 }  // namespace mi

@@ -8,8 +8,9 @@
 
 namespace mi {
 
-Status MoveFileToCourseFolder(BatchFileSystem& fs, const std::string& package_folder,
-                              const std::string& destination_folder, SupportingFiles* counts) {
+Result<SupportingFiles> MoveFileToCourseFolder(BatchFileSystem& fs, const std::string& package_folder,
+                                               const std::string& destination_folder) {
+  SupportingFiles counts;
   const std::pair<std::string, std::string> folders[] = {
       {PackageQuestionsFolder(package_folder), QuestionsFolder(destination_folder)},
       {PackageImagesFolder(package_folder), ImagesFolder(destination_folder)}};
@@ -18,16 +19,14 @@ Status MoveFileToCourseFolder(BatchFileSystem& fs, const std::string& package_fo
     if (!exists) continue;
     MI_ASSIGN_OR_RETURN(auto files, fs.ListFiles(source));
     if (files.empty()) continue;
-    if (counts) {
-      counts->copied += static_cast<int>(files.size());
-      for (const auto& name : files) {
-        MI_ASSIGN_OR_RETURN(const bool there, FileExists(fs, destination + "\\" + name));
-        if (there) ++counts->replacing;
-      }
+    counts.copied += static_cast<int>(files.size());
+    for (const auto& name : files) {
+      MI_ASSIGN_OR_RETURN(const bool there, FileExists(fs, destination + "\\" + name));
+      if (there) ++counts.replacing;
     }
     MI_RETURN_IF_ERROR(CopyFile(fs, source + "\\*.*", destination));
   }
-  return Status::Ok();
+  return counts;
 }
 
 }  // namespace mi

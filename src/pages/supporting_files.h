@@ -13,9 +13,9 @@ struct SupportingFiles {
   int replacing = 0;  // of those, files that take the place of one of the same name
 };
 
-// A missing or empty source folder is skipped; a copy that fails is reported. `counts`, when
-// given, receives how many files were copied.
-Status MoveFileToCourseFolder(BatchFileSystem& fs, const std::string& package_folder,
-                              const std::string& destination_folder, SupportingFiles* counts = nullptr);
+// A missing or empty source folder is skipped; a copy that fails is reported. How many files
+// were copied.
+Result<SupportingFiles> MoveFileToCourseFolder(BatchFileSystem& fs, const std::string& package_folder,
+                                               const std::string& destination_folder);
 
 }  // namespace mi
