@@ -37,13 +37,14 @@ TEST(GetDestinationFolder, JoinsShellPathAndCourseName) {
 
 TEST(CheckCourseName, RefusesNamesThatLeaveTheShellFolder) {
   for (const char* good : {"Algebra", "Maths\\Algebra", "G\xC3\xA9om\xC3\xA9trie", "Course 1.2", "a..b", "Console",
-                           "COM10", "LPT0", "Nullity.1", ".Algebra", " Algebra"}) {
+                           "COM10", "LPT0", "Nullity.1", " Algebra", "Algebra.v2"}) {
     EXPECT_TRUE(CheckCourseName(good).ok()) << good;
   }
   for (const char* bad : {"", "\\Algebra", "C:Algebra", "c:\\x", "..", "..\\Other", "Maths\\..\\..\\x", "x\\..",
                           "...", ". .", "a/b", "a\\\\b", "a\\", "a:b", "a*", "a?", "a<b", "a>b", "a|b",
                           "a\"b", "a\tb", "Algebra.", "Algebra ", "Maths.\\Algebra", "Algebra\\Unit 1 ", "CON",
-                          "nul", "Com1", "LPT9", "aux.txt", "Maths\\PRN", "con .x"}) {
+                          "nul", "Com1", "LPT9", "aux.txt", "Maths\\PRN", "con .x", ".Algebra", ".velquin-journal",
+                          "Maths\\.hidden"}) {
     auto status = CheckCourseName(bad);
     ASSERT_FALSE(status.ok()) << bad;
     EXPECT_EQ(status.error().kind, ErrorKind::kInvalidInput);

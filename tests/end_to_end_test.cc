@@ -1089,10 +1089,13 @@ TEST_F(EndToEnd, CheckRefusesAsAnInstallationWould) {
   const RunResult run = Run();
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(World(), before);
-  // The first record is described; the last line is the installation's own message.
+  // The first record is described; the last line is the installation's own reason, said of
+  // what an installation would do.
   EXPECT_EQ(check.out.rfind("Line 1, course \"Algebra\":\n", 0), 0u) << check.out;
-  ASSERT_FALSE(run.err.empty());
-  EXPECT_NE(check.out.find(run.err), std::string::npos) << check.out << "\n---\n" << run.err;
+  const std::string installed = "Nothing was installed: ";
+  ASSERT_EQ(run.err.rfind(installed, 0), 0u) << run.err;
+  EXPECT_NE(check.out.find("The package would be refused: " + run.err.substr(installed.size())), std::string::npos)
+      << check.out << "\n---\n" << run.err;
   EXPECT_EQ(History(), "");
 }
 
@@ -1139,14 +1142,34 @@ TEST_F(EndToEnd, QuietWithALogRecordsTheRunAndAppends) {
   EXPECT_NE(grown.find("nothing was installed, exit status 1\n", text.size()), std::string::npos) << grown;
 }
 
+// A log that cannot be a log ends the run before any change, saying why; none of them hangs the
+// run (a pipe with no reader), and none is written through (a link to another file).
 TEST_F(EndToEnd, ALogThatCannotBeOpenedEndsTheRunBeforeAnyChange) {
   WorkedExample();
+  const fs::path outside = root_ / "elsewhere.txt";
+  Spit(outside, "not a log");
+  ASSERT_EQ(::mkfifo((root_ / "pipe.log").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(outside.c_str(), (root_ / "link.log").c_str()), 0);
+  fs::create_directories(root_ / "folder.log");
+  struct Case {
+    fs::path log;
+    const char* why;
+  } const cases[] = {
+      {root_ / "no such folder" / "x.log", "(No such file or directory)"},
+      {root_ / "pipe.log", "(it is not an ordinary file)"},
+      {root_ / "link.log", "(it is a symbolic link)"},
+      {root_ / "folder.log", "(Is a directory)"},
+      {"/dev/null", "(it is not an ordinary file)"},
+  };
   const auto before = World();
-  const RunResult run = RunWith({"--quiet", "--log", (root_ / "no such folder" / "x.log").string()});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("the log file \"" + (root_ / "no such folder" / "x.log").string() + "\" could not be opened"),
-            std::string::npos) << run.err;
-  EXPECT_EQ(World(), before);
+  for (const Case& c : cases) {
+    const RunResult run = RunWith({"--quiet", "--log", c.log.string()});
+    EXPECT_EQ(run.status, 1) << c.log;
+    EXPECT_NE(run.err.find("the log file \"" + c.log.string() + "\" could not be opened for adding to it " + c.why),
+              std::string::npos) << run.err;
+    EXPECT_EQ(World(), before) << c.log;
+  }
+  EXPECT_EQ(Slurp(outside), "not a log");
 }
 
 TEST_F(EndToEnd, HelpAndCommandLinesNotUnderstood) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,39 @@ TEST_F(WriteThenLinkTest, TheNameShowsOnlyAWholeFile) {
       EXPECT_EQ(st.st_mode & 07777, 0640u);
     }
   }
+}
+
+// A temporary name that someone has put a link at (to a file of the person who runs the
+// installer) is never written through: the linked file keeps its content and mode.
+TEST_F(WriteThenLinkTest, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
+  testing::TempFolder outside{"mi-outside"};
+  const std::string secret = outside.path() + "/secret.txt";
+  std::ofstream(secret) << "private";
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  const std::string temp = folder_ + "/.page.rtf.mi-partial", target = folder_ + "/page.rtf";
+  ASSERT_EQ(::symlink(secret.c_str(), temp.c_str()), 0);
+  const int err = WriteThenRename(temp, target, 0644, false, [](int fd) {
+    return WriteAll(fd, "package text", 12) ? 0 : errno;
+  });
+  ASSERT_EQ(err, 0) << std::strerror(err);
+  EXPECT_EQ(outside.Read("secret.txt"), "private");
+  struct stat st;
+  ASSERT_EQ(::stat(secret.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(Read("page.rtf"), "package text");
+  ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(Names(), std::vector<std::string>{"page.rtf"});
+}
+
+TEST(ModeOfCopy, NeverSetuidSetgidStickyOrWritableByEveryone) {
+  struct Case {
+    mode_t source, copy;
+  } const cases[] = {
+      {0644, 0644}, {0444, 0644}, {0755, 0755}, {04755, 0755}, {02755, 0755},
+      {01777, 0775}, {0666, 0664}, {0600, 0600}, {06777, 0775},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ModeOfCopy(c.source), c.copy) << std::oct << c.source;
 }
 
 }  // namespace

@@ -323,7 +323,7 @@ Result<InstallPlan> Form1::PlanRecords(ProgressRecorder& recorder, bool* no_shel
     auto worked = InsertModule();
     if (!worked.ok()) {
       return MakeMessage(worked.error().kind,
-                         msg::RecordCannotBeInstalled(record_.FirstLine, record_.CourseName, worked.error()));
+                         msg::RecordCannotBeInstalled(record_.FirstLine, record_.CourseName, worked.error(), env_.check));
     }
     if (worked.value().outcome == Outcome::kNoShell) {
       *no_shell = true;

@@ -1,7 +1,14 @@
 // module-installer on Linux: installs the module package in the folder of this executable, with
 // its progress in a window where there is a desktop, else on the console.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -61,8 +68,29 @@ class PosixHost : public mi::Host {
     stop_aware_ = std::make_unique<mi::StopAwareUi>(*window_, quiet_, mi::ProcessStop());
     return *stop_aware_;
   }
-  void OpenLog(std::ofstream& log, const std::string& path) override {
-    log.open(path, std::ios::app | std::ios::binary);
+  // Opened without waiting (a pipe named like the log would hang the run) and never through a
+  // link; only an ordinary file is a log. The stream then opens that same file through the
+  // descriptor's own name.
+  std::string OpenLog(std::ofstream& log, const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == ELOOP) return "it is a symbolic link";
+      if (errno == ENXIO) return "it is not an ordinary file";  // a pipe that nobody reads
+      return std::strerror(errno);
+    }
+    struct stat st;
+    std::string why;
+    if (::fstat(fd, &st) != 0) {
+      why = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+      why = "it is not an ordinary file";
+    } else {
+      log.open("/proc/self/fd/" + std::to_string(fd), std::ios::app | std::ios::binary);
+      if (!log.is_open()) log.open(path, std::ios::app | std::ios::binary);  // no /proc here
+      if (!log.is_open()) why = std::strerror(errno);
+    }
+    ::close(fd);
+    return why;
   }
 
  private:

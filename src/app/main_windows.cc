@@ -100,8 +100,9 @@ class WindowsHost : public mi::Host {
     return window_ ? window_->RunOnFirstActivation(run) : run();
   }
   // In text mode: each '\n' is written as CR LF, as Notepad shows it.
-  void OpenLog(std::ofstream& log, const std::string& path) override {
+  std::string OpenLog(std::ofstream& log, const std::string& path) override {
     log.open(std::filesystem::path(mi::Wide(path)), std::ios::app);
+    return log.is_open() ? std::string() : mi::SystemReason(GetLastError());
   }
 
  private:
@@ -115,6 +116,9 @@ class WindowsHost : public mi::Host {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // "There is no disk in the drive" and its kind are errors the installer reports itself: the
+  // system's own dialog would wait for a person, even in a /quiet deployment.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   const std::vector<std::string> args = Arguments();
   WindowsHost host(AttachToParentConsole());
   return mi::RunProgram(args, host);

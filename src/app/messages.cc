@@ -20,9 +20,15 @@ std::string TotalModsShown(const std::optional<std::string>& total) {
 
 // --- Before the run ---
 
-std::string LogNotOpened(const std::string& path) {
-  return "Nothing was installed: the log file \"" + path +
-         "\" could not be opened for adding to it. Give a file in a folder that exists and that you may write to.";
+std::string LogNotOpened(const std::string& path, const std::string& why) {
+  return "Nothing was installed: the log file \"" + path + "\" could not be opened for adding to it" +
+         (why.empty() ? "" : " (" + why + ")") +
+         ". Give an ordinary file in a folder that exists and that you may write to.";
+}
+
+std::string LogNotWritten(const std::string& path) {
+  return "Warning: the log file \"" + path + "\" could not be written to the end; it does not hold all of "
+         "this run's record.";
 }
 
 // --- The run ---
@@ -62,9 +68,9 @@ std::string NothingChanged(const std::string& skipped, size_t records) {
   return skipped + (records == 1 ? " " : "\n") + "Nothing was changed.";
 }
 
-std::string RecordCannotBeInstalled(int line, const std::string& course, const Error& why) {
-  return "Nothing was installed: the record on line " + std::to_string(line) + " of the module list (course \"" +
-         course + "\") cannot be installed. " + why.Message();
+std::string RecordCannotBeInstalled(int line, const std::string& course, const Error& why, bool check) {
+  return std::string(check ? "The package would be refused: " : "Nothing was installed: ") + "the record on line " +
+         std::to_string(line) + " of the module list (course \"" + course + "\") cannot be installed. " + why.Message();
 }
 
 Error NothingInstalled(const Error& why) { return MakeMessage(why.kind, "Nothing was installed. " + why.Message()); }

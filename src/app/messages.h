@@ -31,7 +31,8 @@ inline constexpr char kBusy[] =
 inline constexpr char kNothingToRecover[] = "There was no stopped installation to put back.";
 
 // --- Before the run ---
-std::string LogNotOpened(const std::string& path);
+std::string LogNotOpened(const std::string& path, const std::string& why);
+std::string LogNotWritten(const std::string& path);
 inline constexpr char kNoHome[] =
     "Nothing was installed: the environment variable HOME is not set, so the installer cannot find the user's "
     "registry file or its own folder for its journal and lock. Start it from the user's own session, or set "
@@ -48,7 +49,8 @@ std::string ProceedingModuleMissing(int proceeding, int module_num);
 std::string AlreadyInstalled(const RecordReport& report);
 // Said when every record was skipped: the skipped records' lines, and that nothing changed.
 std::string NothingChanged(const std::string& skipped, size_t records);
-std::string RecordCannotBeInstalled(int line, const std::string& course, const Error& why);
+// A record that cannot be installed; a check says what an installation would do.
+std::string RecordCannotBeInstalled(int line, const std::string& course, const Error& why, bool check);
 Error NothingInstalled(const Error& why);
 // The end of a transaction that failed: whether what it changed was all put back.
 Error NothingInstalledAfterChanges(const Error& why, bool put_back);

@@ -22,7 +22,7 @@ int NotUnderstood(const std::vector<std::string>& args, const Error& error, Host
   const CommandLineHints hints = HintsIn(args);
   if (hints.log) {
     std::ofstream log;
-    host.OpenLog(log, *hints.log);
+    (void)host.OpenLog(log, *hints.log);
     log << LogOpening(NowIso8601(), Options{}, host.PackageFolder()) << '\n'
         << message << '\n'
         << LogClosing(NowIso8601(), Options{}, kExitFailed, false) << '\n';
@@ -53,9 +53,9 @@ int RunProgram(const std::vector<std::string>& args, Host& host) {
   std::ofstream log;
   std::unique_ptr<LoggingUi> logging;
   if (options.log) {
-    host.OpenLog(log, *options.log);
-    if (!log) {
-      host.Say(msg::LogNotOpened(*options.log), true, options.quiet);
+    const std::string why = host.OpenLog(log, *options.log);
+    if (!log.is_open() || !log) {
+      host.Say(msg::LogNotOpened(*options.log, why), true, options.quiet);
       return kExitFailed;
     }
     log << LogOpening(NowIso8601(), options, package_folder) << '\n';
@@ -93,6 +93,8 @@ int RunProgram(const std::vector<std::string>& args, Host& host) {
     const int stop = ProcessStop().status();
     log << LogClosing(NowIso8601(), options, status, stop != 0 && status == stop) << '\n';
     log.close();
+    // A log that filled its disk, or whose drive went away, is not taken for a record of the run.
+    if (log.fail()) host.Warn(msg::LogNotWritten(*options.log));
   }
   std::fflush(stdout);
   std::fflush(stderr);

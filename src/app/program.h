@@ -50,8 +50,9 @@ class Host {
   // Runs `run` while the display is up; its exit status.
   virtual int RunShown(const std::function<int()>& run) { return run(); }
   // Opens the log file at `path` for appending, lines ended as the platform's editors expect
-  // from text written with '\n'.
-  virtual void OpenLog(std::ofstream& log, const std::string& path) = 0;
+  // from text written with '\n'; why it could not be, in the system's words, where it could
+  // not.
+  virtual std::string OpenLog(std::ofstream& log, const std::string& path) = 0;
 };
 
 // The whole program; its exit status.

@@ -44,6 +44,12 @@ Status CheckCourseName(const std::string& course_name) {
       return refuse(part.find('.') == std::string::npos ? "the course name has an empty folder name in it"
                                  : "the course name must not lead to a parent folder");
     }
+    // A name that begins with a dot is hidden on Linux and is how the installer's own entries
+    // beside the courses are named (.velquin-journal, .velquin-lock): no course is called so.
+    if (part[0] == '.') {
+      return refuse("the course name begins with a full stop, as the installer's own hidden folders beside the "
+                    "courses do: remove it from the module list");
+    }
     // ... and "Algebra." or "Algebra " is the folder "Algebra" there, though not its registry key.
     if (part.back() == '.' || part.back() == ' ') {
       return refuse(std::string("the course name ends with ") + (part.back() == '.' ? "a full stop" : "a blank") +

@@ -65,7 +65,8 @@ int ReadAll(int fd, std::string* out) {
 
 int WriteThenRename(const std::string& temp, const std::string& target, mode_t mode, bool sync,
                     const std::function<int(int fd)>& fill) {
-  Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return errno;
+  Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (out.get() < 0) return errno;
   int err = fill(out.get());
   if (err == 0 && ::fchmod(out.get(), mode) != 0) err = errno;

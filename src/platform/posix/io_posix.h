@@ -48,7 +48,9 @@ int ReadAll(int fd, std::string* out);
 // Writes a new file at `temp` with `fill` (which returns 0 or an errno value), gives it `mode`,
 // flushes it to disk when `sync` is set, and renames it over `target`, so that `target` is
 // always whole: the old file or the new one. 0 or the errno value of the step that failed; the
-// temporary file is removed on failure.
+// temporary file is removed on failure. Whatever stands at `temp` (a copy a stopped run left,
+// or a link someone put there) is removed first, never written through: the file is created
+// new there, and the mode is given to that file alone.
 int WriteThenRename(const std::string& temp, const std::string& target, mode_t mode, bool sync,
                     const std::function<int(int fd)>& fill);
 
@@ -74,8 +76,10 @@ int LinkUnnamed(Fd& file, int folder, const char* target, Fallback* fallback);
 
 // The mode of a copy of a file with `source_mode`: the copy can be written by its owner, even
 // when the package's file is read-only (from a CD), so that the course's files stay the
-// course's to renumber and, on failure, to take back.
-inline mode_t ModeOfCopy(mode_t source_mode) { return (source_mode & 07777) | 0200; }
+// course's to renumber and, on failure, to take back. A copy never carries setuid, setgid or
+// sticky bits, nor write permission for everyone: a downloaded package does not make programs
+// that run as whoever installed it, nor course files that anyone may change.
+inline mode_t ModeOfCopy(mode_t source_mode) { return (source_mode & 0775) | 0200; }
 
 // Copies the content of `in` (whose fstat() is `source`) to `out`, and gives `out` the time
 // the source was last written, as Windows' copy does. An ordinary file is read by offset, so

@@ -149,6 +149,43 @@ class Win32Ui : public Win32Window {
     changed_.notify_all();
   }
 
+  // `name` as it fits in `width`: whole, or with its middle replaced by an ellipsis, keeping
+  // its beginning and its end (a page's number and its extension).
+  static std::wstring MiddleEllipsis(HDC dc, const std::wstring& name, LONG width) {
+    auto fits = [&](const std::wstring& text) {
+      SIZE size{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      return size.cx <= width;
+    };
+    if (fits(name)) return name;
+    for (size_t keep = name.size(); keep-- > 1;) {
+      const size_t head = keep / 2, tail = keep - head;
+      std::wstring shortened = name.substr(0, head) + L"\u2026" + name.substr(name.size() - tail);
+      if (fits(shortened)) return shortened;
+    }
+    return L"\u2026";
+  }
+
+  // The progress line, "FROM To TO": where it does not fit, each name is shortened in its
+  // middle, so that " To " and both names' ends, which tell the pages apart, stay in sight.
+  static void DrawDetail(HDC dc, const std::wstring& text, RECT area) {
+    constexpr UINT kFlags = DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE;
+    const LONG width = area.right - area.left;
+    const size_t to = text.find(L" To ");
+    std::wstring shown = text;
+    if (to != std::wstring::npos) {
+      const std::wstring middle = L" To ";
+      SIZE middle_size{};
+      GetTextExtentPoint32W(dc, middle.c_str(), static_cast<int>(middle.size()), &middle_size);
+      const LONG half = (width - middle_size.cx) / 2;
+      shown = MiddleEllipsis(dc, text.substr(0, to), half) + middle + MiddleEllipsis(dc, text.substr(to + 4), half);
+      if (MiddleEllipsis(dc, text, width) == text) shown = text;  // it fits whole
+    } else {
+      shown = MiddleEllipsis(dc, text, width);
+    }
+    DrawTextW(dc, shown.c_str(), -1, &area, kFlags);
+  }
+
   void OnPaint(HWND window) {
     PaintThrottle::Frame frame;
     {
@@ -164,7 +201,7 @@ class Win32Ui : public Win32Window {
     HGDIOBJ old = SelectObject(dc, heading_font_);
     DrawTextW(dc, Wide(frame.heading).c_str(), -1, &heading, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
     SelectObject(dc, detail_font_);
-    DrawTextW(dc, Wide(frame.detail).c_str(), -1, &detail, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
+    DrawDetail(dc, Wide(frame.detail), detail);
     SelectObject(dc, old);
     EndPaint(window, &paint);
   }

@@ -18,6 +18,12 @@ std::string Trimmed(std::string path) {
   return path;
 }
 
+// The installer's own entries beside the courses (its journal folder, the mark of a run put back
+// by another user) are hidden, as Explorer hides such files, and as a dot hides them on Linux.
+DWORD AttributesFor(const std::string& path) {
+  return SplitLast(Trimmed(path)).name.rfind(".velquin", 0) == 0 ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL;
+}
+
 bool IsReadOnly(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
          !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -100,7 +106,8 @@ Result<std::string> WindowsFileSystem::ReadFileAtMost(const std::string& path, u
 
 Status WindowsFileSystem::WriteFile(const std::string& path, const std::string& data) {
   return ReplaceFile(path, "write the file", [&](const std::string& partial) {
-    Handle file(CreateFileW(WidePath(partial).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(CreateFileW(WidePath(partial).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, AttributesFor(path),
+                            nullptr));
     if (!file.valid()) return false;
     DWORD written = 0;
     return ::WriteFile(file.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
@@ -140,6 +147,7 @@ Status WindowsFileSystem::CopyOneFile(const std::string& source, const std::stri
 
 Status WindowsFileSystem::CreateFolder(const std::string& path) {
   if (!CreateDirectoryW(WidePath(Trimmed(path)).c_str(), nullptr)) return LastError("create the folder", path);
+  if (AttributesFor(path) != FILE_ATTRIBUTE_NORMAL) SetFileAttributesW(WidePath(Trimmed(path)).c_str(), AttributesFor(path));
   return Status::Ok();
 }
 
