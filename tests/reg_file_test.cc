@@ -110,5 +110,24 @@ TEST(RegFile, RestoreAfterCaptureGivesBackTheSameText) {
   }
 }
 
+// A value given twice in a hand-edited file: the one read is the one written, and the capture
+// taken before puts the file back as it was.
+TEST(RegFile, WritesTheValueItReadsOfOneGivenTwice) {
+  const std::string text =
+      "Windows Registry Editor Version 5.00\n\n"
+      "[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package\\Algebra]\n"
+      "\"TotalMods\"=\"3\"\n"
+      "\"TotalMods\"=\"4\"\n";
+  RegFile file = RegFile::Parse(text);
+  const std::string key = std::string(kShell) + "\\Algebra";
+  EXPECT_EQ(file.Get(key, "TotalMods")->text, "4");
+  const std::string capture = file.Capture(key, "TotalMods");
+  file.SetString(key, "TotalMods", "5");
+  EXPECT_EQ(file.Get(key, "TotalMods")->text, "5");
+  EXPECT_NE(file.Text().find("\"TotalMods\"=\"3\"\n\"TotalMods\"=\"5\""), std::string::npos) << file.Text();
+  file.Restore(key, "TotalMods", capture);
+  EXPECT_EQ(file.Text(), text);
+}
+
 }  // namespace
 }  // namespace mi

@@ -139,10 +139,13 @@ size_t RegFile::FindSection(const std::string& key) const {
 }
 
 size_t RegFile::FindValue(size_t section, const std::string& name) const {
+  // The last of a name given twice, as Get reads it and as regedit imports it: a value written
+  // is the value read back.
+  size_t found = lines_.size();
   for (size_t i = section + 1; i < lines_.size() && lines_[i].kind != LineKind::kKey; ++i) {
-    if (lines_[i].kind == LineKind::kValue && EqualsNoCase(lines_[i].name, name)) return i;
+    if (lines_[i].kind == LineKind::kValue && EqualsNoCase(lines_[i].name, name)) found = i;
   }
-  return lines_.size();
+  return found;
 }
 
 void RegFile::SetString(const std::string& key, const std::string& name, const std::string& text) {
