@@ -684,6 +684,41 @@ TEST_F(EndToEnd, ACheckLeavesLockFilesAsTheyAre) {
   EXPECT_EQ(Slurp(root_ / "elsewhere"), "not the installer's");
 }
 
+// An installation meets a pipe, a link to a missing file or a link to someone's file planted at
+// the name of either lock: it neither waits, nor creates or changes anything through the link;
+// it says what is in the way and changes nothing.
+TEST_F(EndToEnd, AnInstallationNeverFollowsOrWaitsOnWhatIsPlantedAtALock) {
+  WorkedExample();
+  fs::create_directories(StateFolder());
+  const fs::path outside = root_ / "outside";
+  fs::create_directories(outside);
+  Spit(outside / "theirs.txt", "not the installer's");
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+  } const cases[] = {
+      {"a pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); }},
+      {"a link to a missing file", [&](const fs::path& at) { fs::create_symlink(outside / "made.txt", at); }},
+      {"a link to a file", [&](const fs::path& at) { fs::create_symlink(outside / "theirs.txt", at); }},
+  };
+  for (const fs::path& lock : {shell_ / ".velquin-lock", StateFolder() / "lock"}) {
+    for (const Case& c : cases) {
+      fs::remove(lock);  // the user's lock file stays between runs
+      c.plant(lock);
+      const auto before = World();
+      const RunResult run = Run();
+      EXPECT_EQ(run.status, 1) << c.what << " at " << lock << ": " << run.err;
+      EXPECT_NE(run.err.find("is in the lock file's place; remove it, then try again"), std::string::npos)
+          << c.what << ": " << run.err;
+      EXPECT_EQ(World(), before) << c.what << " at " << lock;
+      EXPECT_FALSE(fs::exists(outside / "made.txt")) << c.what << " at " << lock;
+      EXPECT_EQ(Slurp(outside / "theirs.txt"), "not the installer's") << c.what << " at " << lock;
+      fs::remove(lock);
+    }
+  }
+  EXPECT_EQ(Run().status, 0);
+}
+
 // A module's whole life in the worked example's course: installed, installed again (skipped),
 // changed in the package (refused, then replaced), removed (the course exactly as it was), and
 // removed again (refused); --list before and after.

@@ -49,8 +49,14 @@ std::map<std::string, std::string> SnapshotTree(const std::string& folder) {
     for (char& c : relative) {
       if (c == '/') c = '\\';
     }
-    if (entry.is_directory()) {
+    // A link or a pipe is shown as what it is, never read through: a test that plants one
+    // must not hang on it.
+    if (entry.is_symlink()) {
+      out[relative] = "<link to " + fs::read_symlink(entry.path()).string() + ">";
+    } else if (entry.is_directory()) {
       out[relative + "\\"] = "";
+    } else if (!entry.is_regular_file()) {
+      out[relative] = "<not an ordinary file>";
     } else {
       std::ifstream in(entry.path(), std::ios::binary);
       std::stringstream data;

@@ -26,8 +26,20 @@ Fd OpenToRead(const std::string& path, int* err) {
   return *err == 0 ? std::move(fd) : Fd();
 }
 
-// Why a lock file could not be opened to read it, in plain words where something else stands in
-// its place.
+// Opens the lock file to take it for a change, made where missing: as OpenToRead, never
+// waiting on a pipe and never through a link, so that nothing planted at its name is written,
+// created elsewhere or waited on.
+Fd OpenToChange(const std::string& path, int flags, mode_t mode, int* err) {
+  Fd fd(::open(path.c_str(), flags | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, mode));
+  *err = fd.get() < 0 ? errno : 0;
+  struct stat st;
+  if (*err == 0 && ::fstat(fd.get(), &st) != 0) *err = errno;
+  if (*err == 0 && !S_ISREG(st.st_mode)) *err = EINVAL;
+  return *err == 0 ? std::move(fd) : Fd();
+}
+
+// Why a lock file could not be opened, in plain words where something else stands in its
+// place.
 Error ReadLockError(int err, const std::string& operation, const std::string& path) {
   if (err != EINVAL && err != ELOOP) return PosixError(err, operation, path);
   return MakeError(ErrorKind::kInvalidInput, operation, path,
@@ -49,8 +61,9 @@ class FileLock : public InstallLock {
       if (int err = MakeUserFolders(folder_); err != 0) {
         return PosixError(err, "create the folder", folder_);
       }
-      fd_ = Fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-      if (fd_.get() < 0) return PosixError(errno, "open the lock file", path);
+      int err = 0;
+      fd_ = OpenToChange(path, O_RDWR, 0600, &err);
+      if (err != 0) return ReadLockError(err, "open the lock file", path);
     }
     if (::flock(fd_.get(), FlockFor(use_)) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
@@ -94,8 +107,9 @@ class CoursesLock : public InstallLock {
     }
     for (;;) {
       // Readable by all, so that every user who installs into these courses can lock it.
-      Fd fd(::open(path_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644));
-      if (fd.get() < 0) return PosixError(errno, "lock the folder of the courses", path_);
+      int err = 0;
+      Fd fd = OpenToChange(path_, O_RDONLY, 0644, &err);
+      if (err != 0) return ReadLockError(err, "lock the folder of the courses", path_);
       if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) return false;
         return PosixError(errno, "lock the folder of the courses", path_);
