@@ -719,6 +719,23 @@ TEST_F(EndToEnd, AnInstallationNeverFollowsOrWaitsOnWhatIsPlantedAtALock) {
   EXPECT_EQ(Run().status, 0);
 }
 
+// A link put at the history's name (as a shared or root-run HOME can have) is not written
+// through: the installation goes on, says that its line could not be added, and the file the
+// link names keeps its content.
+TEST_F(EndToEnd, AHistoryThatIsALinkIsNotWrittenThrough) {
+  WorkedExample();
+  fs::create_directories(StateFolder());
+  Spit(root_ / "theirs.txt", "theirs\n");
+  fs::create_symlink(root_ / "theirs.txt", StateFolder() / "history.log");
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Warning: the installation's line could not be added to the history"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("it is not an ordinary file"), std::string::npos) << run.err;
+  EXPECT_EQ(Slurp(root_ / "theirs.txt"), "theirs\n");
+  EXPECT_TRUE(fs::is_symlink(StateFolder() / "history.log"));
+}
+
 // A module's whole life in the worked example's course: installed, installed again (skipped),
 // changed in the package (refused, then replaced), removed (the course exactly as it was), and
 // removed again (refused); --list before and after.

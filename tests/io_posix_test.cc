@@ -118,5 +118,35 @@ TEST(ModeOfCopy, NeverSetuidSetgidStickyOrWritableByEveryone) {
   for (const Case& c : cases) EXPECT_EQ(ModeOfCopy(c.source), c.copy) << std::oct << c.source;
 }
 
+// The installer's own files (its history, the registry's lock) open only as ordinary files
+// made by it or there before: never through a link, never waiting on a pipe.
+TEST_F(WriteThenLinkTest, OpenOrdinaryFileOpensOrMakesOnlyAnOrdinaryFile) {
+  testing::TempFolder outside{"mi-outside"};
+  std::ofstream(outside.path() + "/theirs.txt") << "theirs";
+  std::ofstream(folder_ + "/there.log") << "old\n";
+  ASSERT_EQ(::symlink((outside.path() + "/theirs.txt").c_str(), (folder_ + "/to-file.log").c_str()), 0);
+  ASSERT_EQ(::symlink((outside.path() + "/made.txt").c_str(), (folder_ + "/to-nothing.log").c_str()), 0);
+  ASSERT_EQ(::mkfifo((folder_ + "/pipe.log").c_str(), 0600), 0);
+  fs::create_directory(folder_ + "/folder.log");
+  struct Case {
+    const char* name;
+    int err;  // 0: opened
+    bool created;
+  } const cases[] = {
+      {"new.log", 0, true},        {"there.log", 0, false},       {"to-file.log", ELOOP, false},
+      {"to-nothing.log", ELOOP, false}, {"pipe.log", EINVAL, false}, {"folder.log", EISDIR, false},
+  };
+  for (const Case& c : cases) {
+    bool created = true;
+    const int fd = OpenOrdinaryFile(folder_ + "/" + c.name, O_WRONLY | O_APPEND, 0644, &created);
+    const int err = fd < 0 ? errno : 0;
+    if (fd >= 0) ::close(fd);
+    EXPECT_EQ(err, c.err) << c.name << ": " << std::strerror(err);
+    EXPECT_EQ(created, c.created) << c.name;
+  }
+  EXPECT_EQ(outside.Read("theirs.txt"), "theirs");
+  EXPECT_FALSE(fs::exists(outside.path() + "/made.txt"));
+}
+
 }  // namespace
 }  // namespace mi

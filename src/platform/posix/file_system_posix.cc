@@ -328,8 +328,15 @@ Status PosixFileSystem::WriteFile(const std::string& path, const std::string& da
 Status PosixFileSystem::AppendFile(const std::string& path, const std::string& data) {
   bool exists = false;
   const std::string target = Resolve(path, &exists);
-  Fd out(::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-  if (out.get() < 0) return SystemError(errno, "write to the file", path);
+  bool created = false;
+  Fd out(OpenOrdinaryFile(target, O_WRONLY | O_APPEND, 0644, &created));
+  if (out.get() < 0) {
+    if (errno == EINVAL || errno == ELOOP) {
+      return MakeError(ErrorKind::kInvalidInput, "write to the file", ToSlashes(path),
+                       "it is not an ordinary file (a link, a pipe or a device is in its place)");
+    }
+    return SystemError(errno, "write to the file", path);
+  }
   if (!WriteAll(out.get(), data.data(), data.size())) return SystemError(errno, "write to the file", path);
   if (out.Close() != 0) return SystemError(errno, "write to the file", path);
   if (!exists) Noted(target, true);

@@ -37,6 +37,33 @@ int Fd::Close() {
   return rc;
 }
 
+int OpenOrdinaryFile(const std::string& path, int flags, mode_t mode, bool* created) {
+  *created = false;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (fd < 0 && errno == EEXIST) continue;  // made meanwhile: opened as it is, next time
+      *created = fd >= 0;
+    }
+    if (fd < 0) {
+      if (errno == ENXIO) errno = EINVAL;  // a pipe that nobody reads, or a device
+      return -1;
+    }
+    struct stat st;
+    int err = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (err == 0 && !S_ISREG(st.st_mode)) err = EINVAL;
+    if (err != 0) {
+      ::close(fd);
+      errno = err;
+      return -1;
+    }
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);

@@ -77,9 +77,10 @@ Status FileRegistry::Update(Change change) {
   // write the file may lock; the file itself is replaced by a rename, so readers always see a
   // whole file.
   const std::string lock_path = replaced.target + ".lock";
-  const Fd lock(::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, replaced.mode | 0444));
+  bool created = false;
+  const Fd lock(OpenOrdinaryFile(lock_path, O_RDONLY, replaced.mode | 0444, &created));
   if (lock.get() < 0) return PosixError(errno, "lock the registry file", path_ + " (" + lock_path + ")");
-  KeepOwner(lock.get(), replaced);
+  if (created) KeepOwner(lock.get(), replaced);  // only a lock file made now is handed over
   while (::flock(lock.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return PosixError(errno, "lock the registry file", path_ + " (" + lock_path + ")");
   }
