@@ -736,6 +736,43 @@ TEST_F(EndToEnd, AHistoryThatIsALinkIsNotWrittenThrough) {
   EXPECT_TRUE(fs::is_symlink(StateFolder() / "history.log"));
 }
 
+// A downloaded package whose page, image or question file is a link (to a private file, to a
+// private folder, to /etc/passwd) or a pipe: the check and the installation refuse it, naming
+// it, and nothing is read through it or changes.
+TEST_F(EndToEnd, APackageEntryThatIsALinkOrAPipeIsRefused) {
+  WorkedExample();
+  Spit(root_ / "private" / "token.txt", "secret");
+  struct Case {
+    fs::path at;
+    std::function<void(const fs::path&)> plant;
+  } const cases[] = {
+      {package_ / "Content" / "00030004.txt",
+       [&](const fs::path& at) { fs::remove(at); fs::create_symlink(root_ / "private" / "token.txt", at); }},
+      {package_ / "Images" / "secrets", [&](const fs::path& at) { fs::create_symlink(root_ / "private", at); }},
+      {package_ / "Questions" / "passwd.xml", [](const fs::path& at) { fs::create_symlink("/etc/passwd", at); }},
+      {package_ / "Questions" / "q.xml", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(c.at.parent_path());
+    const std::string kept = fs::is_regular_file(c.at) ? Slurp(c.at) : "";
+    c.plant(c.at);
+    const auto before = World();
+    const RunResult check = RunWith({"--check"});
+    EXPECT_EQ(check.status, 1) << c.at;
+    EXPECT_NE(check.out.find("The package would be refused: the package holds \"" + c.at.string() + "\", which is a link"),
+              std::string::npos) << check.out;
+    const RunResult run = Run();
+    EXPECT_EQ(run.status, 1) << c.at;
+    EXPECT_NE(run.err.find("Nothing was installed: the package holds \"" + c.at.string() + "\", which is a link"),
+              std::string::npos) << run.err;
+    EXPECT_EQ(World(), before) << c.at;
+    fs::remove(c.at);
+    if (!kept.empty()) Spit(c.at, kept);
+  }
+  EXPECT_EQ(Slurp(root_ / "private" / "token.txt"), "secret");
+  EXPECT_EQ(Run().status, 0);
+}
+
 // A module's whole life in the worked example's course: installed, installed again (skipped),
 // changed in the package (refused, then replaced), removed (the course exactly as it was), and
 // removed again (refused); --list before and after.

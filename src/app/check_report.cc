@@ -105,6 +105,7 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
 }
 
 ExitStatus Form1::CheckPackageAlone() {
+  if (Status sound = CheckPackageEntries(); !sound.ok()) return Refused(sound.error().Message());
   // Each record's pages are worked out as they would be copied into an empty course, which
   // exists on the staged view alone.
   StagedFileSystem staged(env_.fs);

@@ -312,7 +312,21 @@ Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const std:
   return Status::Ok();
 }
 
+Status Form1::CheckPackageEntries() {
+  for (const std::string& folder : {ContentFolder(env_.package_folder), PackageQuestionsFolder(env_.package_folder),
+                                    PackageImagesFolder(env_.package_folder)}) {
+    MI_ASSIGN_OR_RETURN(const bool there, FolderExists(env_.fs, folder));
+    if (!there) continue;
+    MI_ASSIGN_OR_RETURN(const auto entries, env_.fs.ListEntries(folder));
+    for (const auto& entry : entries) {
+      if (entry.special) return msg::SpecialInPackage(env_.fs.DisplayPath(JoinPath(folder, entry.name)), env_.check);
+    }
+  }
+  return Status::Ok();
+}
+
 Result<InstallPlan> Form1::PlanRecords(ProgressRecorder& recorder, bool* no_shell) {
+  MI_RETURN_IF_ERROR(CheckPackageEntries());
   InstallPlan plan;
   plan.package_folder = env_.package_folder;
   // Every record is worked out first, against the courses as they will stand when its turn

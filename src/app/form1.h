@@ -101,6 +101,9 @@ class Form1 {
   Status MakeChanges(Transaction& transaction, InstallPlan plan, const std::string& shell_folder,
                      ProgressRecorder& recorder);
 
+  // Refuses a link, a pipe or a device among the package's pages, question and image files,
+  // naming it, before anything is worked out.
+  Status CheckPackageEntries();
   // Reads and checks the whole module list; false when the package has none.
   Result<bool> OpenInfoFile();
   // Takes the next record into the run state; false at the end of the list.

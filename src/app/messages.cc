@@ -100,6 +100,14 @@ Error TempFolderLeft(const std::string& folder_shown) {
                    "it, and start the installation again");
 }
 
+Error SpecialInPackage(const std::string& path_shown, bool check) {
+  return MakeMessage(ErrorKind::kInvalidInput,
+                     std::string(check ? "The package would be refused: " : "Nothing was installed: ") +
+                         "the package holds \"" + path_shown + "\", which is a link (or a pipe "
+                     "or a device), not a file. A package holds only files and folders: the installer copies "
+                     "nothing through a link. Put the file itself in the package, then start the installer again.");
+}
+
 Error PagesNotInARow(const std::string& operation, const std::string& folder_shown, const std::string& first,
                      const std::string& last, const char* so) {
   return MakeError(ErrorKind::kInvalidInput, operation, folder_shown,

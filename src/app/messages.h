@@ -59,6 +59,8 @@ Error HoldsModuleAlready(const std::string& course, const std::string& folder_sh
                          const std::string& pages, bool same, const std::optional<std::string>& total,
                          const std::string& wanted_total);
 Error TempFolderLeft(const std::string& folder_shown);
+// A link, a pipe or a device in the package, which is never read through nor copied.
+Error SpecialInPackage(const std::string& path_shown, bool check);
 Error PagesNotInARow(const std::string& operation, const std::string& folder_shown, const std::string& first,
                      const std::string& last, const char* so);
 // What a gap or doubled page numbers after the insertion point add to the renumbering's error.

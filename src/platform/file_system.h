@@ -22,6 +22,9 @@ struct DirEntry {
   std::string name;
   EntryKind kind = EntryKind::kFile;
   bool hidden = false;  // never listed to the installer's searches
+  // A symbolic link, junction or other reparse point (its kind is that of what it leads to), or
+  // a pipe or a device (listed as a file): nothing a package may hold.
+  bool special = false;
 };
 
 class FileSystem {

@@ -287,17 +287,30 @@ Result<std::vector<DirEntry>> PosixFileSystem::ListEntries(const std::string& fo
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     EntryKind kind = EntryKind::kNone;
-    if (entry->d_type == DT_REG) {
+    bool special = false;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st;
+      if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+    }
+    if (type == DT_REG) {
       kind = EntryKind::kFile;
-    } else if (entry->d_type == DT_DIR) {
+    } else if (type == DT_DIR) {
       kind = EntryKind::kFolder;
-    } else if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+    } else if (type == DT_LNK) {
+      // Listed as what it leads to, marked as a link.
+      special = true;
       struct stat st;
       if (::fstatat(dir_fd, entry->d_name, &st, 0) == 0) {
         kind = S_ISDIR(st.st_mode) ? EntryKind::kFolder : S_ISREG(st.st_mode) ? EntryKind::kFile : EntryKind::kNone;
       }
+      if (kind == EntryKind::kNone) kind = EntryKind::kFile;  // a link that leads nowhere
+    } else {
+      kind = EntryKind::kFile;  // a pipe, a device, a socket
+      special = true;
     }
-    if (kind != EntryKind::kNone) entries.push_back({name, kind, name[0] == '.'});
+    entries.push_back({name, kind, name[0] == '.', special});
   }
   return entries;
 }

@@ -81,7 +81,8 @@ Result<std::vector<DirEntry>> WindowsFileSystem::ListEntries(const std::string& 
     if (name == "." || name == "..") continue;
     const bool folder_entry = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const bool hidden = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
-    entries.push_back({name, folder_entry ? EntryKind::kFolder : EntryKind::kFile, hidden});
+    const bool reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    entries.push_back({name, folder_entry ? EntryKind::kFolder : EntryKind::kFile, hidden, reparse});
   } while (FindNextFileW(find.get(), &data));
   return entries;
 }
