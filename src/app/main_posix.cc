@@ -1,8 +1,6 @@
 // module-installer on Linux: installs the module package in the folder of this executable, with
 // its progress in a window where there is a desktop, else on the console.
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -18,6 +16,7 @@
 #include "app/program.h"
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/heap_posix.h"
+#include "platform/posix/io_posix.h"
 #include "platform/posix/registry_posix.h"
 #include "platform/process.h"
 #include "platform/stop.h"
@@ -72,25 +71,16 @@ class PosixHost : public mi::Host {
   // link; only an ordinary file is a log. The stream then opens that same file through the
   // descriptor's own name.
   std::string OpenLog(std::ofstream& log, const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    bool created = false;
+    const mi::Fd fd(mi::OpenOrdinaryFile(path, O_WRONLY | O_APPEND, 0644, &created));
+    if (fd.get() < 0) {
       if (errno == ELOOP) return "it is a symbolic link";
-      if (errno == ENXIO) return "it is not an ordinary file";  // a pipe that nobody reads
+      if (errno == EINVAL) return "it is not an ordinary file";
       return std::strerror(errno);
     }
-    struct stat st;
-    std::string why;
-    if (::fstat(fd, &st) != 0) {
-      why = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-      why = "it is not an ordinary file";
-    } else {
-      log.open("/proc/self/fd/" + std::to_string(fd), std::ios::app | std::ios::binary);
-      if (!log.is_open()) log.open(path, std::ios::app | std::ios::binary);  // no /proc here
-      if (!log.is_open()) why = std::strerror(errno);
-    }
-    ::close(fd);
-    return why;
+    log.open("/proc/self/fd/" + std::to_string(fd.get()), std::ios::app | std::ios::binary);
+    if (!log.is_open()) log.open(path, std::ios::app | std::ios::binary);  // no /proc here
+    return log.is_open() ? std::string() : std::strerror(errno);
   }
 
  private:

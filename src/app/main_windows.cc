@@ -2,7 +2,9 @@
 // progress in a small window and its messages in message boxes. With --quiet nothing is shown;
 // --check and --help write to the console it was started from (or where its output goes), else
 // show a message box.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -102,7 +104,7 @@ class WindowsHost : public mi::Host {
   // In text mode: each '\n' is written as CR LF, as Notepad shows it.
   std::string OpenLog(std::ofstream& log, const std::string& path) override {
     log.open(std::filesystem::path(mi::Wide(path)), std::ios::app);
-    return log.is_open() ? std::string() : mi::SystemReason(GetLastError());
+    return log.is_open() ? std::string() : std::strerror(errno);  // the C runtime opens it
   }
 
  private:

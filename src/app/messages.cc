@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "app/transaction/journal.h"
+#include "app/transaction/transaction.h"
 #include "pages/module_pages.h"
 #include "platform/clock.h"
 

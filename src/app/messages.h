@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "app/record_report.h"
-#include "app/transaction/transaction.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
+
+namespace mi {
+struct PutBack;  // of a stopped run, as the transaction tells it
+}  // namespace mi
 
 namespace mi::msg {
 

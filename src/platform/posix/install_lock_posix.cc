@@ -14,28 +14,14 @@ namespace {
 // flock's kind of lock for `use`.
 int FlockFor(LockUse use) { return (use == LockUse::kRead ? LOCK_SH : LOCK_EX) | LOCK_NB; }
 
-// Opens an existing lock file to read it, never waiting and never through a link: something
-// else planted at its name (a pipe, a link) is refused rather than waited on or followed. On
-// failure, `err` says why (ENOENT: there is none).
-Fd OpenToRead(const std::string& path, int* err) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+// Opens the lock file, never waiting and never through a link: something else planted at its
+// name (a pipe, a link) is refused rather than waited on or followed. To read it, an existing
+// file only; to change, made where missing. On failure, `err` says why (ENOENT: there is none).
+Fd OpenLockFile(const std::string& path, int flags, mode_t mode, bool make, int* err) {
+  bool created = false;
+  Fd fd(OpenOrdinaryFile(path, flags, mode, make ? &created : nullptr));
   *err = fd.get() < 0 ? errno : 0;
-  struct stat st;
-  if (*err == 0 && ::fstat(fd.get(), &st) != 0) *err = errno;
-  if (*err == 0 && !S_ISREG(st.st_mode)) *err = EINVAL;
-  return *err == 0 ? std::move(fd) : Fd();
-}
-
-// Opens the lock file to take it for a change, made where missing: as OpenToRead, never
-// waiting on a pipe and never through a link, so that nothing planted at its name is written,
-// created elsewhere or waited on.
-Fd OpenToChange(const std::string& path, int flags, mode_t mode, int* err) {
-  Fd fd(::open(path.c_str(), flags | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, mode));
-  *err = fd.get() < 0 ? errno : 0;
-  struct stat st;
-  if (*err == 0 && ::fstat(fd.get(), &st) != 0) *err = errno;
-  if (*err == 0 && !S_ISREG(st.st_mode)) *err = EINVAL;
-  return *err == 0 ? std::move(fd) : Fd();
+  return fd;
 }
 
 // Why a lock file could not be opened, in plain words where something else stands in its
@@ -54,7 +40,7 @@ class FileLock : public InstallLock {
     const std::string path = folder_ + "/lock";
     if (use_ == LockUse::kRead) {
       int err = 0;
-      fd_ = OpenToRead(path, &err);
+      fd_ = OpenLockFile(path, O_RDONLY, 0, false, &err);
       if (err == ENOENT) return true;  // no installer of this user's ever held it
       if (err != 0) return ReadLockError(err, "open the lock file", path);
     } else {
@@ -62,7 +48,7 @@ class FileLock : public InstallLock {
         return PosixError(err, "create the folder", folder_);
       }
       int err = 0;
-      fd_ = OpenToChange(path, O_RDWR, 0600, &err);
+      fd_ = OpenLockFile(path, O_RDWR, 0600, true, &err);
       if (err != 0) return ReadLockError(err, "open the lock file", path);
     }
     if (::flock(fd_.get(), FlockFor(use_)) == 0) return true;
@@ -95,7 +81,7 @@ class CoursesLock : public InstallLock {
     if (use_ == LockUse::kRead) {
       // Shared with other checks; a lock file left by an installer that ended stays as it is.
       int err = 0;
-      Fd fd = OpenToRead(path_, &err);
+      Fd fd = OpenLockFile(path_, O_RDONLY, 0, false, &err);
       if (err == ENOENT) return true;  // no installer holds it
       if (err != 0) return ReadLockError(err, "lock the folder of the courses", path_);
       if (::flock(fd.get(), FlockFor(use_)) != 0) {
@@ -108,7 +94,7 @@ class CoursesLock : public InstallLock {
     for (;;) {
       // Readable by all, so that every user who installs into these courses can lock it.
       int err = 0;
-      Fd fd = OpenToChange(path_, O_RDONLY, 0644, &err);
+      Fd fd = OpenLockFile(path_, O_RDONLY, 0644, true, &err);
       if (err != 0) return ReadLockError(err, "lock the folder of the courses", path_);
       if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) return false;

@@ -38,10 +38,10 @@ int Fd::Close() {
 }
 
 int OpenOrdinaryFile(const std::string& path, int flags, mode_t mode, bool* created) {
-  *created = false;
+  if (created != nullptr) *created = false;
   for (int attempt = 0; attempt < 8; ++attempt) {
     int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
+    if (fd < 0 && errno == ENOENT && created != nullptr) {
       fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
       if (fd < 0 && errno == EEXIST) continue;  // made meanwhile: opened as it is, next time
       *created = fd >= 0;

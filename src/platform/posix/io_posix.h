@@ -42,8 +42,9 @@ class Fd {
 // Opens the ordinary file at `path` with `flags`, or creates it with `mode` where there is none:
 // its last component is never followed as a link, a pipe there is never waited on, and a file
 // is created only new (never a file someone made meanwhile). `*created` says whether this call
-// made it, so that only a file the installer made is given an owner. The descriptor, or -1
-// with errno set (EINVAL: something other than an ordinary file is there; ELOOP: a link).
+// made it, so that only a file the installer made is given an owner; with no `created`, a
+// missing file is not made (ENOENT). The descriptor, or -1 with errno set (EINVAL: something
+// other than an ordinary file is there; ELOOP: a link).
 int OpenOrdinaryFile(const std::string& path, int flags, mode_t mode, bool* created);
 
 // Writes all of `data`, going on after interruptions; false with errno set on failure.
