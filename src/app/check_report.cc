@@ -88,6 +88,7 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
     report_ += msg::NothingToCheck();
     return kExitOk;
   }
+  if (Status sound = CheckPackageEntries(); !sound.ok()) return Refused(sound.error().Message());
   if (shell_folder.empty()) return CheckPackageAlone();
   ProgressRecorder recorder;
   bool no_shell = false;
@@ -105,7 +106,6 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
 }
 
 ExitStatus Form1::CheckPackageAlone() {
-  if (Status sound = CheckPackageEntries(); !sound.ok()) return Refused(sound.error().Message());
   // Each record's pages are worked out as they would be copied into an empty course, which
   // exists on the staged view alone.
   StagedFileSystem staged(env_.fs);

@@ -115,6 +115,7 @@ ExitStatus Form1::Run() {
     return kExitOk;
   }
 
+  if (Status sound = CheckPackageEntries(); !sound.ok()) return Fail(sound.error());
   ProgressRecorder recorder;
   bool no_shell = false;
   InstallPlan plan;
@@ -326,7 +327,6 @@ Status Form1::CheckPackageEntries() {
 }
 
 Result<InstallPlan> Form1::PlanRecords(ProgressRecorder& recorder, bool* no_shell) {
-  MI_RETURN_IF_ERROR(CheckPackageEntries());
   InstallPlan plan;
   plan.package_folder = env_.package_folder;
   // Every record is worked out first, against the courses as they will stand when its turn

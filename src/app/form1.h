@@ -102,7 +102,7 @@ class Form1 {
                      ProgressRecorder& recorder);
 
   // Refuses a link, a pipe or a device among the package's pages, question and image files,
-  // naming it, before anything is worked out.
+  // naming it; the installation and the check ask it once, before anything is worked out.
   Status CheckPackageEntries();
   // Reads and checks the whole module list; false when the package has none.
   Result<bool> OpenInfoFile();
