@@ -1049,7 +1049,13 @@ TEST_F(EndToEnd, AModuleListThatIsNoOrdinaryFileIsRefused) {
     std::function<void(const fs::path&)> make;
     const char* says;
   } const cases[] = {
-      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "not an ordinary file"},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "a symbolic link"},
+      {"a link to a module list elsewhere",
+       [](const fs::path& p) {
+         Spit(p.parent_path() / "elsewhere.txt", "Algebra\n1\n1\n1\n2\n");
+         fs::create_symlink(p.parent_path() / "elsewhere.txt", p);
+       },
+       "a symbolic link"},
       {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "not an ordinary file"},
       {"2 MB of empty lines", [](const fs::path& p) { Spit(p, std::string(2 << 20, '\n')); }, "larger than 1 MB"},
   };

@@ -2,9 +2,11 @@
 // when the one who puts them back is another user.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/form1.h"
+#include "app/transaction/journal.h"
 #include "app/transaction/transaction.h"
 #include "doubles/fault_injection.h"
 #include "doubles/memory_registry.h"
@@ -156,16 +158,22 @@ class RecoveryTest : public ::testing::Test {
 };
 
 TEST_F(RecoveryTest, ADamagedJournalIsSetAsideAndReportedOnce) {
+  Journal gone;
+  gone.id = "0123456789abcdef0123456789abcdef";
+  gone.renames.Add("C:\\Shell\\Algebra\\Gone\\00010001.rtf", "C:\\Shell\\Algebra\\Gone\\00020001.rtf");
   struct Case {
     const char* name;
     const char* path;
-    const char* text;
+    std::string text;
   } const cases[] = {
       {"the files' journal, a bad escape", "C:\\Shell\\.velquin-journal\\journal",
        "module-installer journal 1\nrename\tC:\\a%ZZ\tC:\\b\nend\n"},
       {"the files' journal, a bad checksum", "C:\\Shell\\.velquin-journal\\journal",
        "module-installer journal 2\nid\t1\nend 0000000000000000\n"},
       {"the user's journal", "C:\\State\\journal\\plan", "\x01\x02 not a journal\n"},
+      // Every start would otherwise stop at it, as if the course were on a drive that is away.
+      {"the files' journal, a folder of a course that is not there", "C:\\Shell\\.velquin-journal\\journal",
+       EncodeJournal(gone)},
   };
   for (const auto& c : cases) {
     world_ = std::make_unique<SharedShell>();
@@ -183,6 +191,63 @@ TEST_F(RecoveryTest, ADamagedJournalIsSetAsideAndReportedOnce) {
     EXPECT_EQ(after, before) << c.name;
     EXPECT_EQ(Run(), kExitOk) << c.name << ": " << Message();
     EXPECT_EQ(testing::PageLayout(world_->fs.Snapshot("C:\\Shell\\Algebra\\Content")).size(), 15u) << c.name;
+  }
+}
+
+// A files' journal beside the courses is written where everyone who shares them can write: one
+// that would change anything outside a course of that folder is not followed. The file outside
+// is left as it is, the journal set aside and the person told; the next start installs.
+TEST_F(RecoveryTest, AJournalThatNamesWhatLiesOutsideTheCoursesIsNotFollowed) {
+  constexpr char kThesis[] = "C:\\Users\\Teacher\\thesis.txt";
+  constexpr char kQuestion[] = "C:\\Shell\\Algebra\\Content\\Questions\\q.xml";
+  struct Case {
+    const char* name;
+    std::function<void(Journal&)> forge;
+    const char* says;
+  } const cases[] = {
+      {"a copy to delete outside", [&](Journal& j) { j.copies.push_back({"x", kThesis, "", ""}); }, kThesis},
+      {"a copy stepping out with ..",
+       [&](Journal& j) { j.copies.push_back({"x", "C:\\Shell\\Algebra\\..\\..\\Users\\Teacher\\thesis.txt", "", ""}); },
+       "..\\..\\Users"},
+      {"a copy into the shell folder itself",
+       [&](Journal& j) { j.copies.push_back({"x", "C:\\Shell\\notes.txt", "", ""}); }, "C:\\Shell\\notes.txt"},
+      {"a copy into a hidden entry", [&](Journal& j) { j.copies.push_back({"x", "C:\\Shell\\.velquin-x\\a", "", ""}); },
+       ".velquin-x"},
+      {"a backup kept outside its folder",
+       [&](Journal& j) { j.copies.push_back({"x", kQuestion, "", kThesis}); }, kThesis},
+      {"a rename from outside into a course",
+       [&](Journal& j) { j.renames.Add(kThesis, "C:\\Shell\\Algebra\\Content\\stolen.txt"); }, kThesis},
+      {"a rename out of a course to outside",
+       [&](Journal& j) { j.renames.Add("C:\\Shell\\Algebra\\Content\\00010001.rtf", kThesis); }, kThesis},
+      {"a folder made outside", [&](Journal& j) { j.folders.push_back("C:\\Users\\Teacher"); }, "C:\\Users\\Teacher"},
+      {"a course of another shell", [&](Journal& j) { j.copies.push_back({"x", "C:\\Other\\Algebra\\a.rtf", "", ""}); },
+       "C:\\Other\\Algebra"},
+      {"the older kind without a checksum", nullptr, "without a checksum"},
+  };
+  for (const auto& c : cases) {
+    world_ = std::make_unique<SharedShell>();
+    world_->fs.AddFile(kThesis, "the teacher's thesis");
+    Journal forged;
+    forged.id = "0123456789abcdef0123456789abcdef";
+    const std::string path = "C:\\Shell\\.velquin-journal\\journal";
+    if (c.forge) {
+      c.forge(forged);
+      world_->fs.AddFile(path, EncodeJournal(forged));
+    } else {
+      world_->fs.AddFile(path, "module-installer journal 1\nfolder\tC:\\Shell\\Algebra\\Rep\nend\n");
+    }
+    Snapshot before = world_->Shell();
+    EXPECT_EQ(Run(), kExitFailed) << c.name;
+    EXPECT_NE(Message().find("was not followed"), std::string::npos) << c.name << ": " << Message();
+    EXPECT_NE(Message().find(c.says), std::string::npos) << c.name << ": " << Message();
+    EXPECT_EQ(world_->fs.ReadFile(kThesis).value(), "the teacher's thesis") << c.name;
+    EXPECT_EQ(world_->fs.Stat(path).value(), EntryKind::kNone) << c.name;
+    EXPECT_EQ(world_->fs.Stat(path + ".damaged").value(), EntryKind::kFile) << c.name;
+    Snapshot after = world_->Shell();
+    std::erase_if(after, [](const auto& entry) { return entry.first.rfind(".velquin-", 0) == 0; });
+    std::erase_if(before, [](const auto& entry) { return entry.first.rfind(".velquin-", 0) == 0; });
+    EXPECT_EQ(after, before) << c.name;
+    EXPECT_EQ(Run(), kExitOk) << c.name << ": " << Message();
   }
 }
 

@@ -242,6 +242,17 @@ Error DamagedJournal(const std::string& journal_shown, const std::string& proble
                          "\"; the installer goes on without it from its next start.");
 }
 
+Error UntrustedJournal(const std::string& journal_shown, const std::string& problem, const std::string& courses_shown,
+                       const std::string& kept_shown) {
+  return MakeMessage(ErrorKind::kInvalidInput,
+                     "Nothing was installed: the journal of an interrupted installation, \"" + journal_shown +
+                         "\", was not followed, because " + problem + ". The installer puts back only what "
+                         "lies in the courses beside it; nothing it names was changed. Someone who can write \"" +
+                         courses_shown + "\" may have put it there: check the courses in that folder before you "
+                         "install into them again. The journal was kept as \"" + kept_shown +
+                         "\"; the installer goes on without it from its next start.");
+}
+
 // --- The check's report and the listing ---
 
 std::string DescribeRecord(const RecordReport& report) {

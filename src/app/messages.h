@@ -93,6 +93,10 @@ Error FolderAway(const std::string& folder_shown);
 Error PutBackFolderAway(const std::string& folder_shown);
 Error DamagedJournal(const std::string& journal_shown, const std::string& problem, const std::string& courses_shown,
                      const std::string& kept_shown);
+// A files' journal beside the courses that names what lies outside them (or is of the older
+// kind, which is followed only from the user's own folder): set aside, nothing it names changed.
+Error UntrustedJournal(const std::string& journal_shown, const std::string& problem, const std::string& courses_shown,
+                       const std::string& kept_shown);
 
 // --- The check's report and the listing ---
 std::string DescribeRecord(const RecordReport& report);

@@ -1,10 +1,10 @@
 #include "app/transaction/journal_store.h"
 
-#include "app/messages.h"
-
 #include <utility>
 #include <vector>
 
+#include "app/messages.h"
+#include "app/transaction/journal_bounds.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
 
@@ -15,7 +15,9 @@ constexpr char kUserJournalName[] = "plan";
 constexpr char kFilesJournalName[] = "journal";
 // The files' journal is written in parts of this size: one part up to about 1,800 pages moved.
 constexpr size_t kJournalPartSize = 512 << 10;
-constexpr uint64_t kMaxJournalSize = uint64_t{1} << 30;
+// Larger than any journal a run writes (about 300 bytes for each page moved or copied): one
+// that is larger was not written by the installer, and is not read whole at every start.
+constexpr uint64_t kMaxJournalSize = uint64_t{256} << 20;
 
 }  // namespace
 
@@ -37,9 +39,14 @@ std::string JournalStore::FilesJournalPath(const std::string& files_folder) {
 Result<std::optional<Journal>> JournalStore::Read(const std::string& path, const std::string& courses_folder) {
   MI_ASSIGN_OR_RETURN(const bool exists, FileExists(fs_, path));
   if (!exists) return std::optional<Journal>();
-  MI_ASSIGN_OR_RETURN(const std::string text, fs_.ReadFileAtMost(path, kMaxJournalSize));
-  DecodedJournal decoded = DecodeJournal(text);
-  if (decoded.state == DecodedJournal::State::kComplete) return std::optional<Journal>(std::move(decoded.journal));
+  auto text = fs_.ReadFileAtMost(path, kMaxJournalSize);
+  if (!text.ok()) {
+    // A link, a pipe or a file larger than any journal stands at the journal's name: no run of
+    // the installer wrote it.
+    if (!NotAJournal(text.error())) return text.error();
+    return SetAside(path, text.error().reason, courses_folder, false);
+  }
+  DecodedJournal decoded = DecodeJournal(text.value());
   if (decoded.state == DecodedJournal::State::kIncomplete) {
     // Never completely written, so nothing was changed after it was begun.
     MI_RETURN_IF_ERROR(fs_.DeleteFile(path));
@@ -47,25 +54,49 @@ Result<std::optional<Journal>> JournalStore::Read(const std::string& path, const
   }
   // Damaged: what it says cannot be trusted to put anything back. It is set aside, so that the
   // person is told once and later starts go on.
-  const std::string kept = path + ".damaged";
-  MI_ASSIGN_OR_RETURN(const bool old, FileExists(fs_, kept));
-  if (old) MI_RETURN_IF_ERROR(fs_.DeleteFile(kept));
-  MI_RETURN_IF_ERROR(fs_.Rename(path, kept));
-  return msg::DamagedJournal(fs_.DisplayPath(path), decoded.problem,
-                             courses_folder.empty() ? "" : fs_.DisplayPath(courses_folder), fs_.DisplayPath(kept));
+  if (decoded.state == DecodedJournal::State::kDamaged) return SetAside(path, decoded.problem, courses_folder, false);
+  if (!courses_folder.empty()) {
+    // Beside the courses, where others may write: followed only within its bounds.
+    if (auto outside = JournalOutOfBounds(decoded.journal, courses_folder, SplitLast(path).folder)) {
+      return SetAside(path, *outside, courses_folder, true);
+    }
+  }
+  return std::optional<Journal>(std::move(decoded.journal));
 }
 
-Result<std::optional<Journal>> JournalStore::Peek(const std::string& path) {
+bool JournalStore::NotAJournal(const Error& error) {
+  return error.kind == ErrorKind::kTooLarge || error.kind == ErrorKind::kInvalidInput;
+}
+
+Error JournalStore::SetAside(const std::string& path, const std::string& problem, const std::string& courses_folder,
+                             bool untrusted) {
+  const std::string kept = path + ".damaged";
+  auto old = fs_.Stat(kept);
+  if (!old.ok()) return old.error();
+  if (old.value() == EntryKind::kFile) {
+    if (Status deleted = fs_.DeleteFile(kept); !deleted.ok()) return deleted.error();
+  }
+  if (Status renamed = fs_.Rename(path, kept); !renamed.ok()) return renamed.error();
+  const std::string courses = courses_folder.empty() ? "" : fs_.DisplayPath(courses_folder);
+  return untrusted ? msg::UntrustedJournal(fs_.DisplayPath(path), problem, courses, fs_.DisplayPath(kept))
+                   : msg::DamagedJournal(fs_.DisplayPath(path), problem, courses, fs_.DisplayPath(kept));
+}
+
+Result<std::optional<Journal>> JournalStore::Peek(const std::string& path, const std::string& courses_folder) {
   MI_ASSIGN_OR_RETURN(const bool exists, FileExists(fs_, path));
   if (!exists) return std::optional<Journal>();
   auto text = fs_.ReadFileAtMost(path, kMaxJournalSize);
   if (!text.ok()) {
-    if (text.error().kind == ErrorKind::kTooLarge) return std::optional<Journal>(Journal{});
+    if (NotAJournal(text.error())) return std::optional<Journal>(Journal{});
     return text.error();
   }
   DecodedJournal decoded = DecodeJournal(text.value());
   switch (decoded.state) {
     case DecodedJournal::State::kComplete:
+      if (!courses_folder.empty() &&
+          JournalOutOfBounds(decoded.journal, courses_folder, SplitLast(path).folder)) {
+        return std::optional<Journal>(Journal{});
+      }
       return std::optional<Journal>(std::move(decoded.journal));
     case DecodedJournal::State::kIncomplete:
       return std::optional<Journal>();

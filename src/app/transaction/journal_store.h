@@ -33,12 +33,15 @@ class JournalStore {
 
   // The journal at `path`; none where there is none, or where it was cut short (which is
   // removed). A damaged one is set aside and the error says so, naming the courses in
-  // `courses_folder` (empty: the courses it changed).
+  // `courses_folder` (empty: the user's own journal, naming the courses it changed). A files'
+  // journal beside those courses that names anything outside them, that is of the older kind
+  // without a checksum, or that is no ordinary file, is set aside the same way and said.
   Result<std::optional<Journal>> Read(const std::string& path, const std::string& courses_folder);
 
   // The journal at `path` as it stands, changing nothing: none where there is none or it was
-  // never completely written; a damaged one as an empty journal.
-  Result<std::optional<Journal>> Peek(const std::string& path);
+  // never completely written; a damaged one, or one beside the courses in `courses_folder` that
+  // names what lies outside them, as an empty journal.
+  Result<std::optional<Journal>> Peek(const std::string& path, const std::string& courses_folder);
 
   // Writes the user's journal (the run's id, package and registry values), then the files'
   // journal in `journal.files_at` (everything but the registry values), each flushed to disk.
@@ -52,7 +55,15 @@ class JournalStore {
     return Remove(FilesJournalPath(files_folder), files_folder);
   }
 
+  // Renames the journal at `path` to its ".damaged" name, and returns the error that says why
+  // (`problem`) and that nothing it names was put back.
+  Error SetAside(const std::string& path, const std::string& problem, const std::string& courses_folder,
+                 bool untrusted);
+
  private:
+  // Whether a read's error says that no run wrote the file: a link, a pipe or a device, or a
+  // file larger than any journal.
+  static bool NotAJournal(const Error& error);
   FileSystem& fs_;
   const std::string user_folder_;
 };

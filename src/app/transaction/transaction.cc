@@ -31,7 +31,8 @@ Error StoppedError() { return msg::Stopped(); }
 Transaction::Transaction(FileSystem& fs, Registry& registry, std::string user_folder)
     : fs_(fs), registry_(registry), store_(fs, std::move(user_folder)) {}
 
-Status Transaction::CheckReachable(const Journal& journal) {
+Status Transaction::CheckReachable(const Journal& journal, const std::string& journal_path,
+                                   const std::string& courses_folder) {
   const std::set<std::string> created(journal.folders.begin(), journal.folders.end());
   std::set<std::string> folders;
   for (uint32_t k = 0; k < journal.renames.folders().size(); ++k) folders.insert(journal.renames.FolderPath(k));
@@ -39,7 +40,24 @@ Status Transaction::CheckReachable(const Journal& journal) {
   for (const auto& folder : folders) {
     if (created.count(folder)) continue;
     MI_ASSIGN_OR_RETURN(const bool there, FolderExists(fs_, folder));
-    if (!there) return Unreachable(folder);
+    if (there) continue;
+    // Within a course folder that is there, a folder that is not was taken away (or never was):
+    // no start to come would find it, and the journal is set aside rather than holding up every
+    // one of them. A course folder that is not there may be on a drive that is away.
+    if (!courses_folder.empty()) {
+      const std::vector<std::string> courses = PathComponents(courses_folder), parts = PathComponents(folder);
+      if (parts.size() > courses.size() + 1) {
+        std::string course = courses_folder;
+        course = JoinPath(course, parts[courses.size()]);
+        MI_ASSIGN_OR_RETURN(const bool course_there, FolderExists(fs_, course));
+        if (course_there) {
+          return store_.SetAside(journal_path,
+                                 "it names the folder \"" + fs_.DisplayPath(folder) + "\", which is not there",
+                                 courses_folder, false);
+        }
+      }
+    }
+    return Unreachable(folder);
   }
   return Status::Ok();
 }
@@ -61,7 +79,7 @@ Result<std::optional<PutBack>> Transaction::Pending(const std::string& courses_f
     found = true;
     NotePutBack(journal, files_folder, &pending);
   };
-  MI_ASSIGN_OR_RETURN(const auto own, store_.Peek(store_.UserJournalPath()));
+  MI_ASSIGN_OR_RETURN(const auto own, store_.Peek(store_.UserJournalPath(), ""));
   std::string own_files;
   if (own && (own->legacy || own->id.empty())) note(*own, "");
   if (own && !own->legacy && !own->id.empty()) {
@@ -70,7 +88,7 @@ Result<std::optional<PutBack>> Transaction::Pending(const std::string& courses_f
     const std::string courses = CoursesFolderOf(own->files_at);
     own_files = JournalStore::FilesJournalPath(own->files_at);
     MI_ASSIGN_OR_RETURN(const bool reachable, FolderExists(fs_, courses));
-    MI_ASSIGN_OR_RETURN(const auto files, reachable ? store_.Peek(own_files) : std::optional<Journal>());
+    MI_ASSIGN_OR_RETURN(const auto files, reachable ? store_.Peek(own_files, courses) : std::optional<Journal>());
     MI_ASSIGN_OR_RETURN(const bool undone, reachable ? FileExists(fs_, UndoneMark(courses, own->id)) : false);
     if (!reachable || (files && files->id == own->id) || undone) {
       note(*own, own->files_at);
@@ -81,7 +99,7 @@ Result<std::optional<PutBack>> Transaction::Pending(const std::string& courses_f
     const std::string folder = FilesJournalFolder(courses_folder);
     const std::string path = JournalStore::FilesJournalPath(folder);
     if (!EqualsNoCase(path, own_files)) {
-      MI_ASSIGN_OR_RETURN(const auto files, store_.Peek(path));
+      MI_ASSIGN_OR_RETURN(const auto files, store_.Peek(path, courses_folder));
       if (files) note(*files, folder);
     }
   }
@@ -94,7 +112,7 @@ Status Transaction::RecoverOwn(const std::function<void()>& announce, PutBack* p
   if (!own) return Status::Ok();
   if (own->legacy) {
     // One journal of everything, kept by an earlier version in the user's folder.
-    MI_RETURN_IF_ERROR(CheckReachable(*own));
+    MI_RETURN_IF_ERROR(CheckReachable(*own, store_.UserJournalPath(), ""));
     announce();
     MI_RETURN_IF_ERROR(Undo(*own, own->folders.size()));
     NotePutBack(*own, "", put_back);
@@ -106,7 +124,7 @@ Status Transaction::RecoverOwn(const std::function<void()>& announce, PutBack* p
   if (!reachable) return Unreachable(courses);
   MI_ASSIGN_OR_RETURN(auto files, store_.Read(JournalStore::FilesJournalPath(files_folder), courses));
   if (files && files->id == own->id) {
-    MI_RETURN_IF_ERROR(CheckReachable(*files));
+    MI_RETURN_IF_ERROR(CheckReachable(*files, JournalStore::FilesJournalPath(files_folder), courses));
     announce();
     // The registry first: once the files' journal is gone, this user's journal alone would say
     // that the run was complete.
@@ -132,7 +150,7 @@ Status Transaction::RecoverFolder(const std::string& courses_folder, const std::
   const std::string files_folder = FilesJournalFolder(courses_folder);
   MI_ASSIGN_OR_RETURN(auto files, store_.Read(JournalStore::FilesJournalPath(files_folder), courses_folder));
   if (!files) return store_.RemoveFilesJournal(files_folder);  // copies kept by a run that changed nothing, if any
-  MI_RETURN_IF_ERROR(CheckReachable(*files));
+  MI_RETURN_IF_ERROR(CheckReachable(*files, JournalStore::FilesJournalPath(files_folder), courses_folder));
   announce();
   MI_RETURN_IF_ERROR(UndoFiles(*files, files->folders.size()));
   NotePutBack(*files, files_folder, put_back);

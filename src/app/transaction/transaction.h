@@ -100,8 +100,10 @@ class Transaction {
   void NotePutBack(const Journal& journal, const std::string& files_folder, PutBack* put_back);
   Status UndoRegistry(const Journal& journal);
   Status UndoFiles(const Journal& journal, size_t folders_made);
-  // Fails, changing nothing, when a folder the journal's files are in cannot be reached.
-  Status CheckReachable(const Journal& journal);
+  // Fails, changing nothing, when a folder the journal's files are in cannot be reached. When
+  // the courses in `courses_folder` (the journal's, at `journal_path`) are there and a folder
+  // of theirs is not, the journal is set aside and said.
+  Status CheckReachable(const Journal& journal, const std::string& journal_path, const std::string& courses_folder);
   // Why nothing is installed while a stopped run's folder is away.
   Error Unreachable(const std::string& folder) const;
 

@@ -316,8 +316,12 @@ Result<std::vector<DirEntry>> PosixFileSystem::ListEntries(const std::string& fo
 }
 
 Result<std::string> PosixFileSystem::ReadFileAtMost(const std::string& path, uint64_t max_size) {
-  // Not blocking on open: a pipe named like the file must not hang the installer.
-  Fd in(OpenResolved(path, O_RDONLY | O_NONBLOCK));
+  // Not blocking on open: a pipe named like the file must not hang the installer. Nor read
+  // through a link: what it leads to is no file of the package or of the course.
+  Fd in(OpenResolved(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
+  if (in.get() < 0 && errno == ELOOP) {
+    return MakeError(ErrorKind::kInvalidInput, "read the file", ToSlashes(path), "it is a symbolic link");
+  }
   if (in.get() < 0) return SystemError(errno, "read the file", path);
   struct stat st;
   if (::fstat(in.get(), &st) != 0) return SystemError(errno, "read the file", path);
