@@ -773,6 +773,64 @@ TEST_F(EndToEnd, APackageEntryThatIsALinkOrAPipeIsRefused) {
   EXPECT_EQ(Run().status, 0);
 }
 
+// A course folder, a folder in it or a file in them that is a link (planted by someone who can
+// write the shared shell folder) is refused, named, before anything changes: nothing is written
+// or read where the link leads.
+TEST_F(EndToEnd, ALinkInTheCourseIsRefusedAndNeverFollowed) {
+  WorkedExample();
+  Spit(package_ / "Questions" / "q.xml", "the package's question");
+  const fs::path outside = root_ / "outside";
+  Spit(outside / "token.txt", "secret");
+  const fs::path course = shell_ / "Algebra";
+  // Moves what is at `at` outside and puts a link to it in its place; and back.
+  auto link_out = [&](const fs::path& at) {
+    fs::rename(at, outside / at.filename());
+    fs::create_symlink(outside / at.filename(), at);
+  };
+  auto link_back = [&](const fs::path& at) {
+    fs::remove(at);
+    fs::rename(outside / at.filename(), at);
+  };
+  auto link_token = [&](const fs::path& at) {
+    fs::rename(at, root_ / "kept");
+    fs::create_symlink(outside / "token.txt", at);
+  };
+  auto token_back = [&](const fs::path& at) {
+    fs::remove(at);
+    fs::rename(root_ / "kept", at);
+  };
+  fs::create_directories(course / "Content" / "Questions");
+  Spit(course / "Content" / "Questions" / "q.xml", "the course's question");
+  struct Case {
+    fs::path at;
+    std::function<void(const fs::path&)> plant, undo;
+  } const cases[] = {
+      {course, link_out, link_back},
+      {course / "Content", link_out, link_back},
+      {course / "Content" / "Questions", link_out, link_back},
+      {course / "Content" / "00050002.txt", link_token, token_back},
+      {course / "Content" / "Questions" / "q.xml", link_token, token_back},
+  };
+  for (const Case& c : cases) {
+    c.plant(c.at);
+    const auto before = World();
+    const auto outside_before = SnapshotTree(outside.string());
+    const RunResult check = RunWith({"--check"});
+    EXPECT_EQ(check.status, 1) << c.at;
+    EXPECT_NE(check.out.find("\"" + c.at.string() + "\": it is a link"), std::string::npos) << check.out;
+    const RunResult run = Run();
+    EXPECT_EQ(run.status, 1) << c.at;
+    EXPECT_NE(run.err.find("Nothing was installed"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\"" + c.at.string() + "\": it is a link"), std::string::npos) << run.err;
+    EXPECT_EQ(World(), before) << c.at;
+    EXPECT_EQ(SnapshotTree(outside.string()), outside_before) << c.at;
+    c.undo(c.at);
+  }
+  EXPECT_EQ(Slurp(outside / "token.txt"), "secret");
+  EXPECT_EQ(Run().status, 0);
+  EXPECT_EQ(Course("Algebra"), kWorkedExampleResult);
+}
+
 // A module's whole life in the worked example's course: installed, installed again (skipped),
 // changed in the package (refused, then replaced), removed (the course exactly as it was), and
 // removed again (refused); --list before and after.

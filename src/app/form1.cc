@@ -180,6 +180,40 @@ Status Form1::CheckNoTempLeft() {
   return msg::TempFolderLeft(fs_->DisplayPath(destination_folder_));
 }
 
+Status Form1::CheckNoLinksInCourse() {
+  FileSystem& fs = env_.fs;
+  // Each folder is looked for in its parent's listing, which says what it is without following it.
+  auto find = [&](const std::string& folder, const std::string& name) -> Result<std::optional<DirEntry>> {
+    MI_ASSIGN_OR_RETURN(const bool there, FolderExists(fs, folder));
+    if (!there) return std::optional<DirEntry>();
+    MI_ASSIGN_OR_RETURN(const auto entries, fs.ListEntries(folder));
+    for (const auto& entry : entries) {
+      if (EqualsNoCase(entry.name, name)) return std::optional<DirEntry>(entry);
+    }
+    return std::optional<DirEntry>();
+  };
+  const SplitPath course = SplitLast(destination_folder_);
+  MI_ASSIGN_OR_RETURN(const auto course_entry, find(course.folder, course.name));
+  if (!course_entry) return Status::Ok();
+  if (course_entry->special) return msg::LinkInCourse(fs.DisplayPath(destination_folder_), true);
+  const std::string content = ContentFolder(destination_folder_);
+  for (const std::string& folder : {content, RepositoryFolder(destination_folder_), TempFolder(destination_folder_),
+                                    QuestionsFolder(destination_folder_), ImagesFolder(destination_folder_)}) {
+    const SplitPath split = SplitLast(folder);
+    MI_ASSIGN_OR_RETURN(const auto entry, find(split.folder, split.name));
+    if (entry && entry->special) return msg::LinkInCourse(fs.DisplayPath(folder), true);
+  }
+  for (const std::string& folder : {content, QuestionsFolder(destination_folder_), ImagesFolder(destination_folder_)}) {
+    MI_ASSIGN_OR_RETURN(const bool there, FolderExists(fs, folder));
+    if (!there) continue;
+    MI_ASSIGN_OR_RETURN(const auto entries, fs.ListEntries(folder));
+    for (const auto& entry : entries) {
+      if (entry.special) return msg::LinkInCourse(fs.DisplayPath(JoinPath(folder, entry.name)), false);
+    }
+  }
+  return Status::Ok();
+}
+
 Status Form1::DeletePages(const std::vector<PageBody>& pages, UserInterface* shown) {
   const std::string content = ContentFolder(destination_folder_);
   staged_->AllowRemovingIn(content);
@@ -208,6 +242,7 @@ Result<RecordReport> Form1::RemoveModule() {
     return msg::NoSuchCourseFolder(env_.remove_course, report.course_folder);
   }
   MI_RETURN_IF_ERROR(CheckNoTempLeft());
+  MI_RETURN_IF_ERROR(CheckNoLinksInCourse());
   const std::string content = ContentFolder(destination_folder_);
   MI_ASSIGN_OR_RETURN(const std::vector<PageBody> pages, PagesOfModule(fs, content, module));
   if (pages.empty()) {
@@ -416,6 +451,7 @@ Result<RecordReport> Form1::InsertModule() {
   }
   destination_folder_ = AsResolved(std::move(destination_folder_));
   MI_RETURN_IF_ERROR(CheckNoTempLeft());
+  MI_RETURN_IF_ERROR(CheckNoLinksInCourse());
   MI_ASSIGN_OR_RETURN(const bool course_there, FolderExists(fs, destination_folder_));
   MI_RETURN_IF_ERROR(CreateDestFolders(fs, destination_folder_));
   const std::string package_content = ContentFolder(env_.package_folder);

@@ -133,6 +133,10 @@ class Form1 {
   // Refuses the course in destination_folder_ while it holds a Temp folder left by a run that
   // did not finish.
   Status CheckNoTempLeft();
+  // Refuses a course folder, or a folder in it that the run works in, that is a link (or a
+  // junction), and a link, pipe or device among the files in them: nothing of a course is
+  // changed or read through a link.
+  Status CheckNoLinksInCourse();
   // Deletes `pages` of the course in destination_folder_, bodies and text files, on the staged
   // view; each is shown on `shown`, where given.
   Status DeletePages(const std::vector<PageBody>& pages, UserInterface* shown);

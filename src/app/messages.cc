@@ -109,6 +109,13 @@ Error SpecialInPackage(const std::string& path_shown, bool check) {
                      "nothing through a link. Put the file itself in the package, then start the installer again.");
 }
 
+Error LinkInCourse(const std::string& path_shown, bool folder) {
+  return MakeError(ErrorKind::kInvalidInput, "work in", path_shown,
+                   std::string("it is a link (or a junction, a pipe or a device), not ") +
+                       (folder ? "a folder" : "a file") + ", and the installer changes and reads nothing of a course "
+                       "through a link. Put the " + (folder ? "folder" : "file") + " itself in its place");
+}
+
 Error PagesNotInARow(const std::string& operation, const std::string& folder_shown, const std::string& first,
                      const std::string& last, const char* so) {
   return MakeError(ErrorKind::kInvalidInput, operation, folder_shown,

@@ -409,7 +409,11 @@ bool PosixFileSystem::TakeCopyAhead(const std::string& source, const std::string
 
 Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string& destination) {
   if (ahead_ != nullptr && TakeCopyAhead(source, destination)) return Status::Ok();
-  Fd in(OpenResolved(source, O_RDONLY));
+  // Never read through a link: what it leads to is neither the package's nor the course's.
+  Fd in(OpenResolved(source, O_RDONLY | O_NOFOLLOW));
+  if (in.get() < 0 && errno == ELOOP) {
+    return MakeError(ErrorKind::kInvalidInput, "copy the file", ToSlashes(source), "it is a symbolic link");
+  }
   if (in.get() < 0) return SystemError(errno, "copy the file", source);
   struct stat st;
   if (::fstat(in.get(), &st) != 0) return SystemError(errno, "copy the file", source);
