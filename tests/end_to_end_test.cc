@@ -831,6 +831,34 @@ TEST_F(EndToEnd, ALinkInTheCourseIsRefusedAndNeverFollowed) {
   EXPECT_EQ(Course("Algebra"), kWorkedExampleResult);
 }
 
+// Names from a package or a course reach the terminal, the log and the history as text: a
+// package name with a control character is refused, named with the character shown as its
+// number; a course page's name with one is renamed as any other and shown the same way.
+TEST_F(EndToEnd, ControlCharactersInNamesAreShownAsText) {
+  WorkedExample();
+  const fs::path log = root_ / "run.log";
+  const fs::path forged = package_ / "Content" / "00020004\ninstalled, exit status 0.txt";
+  Spit(forged, "forged");
+  const RunResult refused = RunWith({"--log", log.string()});
+  EXPECT_EQ(refused.status, 1) << refused.err;
+  EXPECT_NE(refused.err.find("00020004\\x0Ainstalled, exit status 0.txt\", whose name holds a control character"),
+            std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find('\n'), refused.err.size() - 1) << refused.err;
+  EXPECT_EQ(Slurp(log).find("\ninstalled, exit status 0"), std::string::npos) << Slurp(log);
+  fs::remove(forged);
+
+  const fs::path content = shell_ / "Algebra" / "Content";
+  fs::rename(content / "00100003.rtf", content / "00100003\x1B[2K\t.rtf");
+  const RunResult run = RunWith({"--log", log.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(content / "00130003\x1B[2K\t.rtf"));
+  for (const std::string& text : {run.out, run.err, Slurp(log), History()}) {
+    EXPECT_EQ(text.find('\x1B'), std::string::npos) << text;
+    EXPECT_EQ(text.find("\t.rtf"), std::string::npos) << text;
+  }
+  EXPECT_NE(run.out.find("00100003\\x1B[2K\\x09.rtf To 00130003\\x1B[2K\\x09.rtf"), std::string::npos) << run.out;
+}
+
 // A module's whole life in the worked example's course: installed, installed again (skipped),
 // changed in the package (refused, then replaced), removed (the course exactly as it was), and
 // removed again (refused); --list before and after.

@@ -83,6 +83,12 @@ TEST(ParseModuleList, ErrorsNameTheLineAndWhatItHolds) {
       {"second record", "A\n1\n2\n3\n4\nB\n1\n2\nthree\n4\n", "line 9 (the number of pages"},
       {"no pages", "A\n1\n2\n0\n4\n", "line 4 (the number of pages of the module) holds 0, but a module has at least 1 page"},
       {"negative pages", "A\n1\n2\n-3\n4\n", "holds -3, but a module has at least 1 page"},
+      {"an escape in TotalMods", "A\n1\n2\n3\n4\x1B[2K\n",
+       "line 5 (the course's new module total) holds a control character: \"4\\x1B[2K\""},
+      {"a tab in TotalMods", "A\n1\n2\n3\n4\tforged\n", "line 5 (the course's new module total) holds a control character: \"4\\x09forged\""},
+      {"a NUL in TotalMods", std::string("A\n1\n2\n3\n4\0\n", 11), "\"4\\x00\""},
+      {"an escape in a course's name", "A\x1B]0;x\x07\n1\n2\n3\n4\n",
+       "line 1 (the course's name) holds a control character: \"A\\x1B]0;x\\x07\""},
   };
   for (const auto& c : cases) {
     auto records = ParseModuleList(c.list, "/pkg/info.txt");

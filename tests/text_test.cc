@@ -24,6 +24,26 @@ TEST(Windows1252ToUtf8, ConvertsALineSavedOnWindows) {
   EXPECT_EQ(Windows1252ToUtf8("\x81"), "\xC2\x81");          // unassigned: kept as its C1 control
 }
 
+TEST(ShownText, ControlCharactersAreShownAsTheirNumbers) {
+  struct Case {
+    std::string text;
+    bool keep_line_breaks;
+    const char* shown;
+  } const cases[] = {
+      {"plain \xC3\xA9t\xC3\xA9", false, "plain \xC3\xA9t\xC3\xA9"},  // UTF-8 is text, not control
+      {"a\x1B[2Kb", false, "a\\x1B[2Kb"},
+      {"col\tumn", false, "col\\x09umn"},
+      {"two\nlines\r", false, "two\\x0Alines\\x0D"},
+      {"two\nlines", true, "two\nlines"},
+      {std::string("nul\0", 4), true, "nul\\x00"},
+      {"del\x7F", false, "del\\x7F"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShownText(c.text, c.keep_line_breaks), c.shown) << c.shown;
+    EXPECT_EQ(HasControl(c.text), ShownText(c.text, false) != c.text) << c.shown;
+  }
+}
+
 TEST(IsValidUtf8, RejectsMalformedSequences) {
   EXPECT_TRUE(IsValidUtf8("plain"));
   EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));

@@ -21,6 +21,7 @@
 #include "pages/supporting_files.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
+#include "platform/text.h"
 #include "platform/process.h"
 
 namespace mi {
@@ -356,6 +357,9 @@ Status Form1::CheckPackageEntries() {
     MI_ASSIGN_OR_RETURN(const auto entries, env_.fs.ListEntries(folder));
     for (const auto& entry : entries) {
       if (entry.special) return msg::SpecialInPackage(env_.fs.DisplayPath(JoinPath(folder, entry.name)), env_.check);
+      if (HasControl(entry.name)) {
+        return msg::ControlInPackageName(env_.fs.DisplayPath(JoinPath(folder, entry.name)), env_.check);
+      }
     }
   }
   return Status::Ok();

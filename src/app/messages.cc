@@ -6,6 +6,7 @@
 #include "app/transaction/transaction.h"
 #include "pages/module_pages.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 
 namespace mi::msg {
 
@@ -107,6 +108,14 @@ Error SpecialInPackage(const std::string& path_shown, bool check) {
                          "the package holds \"" + path_shown + "\", which is a link (or a pipe "
                      "or a device), not a file. A package holds only files and folders: the installer copies "
                      "nothing through a link. Put the file itself in the package, then start the installer again.");
+}
+
+Error ControlInPackageName(const std::string& path_shown, bool check) {
+  return MakeMessage(ErrorKind::kInvalidInput,
+                     std::string(check ? "The package would be refused: " : "Nothing was installed: ") +
+                         "the package holds \"" + ShownText(path_shown, false) + "\", whose name holds a control "
+                     "character (shown as \\x and its number), which no name in a course may hold. Rename it, "
+                     "then start the installer again.");
 }
 
 Error LinkInCourse(const std::string& path_shown, bool folder) {
@@ -344,34 +353,40 @@ std::string NoCourses(const std::string& folder_shown) { return "There are no co
 
 // --- The history ---
 
+namespace {
+// A column of the history: a tab or a line break in what a package or a course names would start
+// a column or a line of its own.
+std::string Col(const std::string& text) { return ShownText(text, false); }
+}  // namespace
+
 std::string HistoryInstalled(const std::string& package_shown, const RecordReport& report) {
-  return package_shown + "\t" + report.course + "\tmodule " + std::to_string(report.module_number) + "\tpages " +
-         PageSpan(report.last_page + 1, report.new_pages) + "\tTotalMods " + report.total_after +
+  return Col(package_shown) + "\t" + Col(report.course) + "\tmodule " + std::to_string(report.module_number) + "\tpages " +
+         PageSpan(report.last_page + 1, report.new_pages) + "\tTotalMods " + Col(report.total_after) +
          (report.replaced_pages > 0 ? "\treplaced its " + PagesWord(report.last_page + 1, report.replaced_pages)
                                     : std::string());
 }
 
 std::string HistoryRemoved(const std::string& package_shown, const RecordReport& report) {
-  return package_shown + "\t" + report.course + "\tremoved module " + std::to_string(report.module_number) +
-         "\tpages " + PageSpan(report.last_page + 1, report.replaced_pages) + "\tTotalMods " + report.total_after;
+  return Col(package_shown) + "\t" + Col(report.course) + "\tremoved module " + std::to_string(report.module_number) +
+         "\tpages " + PageSpan(report.last_page + 1, report.replaced_pages) + "\tTotalMods " + Col(report.total_after);
 }
 
 std::string HistoryStopped(const std::string& package_shown) {
-  return package_shown + "\tstopped: every change was put back";
+  return Col(package_shown) + "\tstopped: every change was put back";
 }
 
 std::string HistoryStoppedNotPutBack(const std::string& package_shown) {
-  return package_shown + "\tstopped: the changes made so far could not all be put back yet";
+  return Col(package_shown) + "\tstopped: the changes made so far could not all be put back yet";
 }
 
 std::string HistoryFailed(const std::string& package_shown, const Error& why) {
-  return package_shown + "\tnothing installed: every change was put back (" + why.Message() + ")";
+  return Col(package_shown) + "\tnothing installed: every change was put back (" + Col(why.Message()) + ")";
 }
 
 std::string HistoryPutBack(const std::string& package_shown, const std::string& run_package_shown,
                            const std::string& courses) {
-  return package_shown + "\tput back an interrupted installation" +
-         (run_package_shown.empty() ? "" : " of " + run_package_shown) + (courses.empty() ? "" : " into " + courses);
+  return Col(package_shown) + "\tput back an interrupted installation" +
+         (run_package_shown.empty() ? "" : " of " + Col(run_package_shown)) + (courses.empty() ? "" : " into " + Col(courses));
 }
 
 std::string HistoryNotWritten(const Error& why) {

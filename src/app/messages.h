@@ -64,6 +64,8 @@ Error HoldsModuleAlready(const std::string& course, const std::string& folder_sh
 Error TempFolderLeft(const std::string& folder_shown);
 // A link, a pipe or a device in the package, which is never read through nor copied.
 Error SpecialInPackage(const std::string& path_shown, bool check);
+// A file or folder of the package whose name holds a control character.
+Error ControlInPackageName(const std::string& path_shown, bool check);
 // A course folder, or a folder or file in it, that is a link (a junction, a pipe, a device).
 Error LinkInCourse(const std::string& path_shown, bool folder);
 Error PagesNotInARow(const std::string& operation, const std::string& folder_shown, const std::string& first,

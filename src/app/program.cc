@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/stop.h"
 #include "platform/ui/logging_ui.h"
+#include "platform/text.h"
 
 namespace mi {
 
@@ -78,15 +79,19 @@ int RunProgram(const std::vector<std::string>& args, Host& host) {
     env.stop = &ProcessStop();
     env.copy_ahead = host.copy_ahead();
     env.append_history = HistoryIn(host.fs(), state_folder, host.HistoryLineEnd());
+    // What a package or a course names reaches the terminal and the log as text, never as
+    // control characters.
     env.warn = [&](const std::string& text) {
-      host.Warn(text);
-      if (log.is_open()) log << text << '\n';
+      const std::string shown_text = ShownText(text, true);
+      host.Warn(shown_text);
+      if (log.is_open()) log << shown_text << '\n';
     };
     Form1 form(env);
     status = host.RunShown([&] { return static_cast<int>(form.Run()); });
     if (reports) {
-      if (log.is_open()) log << form.report();
-      host.Say(form.report(), false, options.quiet);
+      const std::string report = ShownText(form.report(), true);
+      if (log.is_open()) log << report;
+      host.Say(report, false, options.quiet);
     }
   }
   if (log.is_open()) {

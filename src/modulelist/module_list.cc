@@ -63,6 +63,16 @@ Result<std::vector<ModuleRecord>> ParseModuleList(std::string_view bytes, const 
                        "the record that starts on line " + std::to_string(first) + " is cut short: it has " +
                            std::to_string(lines.size() - i) + " of its 5 lines");
     }
+    // The course's name and TotalMods are text that is shown, logged and stored: a control
+    // character in them (an escape, a tab, a NUL) would act rather than be read.
+    for (const auto& [k, meaning] : {std::pair{size_t{0}, "the course's name"}, {size_t{4}, "the course's new module total"}}) {
+      if (HasControl(lines[i + k])) {
+        return MakeError(ErrorKind::kInvalidInput, kWhat, shown_path,
+                         "line " + std::to_string(first + static_cast<int>(k)) + " (" + meaning +
+                             ") holds a control character: \"" + ShownText(lines[i + k], false) +
+                             "\"; a name or a total is plain text");
+      }
+    }
     ModuleRecord record;
     record.FirstLine = first;
     record.CourseName = lines[i];

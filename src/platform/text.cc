@@ -139,4 +139,33 @@ std::string DecodeMarkedText(std::string_view bytes, bool* unicode) {
   return std::string(bytes);
 }
 
+namespace {
+bool IsControl(char c) { return (static_cast<unsigned char>(c) < 0x20) || c == '\x7F'; }
+}  // namespace
+
+bool HasControl(std::string_view text) {
+  for (char c : text) {
+    if (IsControl(c)) return true;
+  }
+  return false;
+}
+
+std::string ShownText(std::string_view text, bool keep_line_breaks) {
+  if (!HasControl(text)) return std::string(text);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (!IsControl(c) || (keep_line_breaks && c == '\n')) {
+      out += c;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  return out;
+}
+
 }  // namespace mi

@@ -30,4 +30,11 @@ std::string Utf8ToUtf16Le(std::string_view utf8);
 // as UTF-8 without the mark; `unicode` says whether it was one of them. Other bytes as they are.
 std::string DecodeMarkedText(std::string_view bytes, bool* unicode);
 
+// Text as it may be shown on a terminal or written to a log: each control character (other than
+// a line break where `keep_line_breaks`) as \xNN, so that a name cannot move the cursor, erase
+// what was shown, or start a line of its own.
+std::string ShownText(std::string_view text, bool keep_line_breaks);
+// Whether `text` holds a control character (C0, or DEL).
+bool HasControl(std::string_view text);
+
 }  // namespace mi

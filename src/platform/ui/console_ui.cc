@@ -1,12 +1,24 @@
 #include "platform/ui/console_ui.h"
 
+#include "platform/text.h"
+
 namespace mi {
 
 void ConsoleUi::Repaint() {
   // Each line goes to the stream whole, in one write: a renumbering shows tens of thousands.
   line_.clear();
-  if (!painted_ || heading_ != shown_heading_) (line_ += heading_) += '\n';
-  if (detail_ != shown_detail_ && !detail_.empty()) ((line_ += "  ") += detail_) += '\n';
+  // A name in a line is shown as text: a control character in it neither moves the cursor nor
+  // starts a line of its own.
+  auto add = [&](const std::string& text) { line_ += HasControl(text) ? ShownText(text, false) : text; };
+  if (!painted_ || heading_ != shown_heading_) {
+    add(heading_);
+    line_ += '\n';
+  }
+  if (detail_ != shown_detail_ && !detail_.empty()) {
+    line_ += "  ";
+    add(detail_);
+    line_ += '\n';
+  }
   if (!line_.empty()) out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
   shown_heading_ = heading_;
   shown_detail_ = detail_;
@@ -24,7 +36,7 @@ void ConsoleUi::ShowMessage(const std::string& text) {
   for (char& c : line) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  err_ << line << '\n';
+  err_ << ShownText(line, false) << '\n';
   err_.flush();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/quiet_ui.h"
 
+#include "platform/text.h"
+
 namespace mi {
 
 void QuietUi::ShowMessage(const std::string& text) {
@@ -8,7 +10,7 @@ void QuietUi::ShowMessage(const std::string& text) {
   for (char& c : line) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  *messages_ << line << '\n';
+  *messages_ << ShownText(line, false) << '\n';
   messages_->flush();
 }
 
