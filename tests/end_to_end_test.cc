@@ -859,6 +859,72 @@ TEST_F(EndToEnd, ControlCharactersInNamesAreShownAsText) {
   EXPECT_NE(run.out.find("00100003\\x1B[2K\\x09.rtf To 00130003\\x1B[2K\\x09.rtf"), std::string::npos) << run.out;
 }
 
+// A shell folder shared by a group (group-writable, set-group-ID, as on a classroom PC): under
+// the usual umask 022, what the installer makes in it takes the folder's group permissions, so
+// that the others can go on with the course and finish a stopped run. Run as root, what it makes
+// belongs to the folder's owner and group, as if the owner had made it.
+TEST_F(EndToEnd, FoldersAndFilesMadeInASharedShellFolderAreTheGroups) {
+  WorkedExample();
+  List("Algebra\r\n1\r\n2\r\n3\r\n4\r\nGeometry\r\n1\r\n0\r\n3\r\n1\r\n");
+  Spit(package_ / "Questions" / "q.xml", "question");
+  const bool root = ::geteuid() == 0;
+  constexpr uid_t kTeacher = 4321;
+  constexpr gid_t kClass = 4322;
+  if (root) {
+    for (const auto& entry : fs::recursive_directory_iterator(shell_)) {
+      ASSERT_EQ(::lchown(entry.path().c_str(), kTeacher, kClass), 0);
+    }
+    ASSERT_EQ(::chown(shell_.c_str(), kTeacher, kClass), 0);
+  }
+  for (const fs::path& folder : {shell_, shell_ / "Algebra", shell_ / "Algebra" / "Content"}) {
+    ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+  }
+  const mode_t umask_before = ::umask(022);
+  const RunResult run = Run();
+  ::umask(umask_before);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Course("Geometry").size(), 3u);
+  for (const fs::path& folder : {shell_ / "Geometry", shell_ / "Geometry" / "Content",
+                                 shell_ / "Algebra" / "Content" / "Questions"}) {
+    struct stat st;
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 0070, 0070u) << folder << " is " << std::oct << (st.st_mode & 07777);
+    EXPECT_EQ(st.st_mode & 0002, 0u) << folder;
+    EXPECT_NE(st.st_mode & S_ISGID, 0u) << folder;
+    if (root) EXPECT_EQ(st.st_uid, kTeacher) << folder;
+    if (root) EXPECT_EQ(st.st_gid, kClass) << folder;
+  }
+  if (!root) {
+    std::cout << "not root here: who owns what root makes in a course is not tried\n";
+    return;
+  }
+  for (const fs::path& file : {shell_ / "Algebra" / "Content" / "00100004.rtf", shell_ / "Geometry" / "Content" / "00010004.txt",
+                               shell_ / "Algebra" / "Content" / "Questions" / "q.xml"}) {
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_uid, kTeacher) << file;
+    EXPECT_EQ(st.st_gid, kClass) << file;
+  }
+}
+
+// Root started with another user's HOME (as `sudo -E` leaves it) would write that user's
+// registry file and history as root: it is refused, saying whose they are.
+TEST_F(EndToEnd, RootWithAnotherUsersHomeIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not root here: root with a user's HOME is not tried";
+  WorkedExample();
+  const auto before = World();
+  for (const auto& entry : fs::recursive_directory_iterator(root_ / "config")) {
+    ASSERT_EQ(::lchown(entry.path().c_str(), 4321, 4321), 0);
+  }
+  ASSERT_EQ(::chown((root_ / "config").c_str(), 4321, 4321), 0);
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("the installer runs as root, but \"" + RegistryFile().string() + "\" belongs to user 4321"),
+            std::string::npos) << run.err;
+  EXPECT_EQ(World(), before);
+  EXPECT_FALSE(fs::exists(root_ / "state"));
+}
+
 // A module's whole life in the worked example's course: installed, installed again (skipped),
 // changed in the package (refused, then replaced), removed (the course exactly as it was), and
 // removed again (refused); --list before and after.

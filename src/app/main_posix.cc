@@ -1,6 +1,7 @@
 // module-installer on Linux: installs the module package in the folder of this executable, with
 // its progress in a window where there is a desktop, else on the console.
 #include <fcntl.h>
+#include <pwd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -31,6 +32,11 @@ bool IsSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+std::string UserName(uid_t uid) {
+  const passwd* user = ::getpwuid(uid);
+  return user != nullptr ? user->pw_name : "user " + std::to_string(uid);
+}
+
 class PosixHost : public mi::Host {
  public:
   mi::FileSystem& fs() override { return fs_; }
@@ -38,9 +44,14 @@ class PosixHost : public mi::Host {
   std::string PackageFolder() override { return mi::ExecutableFolder(); }
   // The user's registry file and state folder are found through HOME, unless the XDG variables
   // name them: without either, the installer cannot tell whose they are.
+  // Run as root, they must be root's own: another user's (as `sudo -E` leaves HOME) would be
+  // written by root.
   std::string CannotStart() override {
-    if (IsSet("HOME") || (IsSet("XDG_CONFIG_HOME") && IsSet("XDG_STATE_HOME"))) return {};
-    return mi::msg::kNoHome;
+    if (!IsSet("HOME") && !(IsSet("XDG_CONFIG_HOME") && IsSet("XDG_STATE_HOME"))) return mi::msg::kNoHome;
+    for (const std::string& folder : {mi::FileRegistry::DefaultPath(), mi::StateFolder()}) {
+      if (const auto owner = mi::OtherUsersFolder(folder)) return mi::msg::RootInOthersFolder(folder, UserName(*owner));
+    }
+    return {};
   }
   mi::Registry& registry() override {
     if (!registry_) registry_ = std::make_unique<mi::FileRegistry>(mi::FileRegistry::DefaultPath());

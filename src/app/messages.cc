@@ -22,6 +22,12 @@ std::string TotalModsShown(const std::optional<std::string>& total) {
 
 // --- Before the run ---
 
+std::string RootInOthersFolder(const std::string& path, const std::string& user) {
+  return "Nothing was installed: the installer runs as root, but \"" + path + "\" belongs to " + user +
+         " (HOME or XDG_CONFIG_HOME and XDG_STATE_HOME name that user's folders, as sudo -E leaves them). "
+         "Start the installer as " + user + ", or as root with root's own HOME (sudo -H).";
+}
+
 std::string LogNotOpened(const std::string& path, const std::string& why) {
   return "Nothing was installed: the log file \"" + path + "\" could not be opened for adding to it" +
          (why.empty() ? "" : " (" + why + ")") +

@@ -41,6 +41,9 @@ inline constexpr char kNoHome[] =
     "registry file or its own folder for its journal and lock. Start it from the user's own session, or set "
     "HOME, and try again.";
 
+// Run as root with another user's registry file or own folder.
+std::string RootInOthersFolder(const std::string& path, const std::string& user);
+
 // --- The run ---
 std::string NoModuleList(const std::string& package_shown);
 std::string NoModulesListed(const std::string& list_shown);

@@ -336,8 +336,11 @@ Result<std::string> PosixFileSystem::ReadFileAtMost(const std::string& path, uin
 Status PosixFileSystem::WriteFile(const std::string& path, const std::string& data) {
   bool exists = false;
   const std::string target = Resolve(path, &exists);
-  Status status = ReplaceFile(target, exists, "write the file", ToSlashes(path), 0644, &unnamed_files_,
-                              [&](int fd) { return WriteAll(fd, data.data(), data.size()) ? 0 : errno; });
+  Status status = ReplaceFile(target, exists, "write the file", ToSlashes(path), 0644, &unnamed_files_, [&](int fd) {
+    if (!WriteAll(fd, data.data(), data.size())) return errno;
+    GiveToFolderOwner(fd, FolderPart(target));
+    return 0;
+  });
   if (status.ok()) Noted(target, true);
   return status;
 }
@@ -394,6 +397,7 @@ bool PosixFileSystem::TakeCopyAhead(const std::string& source, const std::string
   const std::string_view dir = FolderPart(target);
   Fd written = ahead_->Take(destination, ToSlashes(source), dir);
   if (written.get() < 0) return false;
+  GiveToFolderOwner(written.get(), dir);
   Names* names = looked_up ? NamesAtHand(dir) : nullptr;
   const int folder_fd = names != nullptr ? OpenFolder(*names, dir) : AT_FDCWD;
   const char* name = folder_fd == AT_FDCWD ? target.c_str() : NamePart(target).data();
@@ -428,7 +432,11 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
   const bool ordinary = S_ISREG(st.st_mode);
   Status status = ReplaceFile(target, exists, "copy to", ToSlashes(destination), ModeOfCopy(st.st_mode),
                               ordinary ? &unnamed_files_ : nullptr,
-                              [&](int fd) { return CopyContent(in.get(), st, fd); });
+                              [&](int fd) {
+                                const int err = CopyContent(in.get(), st, fd);
+                                if (err == 0) GiveToFolderOwner(fd, FolderPart(target));
+                                return err;
+                              });
   if (status.ok()) Noted(target, true);
   return status;
 }
@@ -438,7 +446,32 @@ Status PosixFileSystem::CreateFolder(const std::string& path) {
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   if (::mkdir(native.c_str(), 0777) != 0) return SystemError(errno, "create the folder", path);
   Noted(native, true);
+  // A folder made in a shared one takes its group permissions, whatever this user's umask: the
+  // others who share it can then go on with a course, or finish and remove a stopped run's
+  // journal. Changed through the folder just made, never through a link put in its place.
+  Fd made(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st, parent;
+  const std::string folder(FolderPart(native));
+  if (made.get() >= 0 && ::fstat(made.get(), &st) == 0 && st.st_uid == ::geteuid() &&
+      ::stat(folder.c_str(), &parent) == 0) {
+    const mode_t mode = (st.st_mode & 07707) | (parent.st_mode & 0070);
+    if (mode != (st.st_mode & 07777)) (void)::fchmod(made.get(), mode);
+    GiveToFolderOwner(made.get(), folder);
+  }
   return Status::Ok();
+}
+
+void PosixFileSystem::GiveToFolderOwner(int fd, std::string_view dir) {
+  // Run as root, what is made in a course takes the owner and group of the folder it goes into,
+  // as the folder's owner would have made it: the course stays theirs to change.
+  if (!as_root_) return;
+  if (dir != owner_dir_) {
+    struct stat st;
+    if (::stat(std::string(dir).c_str(), &st) != 0) return;
+    owner_dir_.assign(dir);
+    owner_ = {st.st_uid, st.st_gid};
+  }
+  (void)::fchown(fd, owner_.first, owner_.second);
 }
 
 Status PosixFileSystem::DeleteFile(const std::string& path) {

@@ -5,12 +5,14 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/copy_ahead.h"
 #include "platform/file_system.h"
@@ -96,6 +98,10 @@ class PosixFileSystem : public FileSystem, public CopyAhead {
   // holds what `source` holds, and `destination` is free. False where the copy is to be made.
   bool TakeCopyAhead(const std::string& source, const std::string& destination);
 
+  // Run as root, gives the file or folder open at `fd` the owner and group of `dir`, the folder
+  // it is made in.
+  void GiveToFolderOwner(int fd, std::string_view dir);
+
   std::unordered_map<std::string, Names> names_;
   std::string last_dir_;
   Names* last_names_ = nullptr;
@@ -103,6 +109,9 @@ class PosixFileSystem : public FileSystem, public CopyAhead {
   bool unnamed_files_ = true;
   std::unique_ptr<CopiesAhead> ahead_;
   size_t copies_taken_ahead_ = 0;
+  const bool as_root_ = ::geteuid() == 0;
+  std::string owner_dir_;                 // the folder whose owner GiveToFolderOwner gave last
+  std::pair<uid_t, gid_t> owner_{0, 0};   // and its owner and group
 };
 
 }  // namespace mi

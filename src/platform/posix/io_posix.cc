@@ -207,4 +207,17 @@ std::string XdgFolder(const char* variable, const char* fallback) {
   return std::string(home ? home : "") + "/" + fallback;
 }
 
+std::optional<uid_t> OtherUsersFolder(const std::string& folder) {
+  if (::geteuid() != 0) return std::nullopt;
+  std::string at = folder;
+  struct stat st;
+  while (::lstat(at.c_str(), &st) != 0) {
+    const size_t cut = at.find_last_of('/');
+    if (cut == std::string::npos || cut == 0) return std::nullopt;
+    at.resize(cut);
+  }
+  if (st.st_uid == 0) return std::nullopt;
+  return st.st_uid;
+}
+
 }  // namespace mi

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/status.h"
@@ -111,6 +112,11 @@ void KeepOwner(int fd, const Replaced& replaced);
 // Creates `folder` and whatever is missing above it, readable by the user alone; 0 or the
 // errno value of the step that failed.
 int MakeUserFolders(const std::string& folder);
+
+// The user who owns `folder`, or the nearest folder above it that exists, where that is a user
+// other than root and this process runs as root; none otherwise. Root started with another
+// user's HOME (as `sudo -E` leaves it) would write that user's files.
+std::optional<uid_t> OtherUsersFolder(const std::string& folder);
 
 // A folder of the XDG base directories: $`variable` where it is set and not empty, else
 // $HOME/`fallback` (for instance "XDG_STATE_HOME" and ".local/state").
