@@ -1,6 +1,7 @@
 // The built installer as a user runs it: copied into a package folder and started there with no
 // arguments, with its registry file in a temporary home.
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -44,6 +45,13 @@ std::string Slurp(const fs::path& path) {
 void Spit(const fs::path& path, const std::string& data) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << data;
+}
+
+// The words of an installation that found another in progress, with who holds the lock where
+// the system could tell.
+bool SaysBusy(const std::string& err) {
+  return err.rfind("Another installation of course modules is in progress", 0) == 0 &&
+         err.ends_with("Start this one again when it has finished.\n") && err.find('\n') == err.size() - 1;
 }
 
 struct RunResult {
@@ -456,8 +464,12 @@ TEST_F(EndToEnd, AnotherInstallationInProgress) {
   const auto before = World();
   const RunResult busy = Run();
   EXPECT_EQ(busy.status, 75);  // EX_TEMPFAIL: deployment tools try again later
-  EXPECT_EQ(busy.err,
-            "Another installation of course modules is in progress. Start this one again when it has finished.\n");
+  // Who holds it: this test's own process.
+  const passwd* me = ::getpwuid(::geteuid());
+  ASSERT_NE(me, nullptr);
+  EXPECT_EQ(busy.err.rfind("Another installation of course modules is in progress (user " + std::string(me->pw_name) +
+                               ", process " + std::to_string(::getpid()) + ", since 20", 0), 0u) << busy.err;
+  EXPECT_TRUE(SaysBusy(busy.err)) << busy.err;
   EXPECT_EQ(World(), before);
   ::close(lock);
   const RunResult run = Run();
@@ -479,8 +491,7 @@ TEST_F(EndToEnd, TwoInstallersStartedTogetherNeverInterleave) {
         if (run->err.find("holds module 21 already, as the package has it") == std::string::npos) ++installed;
       } else {
         EXPECT_EQ(run->status, 75);
-        EXPECT_EQ(run->err,
-                  "Another installation of course modules is in progress. Start this one again when it has finished.\n");
+        EXPECT_TRUE(SaysBusy(run->err)) << run->err;
       }
     }
     EXPECT_EQ(installed, 1) << "round " << round;
@@ -1084,8 +1095,7 @@ TEST_F(EndToEnd, TwoUsersOnOneShellFolderNeverInterleave) {
         ++skipped;
       } else {
         EXPECT_EQ(run->status, 75) << run->err;
-        EXPECT_EQ(run->err,
-                  "Another installation of course modules is in progress. Start this one again when it has finished.\n");
+        EXPECT_TRUE(SaysBusy(run->err)) << run->err;
       }
     }
     if (skipped == 1) ++both;

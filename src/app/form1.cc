@@ -80,7 +80,7 @@ ExitStatus Form1::Run() {
     auto locked = env_.lock.TryAcquire();
     if (!locked.ok()) return Fail(locked.error());
     if (!locked.value()) {
-      env_.ui.ShowMessage(msg::kBusy);
+      env_.ui.ShowMessage(msg::Busy(env_.lock.Holder()));
       return static_cast<ExitStatus>(env_.busy_status);
     }
   }

@@ -22,6 +22,12 @@ std::string TotalModsShown(const std::optional<std::string>& total) {
 
 // --- Before the run ---
 
+std::string Busy(const std::string& holder) {
+  if (holder.empty()) return kBusy;
+  return "Another installation of course modules is in progress (" + holder +
+         "). Start this one again when it has finished.";
+}
+
 std::string RootInOthersFolder(const std::string& path, const std::string& user) {
   return "Nothing was installed: the installer runs as root, but \"" + path + "\" belongs to " + user +
          " (HOME or XDG_CONFIG_HOME and XDG_STATE_HOME name that user's folders, as sudo -E leaves them). "

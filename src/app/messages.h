@@ -31,6 +31,8 @@ inline constexpr char kStopped[] = "Stopped: every change was put back.";
 inline constexpr char kStoppedBefore[] = "Stopped: nothing was installed.";
 inline constexpr char kBusy[] =
     "Another installation of course modules is in progress. Start this one again when it has finished.";
+// The same, saying who holds the lock (as InstallLock::Holder tells it), where that is known.
+std::string Busy(const std::string& holder);
 inline constexpr char kNothingToRecover[] = "There was no stopped installation to put back.";
 
 // --- Before the run ---

@@ -30,7 +30,7 @@ Status Form1::LockCourses(const std::string& courses_folder) {
   if (!env_.lock_courses || courses_folder.empty() || courses_locks_.count(courses_folder)) return Status::Ok();
   auto lock = env_.lock_courses(courses_folder);
   MI_ASSIGN_OR_RETURN(const bool locked, lock->TryAcquire());
-  if (!locked) return MakeMessage(ErrorKind::kBusy, msg::kBusy);
+  if (!locked) return MakeMessage(ErrorKind::kBusy, msg::Busy(lock->Holder()));
   courses_locks_.emplace(courses_folder, std::move(lock));
   return Status::Ok();
 }

@@ -14,6 +14,9 @@ class InstallLock {
   virtual ~InstallLock() = default;
   // Takes the lock without waiting: false when another installer holds it.
   virtual Result<bool> TryAcquire() = 0;
+  // After TryAcquire said false: who holds the lock and since when, in words ("user ana,
+  // process 4711, since 2026-12-16 14:02"), where the system can tell; else empty.
+  virtual std::string Holder() const { return {}; }
 };
 
 // What a lock is taken for. To change the folder, it is held alone, its file made where

@@ -3,7 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pwd.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "platform/install_lock.h"
 #include "platform/posix/io_posix.h"
@@ -33,6 +40,62 @@ Error ReadLockError(int err, const std::string& operation, const std::string& pa
                    "remove it, then try again");
 }
 
+// When process `pid` started: its start in clock ticks after the machine's boot (the 22nd field
+// of /proc/PID/stat), and the boot's time in /proc/stat.
+std::optional<time_t> StartTime(const std::string& pid) {
+  std::ifstream stat_file("/proc/" + pid + "/stat");
+  std::string stat_line;
+  if (!std::getline(stat_file, stat_line)) return std::nullopt;
+  const size_t name_end = stat_line.rfind(')');  // the program's name may hold blanks
+  if (name_end == std::string::npos) return std::nullopt;
+  std::istringstream after(stat_line.substr(name_end + 1));
+  std::string field;
+  for (int i = 3; i <= 22 && (after >> field); ++i) {
+  }
+  std::ifstream machine("/proc/stat");
+  std::string line;
+  long long boot = -1;
+  while (std::getline(machine, line)) {
+    if (line.rfind("btime ", 0) == 0) boot = std::atoll(line.c_str() + 6);
+  }
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  if (boot < 0 || ticks <= 0 || field.empty()) return std::nullopt;
+  return static_cast<time_t>(boot + std::atoll(field.c_str()) / ticks);
+}
+
+// Who holds the lock on the file open at `fd`: the system's table of locks names the process,
+// whose folder under /proc names its user and when it started. Empty where it does not tell (a
+// lock on another machine's share, no /proc).
+std::string HolderOf(int fd) {
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) return {};
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    // "1: FLOCK  ADVISORY  WRITE 4711 08:01:1234567 0 EOF"
+    std::istringstream fields(line);
+    std::string number, kind, advisory, access, pid, where;
+    if (!(fields >> number >> kind >> advisory >> access >> pid >> where) || kind != "FLOCK") continue;
+    const size_t last = where.rfind(':');
+    if (last == std::string::npos || where.substr(last + 1) != std::to_string(st.st_ino)) continue;
+    struct stat process;
+    if (::stat(("/proc/" + pid).c_str(), &process) != 0) continue;
+    const passwd* user = ::getpwuid(process.st_uid);
+    std::string holder = std::string("user ") + (user != nullptr ? user->pw_name : std::to_string(process.st_uid)) +
+                         ", process " + pid;
+    if (const auto started = StartTime(pid)) {
+      char since[32];
+      struct tm local;
+      if (::localtime_r(&*started, &local) != nullptr &&
+          std::strftime(since, sizeof since, "%Y-%m-%d %H:%M", &local) > 0) {
+        holder += std::string(", since ") + since;
+      }
+    }
+    return holder;
+  }
+  return {};
+}
+
 class FileLock : public InstallLock {
  public:
   FileLock(std::string folder, LockUse use) : folder_(std::move(folder)), use_(use) {}
@@ -55,6 +118,7 @@ class FileLock : public InstallLock {
     if (errno == EWOULDBLOCK) return false;
     return PosixError(errno, "lock the file", path);
   }
+  std::string Holder() const override { return HolderOf(fd_.get()); }
 
  private:
   std::string folder_;
@@ -85,7 +149,10 @@ class CoursesLock : public InstallLock {
       if (err == ENOENT) return true;  // no installer holds it
       if (err != 0) return ReadLockError(err, "lock the folder of the courses", path_);
       if (::flock(fd.get(), FlockFor(use_)) != 0) {
-        if (errno == EWOULDBLOCK) return false;
+        if (errno == EWOULDBLOCK) {
+          holder_ = HolderOf(fd.get());
+          return false;
+        }
         return PosixError(errno, "lock the folder of the courses", path_);
       }
       fd_ = std::move(fd);
@@ -97,7 +164,10 @@ class CoursesLock : public InstallLock {
       Fd fd = OpenLockFile(path_, O_RDONLY, 0644, true, &err);
       if (err != 0) return ReadLockError(err, "lock the folder of the courses", path_);
       if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) return false;
+        if (errno == EWOULDBLOCK) {
+          holder_ = HolderOf(fd.get());
+          return false;
+        }
         return PosixError(errno, "lock the folder of the courses", path_);
       }
       // The holder before may have removed the file after this one opened it: the lock counts
@@ -111,10 +181,13 @@ class CoursesLock : public InstallLock {
     }
   }
 
+  std::string Holder() const override { return holder_; }
+
  private:
   std::string path_;
   LockUse use_;
   Fd fd_;
+  std::string holder_;  // who held it when it was last found held
 };
 
 }  // namespace
