@@ -40,7 +40,11 @@ Status ReplaceFile(const std::string& target, const std::string& operation, Fill
     if (IsReadOnly(existing)) return MakeError(ErrorKind::kReadOnly, operation, target, "the file is read-only");
   }
   const std::string partial = PartialCopyPath(target);
+  // Whatever stands at the partial name (left by a stopped run, or put there: a link) goes, and
+  // the partial file is then made new, never opened over an existing name: nothing is written
+  // through a link.
   SetFileAttributesW(WidePath(partial).c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(WidePath(partial).c_str());
   if (!fill(partial)) {
     const DWORD code = GetLastError();
     SetFileAttributesW(WidePath(partial).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -88,6 +92,10 @@ Result<std::vector<DirEntry>> WindowsFileSystem::ListEntries(const std::string& 
 }
 
 Result<std::string> WindowsFileSystem::ReadFileAtMost(const std::string& path, uint64_t max_size) {
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return MakeError(ErrorKind::kInvalidInput, "read the file", path, "it is a symbolic link or a junction");
+  }
   Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return LastError("read the file", path);
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return NotAnOrdinaryFile(path);
@@ -107,7 +115,7 @@ Result<std::string> WindowsFileSystem::ReadFileAtMost(const std::string& path, u
 
 Status WindowsFileSystem::WriteFile(const std::string& path, const std::string& data) {
   return ReplaceFile(path, "write the file", [&](const std::string& partial) {
-    Handle file(CreateFileW(WidePath(partial).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, AttributesFor(path),
+    Handle file(CreateFileW(WidePath(partial).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, AttributesFor(path),
                             nullptr));
     if (!file.valid()) return false;
     DWORD written = 0;
@@ -132,6 +140,10 @@ Status WindowsFileSystem::CopyOneFile(const std::string& source, const std::stri
   const DWORD attributes = GetFileAttributesW(WidePath(source).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastError("copy the file", source);
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return MakeError(ErrorKind::kIsAFolder, "copy the file", source, "it is a folder");
+  // Never copied from through a link: what it leads to is neither the package's nor the course's.
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    return MakeError(ErrorKind::kInvalidInput, "copy the file", source, "it is a symbolic link or a junction");
+  }
   {
     // A source that another program holds locked is named as such, not the copy's destination.
     Handle readable(CreateFileW(WidePath(source).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -141,7 +153,7 @@ Status WindowsFileSystem::CopyOneFile(const std::string& source, const std::stri
   // The copy can be written, even when the package's file is read-only (from a CD): the
   // course's files stay the course's to renumber and, on failure, to take back.
   return ReplaceFile(destination, "copy to", [&](const std::string& partial) {
-    return CopyFileW(WidePath(source).c_str(), WidePath(partial).c_str(), FALSE) != 0 &&
+    return CopyFileW(WidePath(source).c_str(), WidePath(partial).c_str(), TRUE) != 0 &&
            SetFileAttributesW(WidePath(partial).c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) != 0;
   });
 }
