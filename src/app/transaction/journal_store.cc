@@ -70,13 +70,20 @@ bool JournalStore::NotAJournal(const Error& error) {
 
 Error JournalStore::SetAside(const std::string& path, const std::string& problem, const std::string& courses_folder,
                              bool untrusted) {
-  const std::string kept = path + ".damaged";
-  auto old = fs_.Stat(kept);
-  if (!old.ok()) return old.error();
-  if (old.value() == EntryKind::kFile) {
-    if (Status deleted = fs_.DeleteFile(kept); !deleted.ok()) return deleted.error();
+  std::string kept = path + ".damaged";
+  Status set_aside = [&]() -> Status {
+    MI_ASSIGN_OR_RETURN(const EntryKind old, fs_.Stat(kept));
+    if (old == EntryKind::kFile) MI_RETURN_IF_ERROR(fs_.DeleteFile(kept));
+    return fs_.Rename(path, kept);
+  }();
+  if (!set_aside.ok() && !courses_folder.empty()) {
+    // A journal folder made by someone else may not let this user rename what is in it: the
+    // folder itself goes aside, under a name of its own, so that later starts go on.
+    const std::string folder = SplitLast(path).folder;
+    kept = folder + "-damaged-" + NewRunId();
+    if (fs_.Rename(folder, kept).ok()) set_aside = Status::Ok();
   }
-  if (Status renamed = fs_.Rename(path, kept); !renamed.ok()) return renamed.error();
+  if (!set_aside.ok()) return set_aside.error();
   const std::string courses = courses_folder.empty() ? "" : fs_.DisplayPath(courses_folder);
   return untrusted ? msg::UntrustedJournal(fs_.DisplayPath(path), problem, courses, fs_.DisplayPath(kept))
                    : msg::DamagedJournal(fs_.DisplayPath(path), problem, courses, fs_.DisplayPath(kept));
