@@ -70,8 +70,8 @@ class SharedFolder : public EndToEnd {
   fs::path Private() const { return Home("teacher") / "private"; }
 
   // The installer started as `uid` (in the class's group, under umask 022) with that user's
-  // home; killed after 30 s, so that a run that hangs fails the test instead of holding it.
-  RunResult RunAsUser(uid_t uid, const std::string& user, std::vector<std::string> args = {}) {
+  // home.
+  pid_t StartAsUser(uid_t uid, const std::string& user, std::vector<std::string> args = {}) {
     const fs::path out = root_ / (user + ".out"), err = root_ / (user + ".err");
     std::vector<std::string> env_strings = {"HOME=" + (Home(user) / "home").string(),
                                             "XDG_CONFIG_HOME=" + (Home(user) / "config").string(),
@@ -96,6 +96,11 @@ class SharedFolder : public EndToEnd {
       ::execve(exe.c_str(), argv.data(), env.data());
       ::_exit(122);
     }
+    return pid;
+  }
+
+  // Its end; killed after 30 s, so that a run that hangs fails the test instead of holding it.
+  RunResult WaitFor(pid_t pid, const std::string& user) {
     RunResult result;
     int wstatus = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -106,12 +111,16 @@ class SharedFolder : public EndToEnd {
         ADD_FAILURE() << "the installer hung";
         break;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = Slurp(out);
-    result.err = Slurp(err);
+    result.out = Slurp(root_ / (user + ".out"));
+    result.err = Slurp(root_ / (user + ".err"));
     return result;
+  }
+
+  RunResult RunAsUser(uid_t uid, const std::string& user, std::vector<std::string> args = {}) {
+    return WaitFor(StartAsUser(uid, user, std::move(args)), user);
   }
 
   // The course's pages: as they were, or with the package's module installed.
@@ -232,6 +241,45 @@ TEST_F(SharedFolder, NothingAStudentPlantsReachesTheTeachersFiles) {
     fs::remove_all(shell_ / "Algebra" / "Repository");
     ExpectCourseWhole(c.name);
     if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// The teacher's run, under the usual umask 022, is killed in the middle of its changes; a
+// student who shares the folder starts the installer next: it puts the course back and removes
+// the teacher's journal, and later starts of either go on.
+TEST_F(SharedFolder, AnotherUserFinishesAStoppedRunUnderTheUsualUmask) {
+  SetShellPath(shell_.string() + "/", "student");
+  OwnAll(Home("student"), kStudent, kStudent, 0700);
+  bool stopped = false;
+  for (int attempt = 0; attempt < 40 && !stopped; ++attempt) {
+    LargeCourse(40, 50, 100);
+    fs::remove_all(shell_ / ".velquin-journal");
+    OwnAll(shell_, kTeacher, kClass, 02775);
+    const pid_t pid = StartAsUser(kTeacher, "teacher");
+    for (int i = 0; i < 8000 && !fs::exists(shell_ / ".velquin-journal" / "journal"); ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(pid, SIGKILL);
+    WaitFor(pid, "teacher");
+    stopped = fs::exists(shell_ / ".velquin-journal" / "journal");
+  }
+  ASSERT_TRUE(stopped) << "could not stop a run in the middle";
+  struct stat st;
+  ASSERT_EQ(::stat((shell_ / ".velquin-journal").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0070, 0070u) << std::oct << (st.st_mode & 07777);
+  List("");  // the student's package installs nothing: the start only puts back
+  const RunResult student = RunAsUser(kStudent, "student");
+  EXPECT_EQ(student.status, 0) << student.err;
+  EXPECT_NE(student.out.find("were put back"), std::string::npos) << student.out;
+  EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));
+  EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(40, 50, 100, 0));
+  // The teacher's next start puts back the teacher's own registry values, and removes the mark
+  // the student's installer left for it.
+  const RunResult teacher = RunAsUser(kTeacher, "teacher", {"--recover"});
+  EXPECT_EQ(teacher.status, 0) << teacher.err;
+  for (const auto& entry : fs::directory_iterator(shell_)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".velquin-undone-")) << entry.path();
   }
 }
 
