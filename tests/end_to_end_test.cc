@@ -678,8 +678,10 @@ TEST_F(EndToEnd, FoldersAndFilesMadeInASharedShellFolderAreTheGroups) {
     EXPECT_EQ(st.st_mode & 0070, 0070u) << folder << " is " << std::oct << (st.st_mode & 07777);
     EXPECT_EQ(st.st_mode & 0002, 0u) << folder;
     EXPECT_NE(st.st_mode & S_ISGID, 0u) << folder;
-    if (root) EXPECT_EQ(st.st_uid, kTeacher) << folder;
-    if (root) EXPECT_EQ(st.st_gid, kClass) << folder;
+    if (root) {
+      EXPECT_EQ(st.st_uid, kTeacher) << folder;
+      EXPECT_EQ(st.st_gid, kClass) << folder;
+    }
   }
   if (!root) {
     std::cout << "not root here: who owns what root makes in a course is not tried\n";

@@ -93,6 +93,8 @@ ExitStatus Form1::Run() {
   shell_folder_as_given_ = shell.value();
   shell_folder_ = shell.value().empty() ? std::string() : env_.fs.ResolvedPath(shell.value());
   const std::string& shell_folder = shell_folder_;
+  // Others may write the courses' folder: nothing below it is changed through a link.
+  if (!shell_folder.empty()) env_.fs.ConfineBelow(shell_folder);
   if (env_.list) return List(shell_folder);
   if (env_.check) return Check(shell_folder);
   Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));

@@ -88,6 +88,12 @@ class FileSystem {
   // "." and ".." steps), so that a walk through its listings finds it; the path as it is where
   // the system has nothing to resolve.
   virtual std::string ResolvedPath(const std::string& path) { return path; }
+
+  // From here on, every change below `folder` (the folder that holds the courses, which others
+  // may write) is made through its folders as they are beneath it: none of them is followed as
+  // a link, and a folder swapped for a link after it was looked at is not followed either (the
+  // change fails). A system that refuses links below the folder otherwise need do nothing.
+  virtual void ConfineBelow(const std::string& folder) { (void)folder; }
 };
 
 // The errors of ReadFileAtMost for a path that is not an ordinary file, and for a file larger

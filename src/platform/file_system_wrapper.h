@@ -32,6 +32,7 @@ class FileSystemWrapperOf : public Interface {
   Status Flush(const std::string& path) override { return target_.Flush(path); }
   std::string DisplayPath(const std::string& path) const override { return target_.DisplayPath(path); }
   std::string ResolvedPath(const std::string& path) override { return target_.ResolvedPath(path); }
+  void ConfineBelow(const std::string& folder) override { target_.ConfineBelow(folder); }
 
  protected:
   FileSystem& target_;

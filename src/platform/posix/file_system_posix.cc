@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <linux/openat2.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,7 +88,121 @@ bool TooLongToExist(const std::string& native) {
   return native.size() - (cut == std::string::npos ? 0 : cut + 1) > NAME_MAX;
 }
 
+// Opens the folder `relative` (slashes between its components) beneath the open folder `root`,
+// following no link on the way and never leaving it: the kernel resolves it so where it can,
+// else one component at a time. The descriptor (O_PATH), or -1 with errno set: ELOOP where a
+// component is a link, EXDEV where one steps out.
+int OpenBeneath(int root, const std::string& relative) {
+  struct open_how how {};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
+  if (fd >= 0) return static_cast<int>(fd);
+  if (errno != ENOSYS && errno != EPERM && errno != E2BIG) return -1;
+  Fd at(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+  size_t pos = 0;
+  while (at.get() >= 0 && pos < relative.size()) {
+    size_t end = relative.find('/', pos);
+    if (end == std::string::npos) end = relative.size();
+    const std::string part = relative.substr(pos, end - pos);
+    pos = end + 1;
+    if (part.empty()) continue;
+    if (part == "." || part == "..") {
+      errno = EXDEV;
+      return -1;
+    }
+    Fd next(::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (next.get() < 0) {
+      const int err = errno;
+      struct stat st;
+      errno = err == ENOTDIR && ::fstatat(at.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)
+                  ? ELOOP
+                  : err;
+      return -1;
+    }
+    at = std::move(next);
+  }
+  if (at.get() < 0) return -1;
+  const int out = ::fcntl(at.get(), F_DUPFD_CLOEXEC, 0);
+  return out;
+}
+
+// The error of a change that could not reach its path beneath the folder of the courses.
+Error PinError(int err, const std::string& operation, const std::string& path) {
+  if (err == ELOOP) {
+    return MakeError(ErrorKind::kInvalidInput, operation, ToSlashes(path),
+                     "a folder on its way is a link, and the installer changes nothing through a link");
+  }
+  if (err == EXDEV) {
+    return MakeError(ErrorKind::kInvalidInput, operation, ToSlashes(path), "it leads out of the folder of the courses");
+  }
+  return SystemError(err, operation, path);
+}
+
 }  // namespace
+
+void PosixFileSystem::ConfineBelow(const std::string& folder) {
+  std::string native = Resolve(folder);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  Fd root(::open(native.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (root.get() < 0) return;  // not there: nothing below it is changed
+  root_ = native;
+  root_fd_ = std::move(root);
+  pinned_fd_ = Fd();
+  pinned_dir_.clear();
+  // Where /proc is not mounted, the folders on the way are checked, not held.
+  struct stat st;
+  proc_ = ::stat(("/proc/self/fd/" + std::to_string(root_fd_.get())).c_str(), &st) == 0;
+}
+
+bool PosixFileSystem::Beneath(std::string_view native, std::string_view* relative) const {
+  if (root_.empty() || native.size() <= root_.size() + 1 || native.compare(0, root_.size(), root_) != 0 ||
+      native[root_.size()] != '/') {
+    return false;
+  }
+  *relative = native.substr(root_.size() + 1);
+  return true;
+}
+
+int PosixFileSystem::FolderBeneath(std::string_view relative) {
+  if (relative.empty()) return root_fd_.get();
+  if (pinned_fd_.get() >= 0 && relative == pinned_dir_) {
+    // Still the folder there now (someone may have moved it, or this run removed it).
+    struct stat held, there;
+    if (::fstat(pinned_fd_.get(), &held) == 0 &&
+        ::fstatat(root_fd_.get(), pinned_dir_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        held.st_ino == there.st_ino && held.st_dev == there.st_dev) {
+      return pinned_fd_.get();
+    }
+  }
+  pinned_fd_ = Fd();
+  pinned_dir_.assign(relative);
+  pinned_fd_ = Fd(OpenBeneath(root_fd_.get(), pinned_dir_));
+  return pinned_fd_.get();
+}
+
+bool PosixFileSystem::Pin(const std::string& native, std::string* pinned) {
+  std::string_view relative;
+  if (!Beneath(native, &relative)) {
+    *pinned = native;
+    return true;
+  }
+  const size_t cut = relative.find_last_of('/');
+  const std::string_view leaf = cut == std::string_view::npos ? relative : relative.substr(cut + 1);
+  if (leaf.empty() || leaf == "." || leaf == "..") {
+    errno = EXDEV;
+    return false;
+  }
+  const int folder = FolderBeneath(cut == std::string_view::npos ? std::string_view() : relative.substr(0, cut));
+  if (folder < 0) return false;
+  if (!proc_) {
+    *pinned = native;
+    return true;
+  }
+  *pinned = "/proc/self/fd/" + std::to_string(folder) + "/";
+  *pinned += leaf;
+  return true;
+}
 
 PosixFileSystem::Names& PosixFileSystem::NamesOf(const std::string& dir, const struct stat& st) {
   // A renumbering works in one folder thousands of times: the last one is kept at hand.
@@ -203,7 +319,9 @@ bool PosixFileSystem::KnownSpelling(std::string* native, bool* free, uint32_t* h
 
 int PosixFileSystem::OpenFolder(Names& names, std::string_view dir) {
   if (names.folder.get() < 0) {
-    Fd opened(::open(std::string(dir).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::string_view relative;
+    Fd opened(Beneath(dir, &relative) ? OpenBeneath(root_fd_.get(), std::string(relative))
+                                      : ::open(std::string(dir).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
     if (opened.get() >= 0 && ::fstat(opened.get(), &st) == 0 && st.st_ino == names.inode) {
       names.folder = std::move(opened);
@@ -259,9 +377,12 @@ int PosixFileSystem::StatResolved(const std::string& path, struct stat* st) {
 }
 
 int PosixFileSystem::OpenResolved(const std::string& path, int flags) {
-  const int fd = ::open(ToSlashes(path).c_str(), flags | O_CLOEXEC);
+  std::string pinned;
+  if (!Pin(ToSlashes(path), &pinned)) return -1;
+  const int fd = ::open(pinned.c_str(), flags | O_CLOEXEC);
   if (fd >= 0 || errno != ENOENT) return fd;
-  return ::open(Resolve(path).c_str(), flags | O_CLOEXEC);
+  if (!Pin(Resolve(path), &pinned)) return -1;
+  return ::open(pinned.c_str(), flags | O_CLOEXEC);
 }
 
 std::string PosixFileSystem::DisplayPath(const std::string& path) const { return ToSlashes(path); }
@@ -320,7 +441,8 @@ Result<std::string> PosixFileSystem::ReadFileAtMost(const std::string& path, uin
   // through a link: what it leads to is no file of the package or of the course.
   Fd in(OpenResolved(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
   if (in.get() < 0 && errno == ELOOP) {
-    return MakeError(ErrorKind::kInvalidInput, "read the file", ToSlashes(path), "it is a symbolic link");
+    return MakeError(ErrorKind::kInvalidInput, "read the file", ToSlashes(path),
+                     "it is a symbolic link, or a folder on its way is one");
   }
   if (in.get() < 0) return SystemError(errno, "read the file", path);
   struct stat st;
@@ -336,7 +458,9 @@ Result<std::string> PosixFileSystem::ReadFileAtMost(const std::string& path, uin
 Status PosixFileSystem::WriteFile(const std::string& path, const std::string& data) {
   bool exists = false;
   const std::string target = Resolve(path, &exists);
-  Status status = ReplaceFile(target, exists, "write the file", ToSlashes(path), 0644, &unnamed_files_, [&](int fd) {
+  std::string pinned;
+  if (!Pin(target, &pinned)) return PinError(errno, "write the file", path);
+  Status status = ReplaceFile(pinned, exists, "write the file", ToSlashes(path), 0644, &unnamed_files_, [&](int fd) {
     if (!WriteAll(fd, data.data(), data.size())) return errno;
     GiveToFolderOwner(fd, FolderPart(target));
     return 0;
@@ -400,7 +524,9 @@ bool PosixFileSystem::TakeCopyAhead(const std::string& source, const std::string
   GiveToFolderOwner(written.get(), dir);
   Names* names = looked_up ? NamesAtHand(dir) : nullptr;
   const int folder_fd = names != nullptr ? OpenFolder(*names, dir) : AT_FDCWD;
-  const char* name = folder_fd == AT_FDCWD ? target.c_str() : NamePart(target).data();
+  std::string pinned;
+  if (folder_fd == AT_FDCWD && !Pin(target, &pinned)) return false;
+  const char* name = folder_fd == AT_FDCWD ? pinned.c_str() : NamePart(target).data();
   Fallback fallback = Fallback::kNone;
   if (LinkUnnamed(written, folder_fd, name, &fallback) != 0 || fallback != Fallback::kNone) {
     if (fallback == Fallback::kCannotLink) unnamed_files_ = false;
@@ -416,7 +542,8 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
   // Never read through a link: what it leads to is neither the package's nor the course's.
   Fd in(OpenResolved(source, O_RDONLY | O_NOFOLLOW));
   if (in.get() < 0 && errno == ELOOP) {
-    return MakeError(ErrorKind::kInvalidInput, "copy the file", ToSlashes(source), "it is a symbolic link");
+    return MakeError(ErrorKind::kInvalidInput, "copy the file", ToSlashes(source),
+                     "it is a symbolic link, or a folder on its way is one");
   }
   if (in.get() < 0) return SystemError(errno, "copy the file", source);
   struct stat st;
@@ -430,7 +557,9 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
   }
   // A file that cannot be read twice (not an ordinary one) goes the named way only.
   const bool ordinary = S_ISREG(st.st_mode);
-  Status status = ReplaceFile(target, exists, "copy to", ToSlashes(destination), ModeOfCopy(st.st_mode),
+  std::string pinned;
+  if (!Pin(target, &pinned)) return PinError(errno, "copy to", destination);
+  Status status = ReplaceFile(pinned, exists, "copy to", ToSlashes(destination), ModeOfCopy(st.st_mode),
                               ordinary ? &unnamed_files_ : nullptr,
                               [&](int fd) {
                                 const int err = CopyContent(in.get(), st, fd);
@@ -444,12 +573,14 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
 Status PosixFileSystem::CreateFolder(const std::string& path) {
   std::string native = Resolve(path);
   while (native.size() > 1 && native.back() == '/') native.pop_back();
-  if (::mkdir(native.c_str(), 0777) != 0) return SystemError(errno, "create the folder", path);
+  std::string pinned;
+  if (!Pin(native, &pinned)) return PinError(errno, "create the folder", path);
+  if (::mkdir(pinned.c_str(), 0777) != 0) return SystemError(errno, "create the folder", path);
   Noted(native, true);
   // A folder made in a shared one takes its group permissions, whatever this user's umask: the
   // others who share it can then go on with a course, or finish and remove a stopped run's
   // journal. Changed through the folder just made, never through a link put in its place.
-  Fd made(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  Fd made(::open(pinned.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st, parent;
   const std::string folder(FolderPart(native));
   if (made.get() >= 0 && ::fstat(made.get(), &st) == 0 && st.st_uid == ::geteuid() &&
@@ -476,11 +607,13 @@ void PosixFileSystem::GiveToFolderOwner(int fd, std::string_view dir) {
 
 Status PosixFileSystem::DeleteFile(const std::string& path) {
   const std::string native = Resolve(path);
+  std::string pinned;
+  if (!Pin(native, &pinned)) return PinError(errno, "delete the file", path);
   struct stat st;
-  if (::lstat(native.c_str(), &st) != 0) return SystemError(errno, "delete the file", path);
+  if (::lstat(pinned.c_str(), &st) != 0) return SystemError(errno, "delete the file", path);
   if (S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kIsAFolder, "delete the file", ToSlashes(path), "it is a folder");
   if (IsReadOnlyFile(st)) return MakeError(ErrorKind::kReadOnly, "delete the file", ToSlashes(path), "the file is read-only");
-  if (::unlink(native.c_str()) != 0) return SystemError(errno, "delete the file", path);
+  if (::unlink(pinned.c_str()) != 0) return SystemError(errno, "delete the file", path);
   Noted(native, false);
   return Status::Ok();
 }
@@ -501,22 +634,43 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   Names* names = FolderPart(target) == dir ? NamesAtHand(dir) : nullptr;
   const int folder_fd = names != nullptr ? OpenFolder(*names, dir) : AT_FDCWD;
   const std::string_view source_name = NamePart(source), target_name = NamePart(target);
-  int rc = folder_fd == AT_FDCWD
-               ? ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
-               : ::renameat2(folder_fd, source_name.data(), folder_fd, target_name.data(), RENAME_NOREPLACE);
+  // Elsewhere, each path through its folder beneath the folder of the courses.
+  std::string& pinned_source = pinned_source_;
+  std::string& pinned_target = pinned_target_;
+  auto pin_both = [&] {
+    if (!Pin(source, &pinned_source)) return false;
+    // The source's folder may be held for the target's: the target's is held apart.
+    std::string_view relative;
+    if (!Beneath(target, &relative) || !proc_) return Pin(target, &pinned_target);
+    const size_t cut = relative.find_last_of('/');
+    if (cut == std::string_view::npos) return Pin(target, &pinned_target);
+    target_folder_ = Fd(OpenBeneath(root_fd_.get(), std::string(relative.substr(0, cut))));
+    if (target_folder_.get() < 0) return false;
+    pinned_target = "/proc/self/fd/" + std::to_string(target_folder_.get()) + "/" + std::string(relative.substr(cut + 1));
+    return true;
+  };
+  int rc = 0;
+  if (folder_fd == AT_FDCWD) {
+    if (!pin_both()) return PinError(errno, "rename the file", from);
+    rc = ::renameat2(AT_FDCWD, pinned_source.c_str(), AT_FDCWD, pinned_target.c_str(), RENAME_NOREPLACE);
+  } else {
+    rc = ::renameat2(folder_fd, source_name.data(), folder_fd, target_name.data(), RENAME_NOREPLACE);
+  }
   if (rc != 0 && errno == ENOENT) {
     // A folder or the source in another letter case.
     names = nullptr;
     source = Resolve(from);
     target = Resolve(to);
-    rc = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    if (!pin_both()) return PinError(errno, "rename the file", from);
+    rc = ::renameat2(AT_FDCWD, pinned_source.c_str(), AT_FDCWD, pinned_target.c_str(), RENAME_NOREPLACE);
   }
   if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
     // A file system without RENAME_NOREPLACE: look first.
-    if (Exists(target)) {
+    if (!pin_both()) return PinError(errno, "rename the file", from);
+    if (Exists(pinned_target)) {
       return MakeError(ErrorKind::kAlreadyExists, "rename the file", ToSlashes(from), ToSlashes(to) + " exists already");
     }
-    rc = ::rename(source.c_str(), target.c_str());
+    rc = ::rename(pinned_source.c_str(), pinned_target.c_str());
   }
   if (rc != 0) return SystemError(errno, "rename the file", from);
   if (names != nullptr) {
@@ -532,7 +686,9 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 
 Status PosixFileSystem::RemoveEmptyFolder(const std::string& path) {
   const std::string native = Resolve(path);
-  if (::rmdir(native.c_str()) != 0) {
+  std::string pinned;
+  if (!Pin(native, &pinned)) return PinError(errno, "remove the folder", path);
+  if (::rmdir(pinned.c_str()) != 0) {
     // POSIX lets rmdir() say "exists" of a folder that is not empty.
     return SystemError(errno == EEXIST ? ENOTEMPTY : errno, "remove the folder", path);
   }
@@ -573,13 +729,15 @@ int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*) {
 
 Status PosixFileSystem::DeleteFolder(const std::string& path) {
   const std::string native = Resolve(path);
+  std::string pinned;
+  if (!Pin(native, &pinned)) return PinError(errno, "delete the folder", path);
   struct stat st;
-  if (::lstat(native.c_str(), &st) != 0) return SystemError(errno, "delete the folder", path);
+  if (::lstat(pinned.c_str(), &st) != 0) return SystemError(errno, "delete the folder", path);
   if (!S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kNotAFolder, "delete the folder", ToSlashes(path), "it is not a folder");
-  if (::nftw(native.c_str(), FindReadOnly, 16, FTW_PHYS) == 1) {
+  if (::nftw(pinned.c_str(), FindReadOnly, 16, FTW_PHYS) == 1) {
     return MakeError(ErrorKind::kReadOnly, "delete the folder", ToSlashes(path), "it holds a read-only file");
   }
-  const int err = ::nftw(native.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  const int err = ::nftw(pinned.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   last_names_ = nullptr;
   names_.clear();  // the folder and everything below it
   if (err != 0) return SystemError(err > 0 ? err : errno, "delete the folder", path);

@@ -41,6 +41,10 @@ class PosixFileSystem : public FileSystem, public CopyAhead {
   Status Flush(const std::string& path) override;
   Result<std::string> FileId(const std::string& path) override;
   std::string DisplayPath(const std::string& path) const override;
+  // Every change below `folder` goes through its folders opened beneath it (openat2's
+  // RESOLVE_BENEATH and RESOLVE_NO_SYMLINKS where the kernel has them, one component at a time
+  // without following links otherwise), named as /proc/self/fd/N/NAME where /proc is there.
+  void ConfineBelow(const std::string& folder) override;
 
   // Whether a new file is written unnamed and linked in once whole, where the system can (on by
   // default), rather than under a temporary name beside it. Off, every file goes the named way.
@@ -83,7 +87,16 @@ class PosixFileSystem : public FileSystem, public CopyAhead {
   Names* NamesAtHand(std::string_view dir);
   // The open folder whose names `names` are (`dir`), for calls that name files from it, opened
   // once; AT_FDCWD when it cannot be opened or is no longer that folder.
-  static int OpenFolder(Names& names, std::string_view dir);
+  int OpenFolder(Names& names, std::string_view dir);
+  // Whether `native` lies below the confining folder, and its path from there.
+  bool Beneath(std::string_view native, std::string_view* relative) const;
+  // The folder `relative` (below the confining folder) opened beneath it, kept for the next
+  // call; -1 with errno set where a link or a step out is on its way.
+  int FolderBeneath(std::string_view relative);
+  // `native` as the path to give the system: through its folder opened beneath the confining
+  // folder where it lies below it, else itself. False with errno set where it cannot be reached
+  // so (ELOOP: a link on the way; EXDEV: a step out).
+  bool Pin(const std::string& native, std::string* pinned);
   // stat() and open() of a path, trying it as written first.
   int StatResolved(const std::string& path, struct stat* st);
   int OpenResolved(const std::string& path, int flags);
@@ -110,6 +123,13 @@ class PosixFileSystem : public FileSystem, public CopyAhead {
   std::unique_ptr<CopiesAhead> ahead_;
   size_t copies_taken_ahead_ = 0;
   const bool as_root_ = ::geteuid() == 0;
+  std::string root_;          // the confining folder, native; empty: none
+  Fd root_fd_;
+  std::string pinned_dir_;    // the folder below it whose descriptor is kept, and that descriptor
+  Fd pinned_fd_;
+  Fd target_folder_;          // a rename's target folder, apart from its source's
+  std::string pinned_source_, pinned_target_;
+  bool proc_ = true;          // whether /proc/self/fd names open folders
   std::string owner_dir_;                 // the folder whose owner GiveToFolderOwner gave last
   std::pair<uid_t, gid_t> owner_{0, 0};   // and its owner and group
 };
