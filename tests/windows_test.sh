@@ -218,6 +218,21 @@ xdotool key --window "$box" Return 2>/dev/null || true
 expect "exit status with a hidden page" "$(wait_status)" "1"
 expect "course unchanged with a hidden page" "$(course)" "$before"
 
+# 8b. A course's Content that is a link (Wine shows a Unix link to a folder as a reparse point,
+# as Windows shows a junction) is refused, naming it; the folder it leads to is left as it was.
+layout
+mkdir -p "$drive/Outside"
+mv "$drive/Shell/Algebra/Content" "$drive/Outside/Content"
+ln -s "$drive/Outside/Content" "$drive/Shell/Algebra/Content"
+outside_before=$(cd "$drive/Outside" && find . -type f | sort | xargs -r md5sum)
+rm -f "$drive/link.log"
+start /quiet /log 'C:\link.log'
+expect "exit status with Content a link" "$(wait_status)" "1"
+grep -q 'Could not work in "C:\\Shell\\Algebra\\Content": it is a link' "$drive/link.log" ||
+  fail "a Content that is a link is not named: $(tr -d '\r' <"$drive/link.log" | tail -n 2)"
+expect "folder behind the link unchanged" "$(cd "$drive/Outside" && find . -type f | sort | xargs -r md5sum)" "$outside_before"
+rm -rf "$drive/Shell/Algebra/Content" "$drive/Outside"
+
 # 9. A long run (3,000 pages): the window answers the system all along, and a key pressed
 # during a run that fails does not close its message unread.
 # Under ROOT: a course Algebra of MODULES modules of 100 pages each, and a package of 50 pages of
