@@ -184,6 +184,8 @@ Status Form1::CheckNoTempLeft() {
 }
 
 Status Form1::CheckNoLinksInCourse() {
+  // Once for each course: a package of many records for one course lists it once.
+  if (courses_without_links_.count(FoldedName(destination_folder_))) return Status::Ok();
   FileSystem& fs = env_.fs;
   // Each folder is looked for in its parent's listing, which says what it is without following it.
   auto find = [&](const std::string& folder, const std::string& name) -> Result<std::optional<DirEntry>> {
@@ -214,6 +216,7 @@ Status Form1::CheckNoLinksInCourse() {
       if (entry.special) return msg::LinkInCourse(fs.DisplayPath(JoinPath(folder, entry.name)), false);
     }
   }
+  courses_without_links_.insert(FoldedName(destination_folder_));
   return Status::Ok();
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -175,6 +176,7 @@ class Form1 {
   std::vector<ModuleRecord> records_;
   size_t next_record_ = 0;
   std::map<std::string, std::unique_ptr<InstallLock>> courses_locks_;
+  std::set<std::string> courses_without_links_;  // course folders CheckNoLinksInCourse found sound
   std::vector<RecordReport> reports_;  // of the records worked out in full
   size_t already_installed_ = 0;  // of them, records whose module the course holds as it is
   std::string report_;
