@@ -123,6 +123,28 @@ class SharedFolder : public EndToEnd {
     return WaitFor(StartAsUser(uid, user, std::move(args)), user);
   }
 
+  // A large course laid out for the teacher and the teacher's installation killed in the middle
+  // of its changes (the journal stays); false when no attempt was stopped there. The student's
+  // registry names the same shell folder.
+  bool StopTheTeachersRunInTheMiddle() {
+    SetShellPath(shell_.string() + "/", "student");
+    OwnAll(Home("student"), kStudent, kStudent, 0700);
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      LargeCourse(40, 50, 100);
+      fs::remove_all(shell_ / ".velquin-journal");
+      OwnAll(shell_, kTeacher, kClass, 02775);
+      const pid_t pid = StartAsUser(kTeacher, "teacher");
+      for (int i = 0; i < 8000 && !fs::exists(shell_ / ".velquin-journal" / "journal"); ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ::kill(pid, SIGKILL);
+      WaitFor(pid, "teacher");
+      if (fs::exists(shell_ / ".velquin-journal" / "journal")) return true;
+    }
+    return false;
+  }
+
   // The course's pages: as they were, or with the package's module installed.
   void ExpectCourseWhole(const std::string& what) {
     const Strings layout = Course("Algebra");
@@ -248,23 +270,7 @@ TEST_F(SharedFolder, NothingAStudentPlantsReachesTheTeachersFiles) {
 // student who shares the folder starts the installer next: it puts the course back and removes
 // the teacher's journal, and later starts of either go on.
 TEST_F(SharedFolder, AnotherUserFinishesAStoppedRunUnderTheUsualUmask) {
-  SetShellPath(shell_.string() + "/", "student");
-  OwnAll(Home("student"), kStudent, kStudent, 0700);
-  bool stopped = false;
-  for (int attempt = 0; attempt < 40 && !stopped; ++attempt) {
-    LargeCourse(40, 50, 100);
-    fs::remove_all(shell_ / ".velquin-journal");
-    OwnAll(shell_, kTeacher, kClass, 02775);
-    const pid_t pid = StartAsUser(kTeacher, "teacher");
-    for (int i = 0; i < 8000 && !fs::exists(shell_ / ".velquin-journal" / "journal"); ++i) {
-      std::this_thread::sleep_for(std::chrono::microseconds(250));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ::kill(pid, SIGKILL);
-    WaitFor(pid, "teacher");
-    stopped = fs::exists(shell_ / ".velquin-journal" / "journal");
-  }
-  ASSERT_TRUE(stopped) << "could not stop a run in the middle";
+  ASSERT_TRUE(StopTheTeachersRunInTheMiddle()) << "could not stop a run in the middle";
   struct stat st;
   ASSERT_EQ(::stat((shell_ / ".velquin-journal").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0070, 0070u) << std::oct << (st.st_mode & 07777);
@@ -281,6 +287,24 @@ TEST_F(SharedFolder, AnotherUserFinishesAStoppedRunUnderTheUsualUmask) {
   for (const auto& entry : fs::directory_iterator(shell_)) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".velquin-undone-")) << entry.path();
   }
+}
+
+// A stopped run whose course this user may not change: the journal stays, and the words say who
+// can put it back rather than promising a next start of this user's that would fail the same way.
+TEST_F(SharedFolder, ARunOnlyAnotherUserCanPutBackSaysWho) {
+  ASSERT_TRUE(StopTheTeachersRunInTheMiddle()) << "could not stop a run in the middle";
+  ::chmod((shell_ / "Algebra" / "Content").c_str(), 0755);  // the teacher's alone now
+  List("");
+  const RunResult student = RunAsUser(kStudent, "student");
+  EXPECT_EQ(student.status, 1);
+  EXPECT_NE(student.err.find("start the installer as a user who may change that file or folder"), std::string::npos)
+      << student.err;
+  EXPECT_EQ(student.err.find("tries again at its next start"), std::string::npos) << student.err;
+  EXPECT_TRUE(fs::exists(shell_ / ".velquin-journal" / "journal"));
+  const RunResult teacher = RunAsUser(kTeacher, "teacher", {"--recover"});
+  EXPECT_EQ(teacher.status, 0) << teacher.err;
+  EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(40, 50, 100, 0));
+  EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));
 }
 
 // Root installs a package whose files carry setuid, setgid and world-write bits into the

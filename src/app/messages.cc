@@ -211,8 +211,15 @@ std::string Recovered(const FileSystem& fs, const PutBack& run) {
 Error CouldNotUndo(const Error& why) {
   // Messages written in full say already what happened and what to do.
   if (!why.sentence.empty()) return why;
+  // Where this user may not make the change, a later start of this user's would meet the same:
+  // someone who may is asked for instead.
+  const std::string next = why.kind == ErrorKind::kAccessDenied
+                               ? " Its journal was kept: start the installer as a user who may change that file or "
+                                 "folder (the one who started the interrupted installation, or an administrator), "
+                                 "and it will be put back."
+                               : " Its journal was kept: the installer tries again at its next start.";
   return MakeMessage(why.kind, "An installation that was interrupted could not be undone, so nothing was installed. " +
-                                   why.Message() + " Its journal was kept: the installer tries again at its next start.");
+                                   why.Message() + next);
 }
 
 std::string PutBackDetail(const std::string& courses) {
