@@ -223,6 +223,12 @@ TEST_F(SharedFolder, NothingAStudentPlantsReachesTheTeachersFiles) {
     EXPECT_TRUE(run.err.rfind("Nothing was installed", 0) == 0 || run.err.rfind("Could not lock", 0) == 0)
         << c.name << ": " << run.err;
     EXPECT_EQ(Stamps(Private()), private_before) << c.name << "\n" << run.err;
+    if (std::string(c.name).find("journal") != std::string::npos) {
+      // A journal set aside is an event of its own in the history.
+      const std::string history = Slurp(Home(c.runner == 0 ? "" : "teacher") / "state" / "velquin" / "history.log");
+      EXPECT_NE(history.find("\tnothing installed: the journal of an interrupted installation was set aside ("),
+                std::string::npos) << c.name << ": " << history;
+    }
     EXPECT_FALSE(fs::exists(fs::symlink_status(Private() / "made-by-the-lock"))) << c.name;
     // Nothing of the teacher's was copied into the shared folder.
     for (const auto& [path, stamp] : Stamps(shell_)) {
@@ -293,7 +299,10 @@ TEST_F(SharedFolder, AnotherUserFinishesAStoppedRunUnderTheUsualUmask) {
 // can put it back rather than promising a next start of this user's that would fail the same way.
 TEST_F(SharedFolder, ARunOnlyAnotherUserCanPutBackSaysWho) {
   ASSERT_TRUE(StopTheTeachersRunInTheMiddle()) << "could not stop a run in the middle";
-  ::chmod((shell_ / "Algebra" / "Content").c_str(), 0755);  // the teacher's alone now
+  // The course and the journal's folder the teacher's alone now: whatever the run had changed
+  // when it was stopped, the student may not put it all back.
+  ::chmod((shell_ / "Algebra" / "Content").c_str(), 0755);
+  ::chmod((shell_ / ".velquin-journal").c_str(), 0755);
   List("");
   const RunResult student = RunAsUser(kStudent, "student");
   EXPECT_EQ(student.status, 1);

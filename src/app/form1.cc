@@ -102,6 +102,9 @@ ExitStatus Form1::Run() {
   transaction.SetCopyAhead(env_.copy_ahead);
   // Putting back a stopped run is not stopped: a stop asked for meanwhile is taken after it.
   if (auto recovered = RecoverInterrupted(transaction, shell_folder); !recovered.ok()) {
+    if (recovered.error().kind == ErrorKind::kSetAside) {
+      AppendHistory(msg::HistoryJournalSetAside(env_.fs.DisplayPath(env_.package_folder), recovered.error()));
+    }
     return Fail(recovered.error());
   }
   if (env_.recover) return Recovered();

@@ -269,7 +269,7 @@ Error DamagedJournal(const std::string& journal_shown, const std::string& proble
                      const std::string& kept_shown) {
   const std::string courses =
       courses_shown.empty() ? "the courses it changed" : "the courses in \"" + courses_shown + "\"";
-  return MakeMessage(ErrorKind::kInvalidInput,
+  return MakeMessage(ErrorKind::kSetAside,
                      "Nothing was installed: the journal of an interrupted installation, \"" + journal_shown +
                          "\", is damaged (" + problem + "), so what that installation changed could not be "
                          "put back. Check " + courses + ", or restore them from a backup, before you install into "
@@ -279,7 +279,7 @@ Error DamagedJournal(const std::string& journal_shown, const std::string& proble
 
 Error UntrustedJournal(const std::string& journal_shown, const std::string& problem, const std::string& courses_shown,
                        const std::string& kept_shown) {
-  return MakeMessage(ErrorKind::kInvalidInput,
+  return MakeMessage(ErrorKind::kSetAside,
                      "Nothing was installed: the journal of an interrupted installation, \"" + journal_shown +
                          "\", was not followed, because " + problem + ". The installer puts back only what "
                          "lies in the courses beside it; nothing it names was changed. Someone who can write \"" +
@@ -406,6 +406,11 @@ std::string HistoryPutBack(const std::string& package_shown, const std::string& 
                            const std::string& courses) {
   return Col(package_shown) + "\tput back an interrupted installation" +
          (run_package_shown.empty() ? "" : " of " + Col(run_package_shown)) + (courses.empty() ? "" : " into " + Col(courses));
+}
+
+std::string HistoryJournalSetAside(const std::string& package_shown, const Error& why) {
+  return Col(package_shown) + "\tnothing installed: the journal of an interrupted installation was set aside (" +
+         Col(why.Message()) + ")";
 }
 
 std::string HistoryNotWritten(const Error& why) {

@@ -130,6 +130,8 @@ std::string HistoryStoppedNotPutBack(const std::string& package_shown);
 std::string HistoryFailed(const std::string& package_shown, const Error& why);
 std::string HistoryPutBack(const std::string& package_shown, const std::string& run_package_shown,
                            const std::string& courses);
+// A journal that could not be followed, set aside at the start of a run.
+std::string HistoryJournalSetAside(const std::string& package_shown, const Error& why);
 std::string HistoryNotWritten(const Error& why);
 
 }  // namespace mi::msg

@@ -24,6 +24,7 @@ enum class ErrorKind {
   kBusy,
   kIo,
   kStopped,  // the person or the system asked the run to stop
+  kSetAside,  // a journal that could not be followed was set aside, and nothing it names changed
 };
 
 struct Error {
