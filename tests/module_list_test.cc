@@ -83,6 +83,8 @@ TEST(ParseModuleList, ErrorsNameTheLineAndWhatItHolds) {
       {"second record", "A\n1\n2\n3\n4\nB\n1\n2\nthree\n4\n", "line 9 (the number of pages"},
       {"no pages", "A\n1\n2\n0\n4\n", "line 4 (the number of pages of the module) holds 0, but a module has at least 1 page"},
       {"negative pages", "A\n1\n2\n-3\n4\n", "holds -3, but a module has at least 1 page"},
+      {"a blank line between records", "A\n1\n2\n3\n4\n\nB\n1\n2\n3\n4\n",
+       "line 6 is blank, where a record's first line (the course's name) should be"},
       {"an escape in TotalMods", "A\n1\n2\n3\n4\x1B[2K\n",
        "line 5 (the course's new module total) holds a control character: \"4\\x1B[2K\""},
       {"a tab in TotalMods", "A\n1\n2\n3\n4\tforged\n", "line 5 (the course's new module total) holds a control character: \"4\\x09forged\""},

@@ -58,6 +58,12 @@ Result<std::vector<ModuleRecord>> ParseModuleList(std::string_view bytes, const 
     for (size_t k = i; k < lines.size() && rest_empty; ++k) rest_empty = IsBlank(lines[k]);
     if (rest_empty) break;
     const int first = static_cast<int>(i) + 1;
+    if (IsBlank(lines[i])) {
+      // A blank line between records would make every line after it seem to hold the wrong thing.
+      return MakeError(ErrorKind::kInvalidInput, kWhat, shown_path,
+                       "line " + std::to_string(first) + " is blank, where a record's first line (the course's name) "
+                       "should be; a record's five lines follow the one before with no blank line between them");
+    }
     if (lines.size() - i < 5) {
       return MakeError(ErrorKind::kInvalidInput, kWhat, shown_path,
                        "the record that starts on line " + std::to_string(first) + " is cut short: it has " +
