@@ -714,6 +714,19 @@ TEST_F(EndToEnd, RootWithAnotherUsersHomeIsRefused) {
   EXPECT_FALSE(fs::exists(root_ / "state"));
 }
 
+// A course named in another letter case than its folder is found (as Windows finds it), and the
+// report shows the folder as it is spelt on disk, the one the person will find.
+TEST_F(EndToEnd, ACourseInAnotherLetterCaseIsShownAsItsFolderIsSpelt) {
+  WorkedExample();
+  List("ALGEBRA\r\n1\r\n2\r\n3\r\n4\r\n");
+  const RunResult check = RunWith({"--check"});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find("Line 1, course \"ALGEBRA\":\n  course folder: " + (shell_ / "Algebra").string() + "\n"),
+            std::string::npos) << check.out;
+  EXPECT_EQ(Run().status, 0);
+  EXPECT_EQ(Course("Algebra"), kWorkedExampleResult);
+}
+
 // A module's whole life in the worked example's course: installed, installed again (skipped),
 // changed in the package (refused, then replaced), removed (the course exactly as it was), and
 // removed again (refused); --list before and after.

@@ -186,6 +186,18 @@ Status Form1::CheckNoTempLeft() {
   return msg::TempFolderLeft(fs_->DisplayPath(destination_folder_));
 }
 
+std::string Form1::CourseFolderShown() {
+  // The course's folder as it is spelt in the shell's folder, where it is there in another
+  // letter case than the module list gives: the folder the person will find.
+  const SplitPath split = SplitLast(destination_folder_);
+  if (auto entries = fs_->ListEntries(split.folder); entries.ok()) {
+    for (const auto& entry : entries.value()) {
+      if (EqualsNoCase(entry.name, split.name)) return fs_->DisplayPath(JoinPath(split.folder, entry.name));
+    }
+  }
+  return fs_->DisplayPath(destination_folder_);
+}
+
 Status Form1::CheckNoLinksInCourse() {
   // Once for each course: a package of many records for one course lists it once.
   if (courses_without_links_.count(FoldedName(destination_folder_))) return Status::Ok();
@@ -244,7 +256,7 @@ Result<RecordReport> Form1::RemoveModule() {
   RecordReport report;
   report.removal = true;
   report.course = env_.remove_course;
-  report.course_folder = fs.DisplayPath(destination_folder_);
+  report.course_folder = CourseFolderShown();
   report.module_number = module;
   MI_ASSIGN_OR_RETURN(const bool there, FolderExists(fs, destination_folder_));
   if (!there) {
@@ -473,7 +485,7 @@ Result<RecordReport> Form1::InsertModule() {
   const std::string content = ContentFolder(destination_folder_);
   report.first_line = record_.FirstLine;
   report.course = record_.CourseName;
-  report.course_folder = fs.DisplayPath(destination_folder_);
+  report.course_folder = CourseFolderShown();
   report.new_pages = record_.NewPageCount;
   report.first_page = record_.NewFirstPage;
   if (!course_there) {

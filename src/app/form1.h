@@ -138,6 +138,8 @@ class Form1 {
   // junction), and a link, pipe or device among the files in them: nothing of a course is
   // changed or read through a link.
   Status CheckNoLinksInCourse();
+  // The course's folder as the report shows it: spelt as it is on disk where it is there.
+  std::string CourseFolderShown();
   // Deletes `pages` of the course in destination_folder_, bodies and text files, on the staged
   // view; each is shown on `shown`, where given.
   Status DeletePages(const std::vector<PageBody>& pages, UserInterface* shown);
