@@ -58,6 +58,15 @@ TEST(Refusals, NothingChangesAndTheMessageSaysWhichRecordAndWhy) {
       {"no first page in the package",
        [](MemoryFileSystem& fs) { AddPages(fs, kPackageContent, 2, 3, 4, "package"); },
        "Algebra\n1\n2\n2\n3\n", "Could not find page 1 of the module in \"D:\\Package\\Content\""},
+      {"no Content folder in the package",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kContent, 1, 2, 2, "course");
+         EXPECT_TRUE(fs.DeleteFolder(kPackageContent).ok());
+         fs.AddFile("D:\\Package\\Questions\\q.xml", "a question");
+       },
+       "Algebra\n1\n2\n1\n3\n",
+       "Could not find the package's pages in \"D:\\Package\\Content\": there is no such folder; a package holds its "
+       "pages in a folder named Content beside info.txt"},
       {"fewer pages than the count",
        [](MemoryFileSystem& fs) { AddPages(fs, kPackageContent, 1, 2, 4, "package"); },
        "Algebra\n1\n2\n3\n3\n", "it holds 2 pages in a row from page 1 on, but the module list gives 3"},

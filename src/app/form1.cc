@@ -479,6 +479,8 @@ Result<RecordReport> Form1::InsertModule() {
   MI_ASSIGN_OR_RETURN(const bool course_there, FolderExists(fs, destination_folder_));
   MI_RETURN_IF_ERROR(CreateDestFolders(fs, destination_folder_));
   const std::string package_content = ContentFolder(env_.package_folder);
+  MI_ASSIGN_OR_RETURN(const bool package_has_content, FolderExists(fs, package_content));
+  if (!package_has_content) return msg::NoPackageContent(fs.DisplayPath(package_content));
   MI_RETURN_IF_ERROR(CheckNoHiddenPages(fs, package_content));
   staged_->AllowReplacingIn(QuestionsFolder(destination_folder_));
   staged_->AllowReplacingIn(ImagesFolder(destination_folder_));

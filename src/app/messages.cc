@@ -114,6 +114,11 @@ Error TempFolderLeft(const std::string& folder_shown) {
                    "it, and start the installation again");
 }
 
+Error NoPackageContent(const std::string& content_shown) {
+  return MakeError(ErrorKind::kNotFound, "find the package's pages in", content_shown,
+                   "there is no such folder; a package holds its pages in a folder named Content beside info.txt");
+}
+
 Error SpecialInPackage(const std::string& path_shown, bool check) {
   return MakeMessage(ErrorKind::kInvalidInput,
                      std::string(check ? "The package would be refused: " : "Nothing was installed: ") +

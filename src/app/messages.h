@@ -68,6 +68,8 @@ Error HoldsModuleAlready(const std::string& course, const std::string& folder_sh
                          const std::string& wanted_total);
 Error TempFolderLeft(const std::string& folder_shown);
 // A link, a pipe or a device in the package, which is never read through nor copied.
+// A package without its Content folder.
+Error NoPackageContent(const std::string& content_shown);
 Error SpecialInPackage(const std::string& path_shown, bool check);
 // A file or folder of the package whose name holds a control character.
 Error ControlInPackageName(const std::string& path_shown, bool check);
