@@ -727,6 +727,26 @@ TEST_F(EndToEnd, ACourseInAnotherLetterCaseIsShownAsItsFolderIsSpelt) {
   EXPECT_EQ(Course("Algebra"), kWorkedExampleResult);
 }
 
+// A check's verdict is the installation's: a read-only image that the package's would replace
+// refuses both, with the same reason, and nothing changes.
+TEST_F(EndToEnd, AReadOnlyFileThePackageWouldReplaceRefusesTheCheckAsTheInstallation) {
+  WorkedExample();
+  Spit(package_ / "Images" / "fig.png", "new");
+  const fs::path image = shell_ / "Algebra" / "Content" / "Images" / "fig.png";
+  Spit(image, "old");
+  ::chmod(image.c_str(), 0444);
+  const std::string reason = "Could not copy to \"" + image.string() + "\": the file is read-only.";
+  const auto before = World();
+  const RunResult check = RunWith({"--check"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("The package would be refused: "), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find(reason), std::string::npos) << check.out;
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+  EXPECT_EQ(World(), before);
+}
+
 // A module's whole life in the worked example's course: installed, installed again (skipped),
 // changed in the package (refused, then replaced), removed (the course exactly as it was), and
 // removed again (refused); --list before and after.

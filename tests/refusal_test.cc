@@ -58,6 +58,16 @@ TEST(Refusals, NothingChangesAndTheMessageSaysWhichRecordAndWhy) {
       {"no first page in the package",
        [](MemoryFileSystem& fs) { AddPages(fs, kPackageContent, 2, 3, 4, "package"); },
        "Algebra\n1\n2\n2\n3\n", "Could not find page 1 of the module in \"D:\\Package\\Content\""},
+      {"a read-only question file the package's would replace",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kContent, 1, 2, 2, "course");
+         AddPages(fs, kPackageContent, 1, 1, 4, "package");
+         fs.AddFile("C:\\Shell\\Algebra\\Content\\Questions\\Q.xml", "the course's");
+         fs.SetReadOnly("C:\\Shell\\Algebra\\Content\\Questions\\Q.xml", true);
+         fs.AddFile("D:\\Package\\Questions\\q.xml", "the package's");
+       },
+       "Algebra\n1\n2\n1\n3\n",
+       "Could not copy to \"C:\\Shell\\Algebra\\Content\\Questions\\Q.xml\": the file is read-only."},
       {"no Content folder in the package",
        [](MemoryFileSystem& fs) {
          AddPages(fs, kContent, 1, 2, 2, "course");

@@ -233,6 +233,26 @@ grep -q 'Could not work in "C:\\Shell\\Algebra\\Content": it is a link' "$drive/
 expect "folder behind the link unchanged" "$(cd "$drive/Outside" && find . -type f | sort | xargs -r md5sum)" "$outside_before"
 rm -rf "$drive/Shell/Algebra/Content" "$drive/Outside"
 
+# 8c. A check's verdict is the installation's: a read-only image that the package's would replace
+# refuses both, for the same reason, and the course stays as it was.
+layout
+mkdir -p "$drive/Package/Images" "$drive/Shell/Algebra/Content/Images"
+echo new >"$drive/Package/Images/fig.png"
+echo old >"$drive/Shell/Algebra/Content/Images/fig.png"
+chmod 0444 "$drive/Shell/Algebra/Content/Images/fig.png"  # Wine's read-only attribute
+before=$(course)
+rm -f "$drive/check.log" "$drive/install.log"
+start /quiet /check /log 'C:\check.log'
+expect "exit status of a check with a read-only image" "$(wait_status)" "1"
+grep -q 'Could not copy to "C:\\Shell\\Algebra\\Content\\Images\\fig.png": the file is read-only' "$drive/check.log" ||
+  fail "a check does not refuse a read-only image: $(tr -d '\r' <"$drive/check.log" | tail -n 2)"
+start /quiet /log 'C:\install.log'
+expect "exit status of an installation with a read-only image" "$(wait_status)" "1"
+grep -q 'Could not copy to "C:\\Shell\\Algebra\\Content\\Images\\fig.png": the file is read-only' "$drive/install.log" ||
+  fail "an installation does not refuse a read-only image as the check did: $(tr -d '\r' <"$drive/install.log" | tail -n 2)"
+expect "course unchanged with a read-only image" "$(course)" "$before"
+chmod 0644 "$drive/Shell/Algebra/Content/Images/fig.png"
+
 # 9. A long run (3,000 pages): the window answers the system all along, and a key pressed
 # during a run that fails does not close its message unread.
 # Under ROOT: a course Algebra of MODULES modules of 100 pages each, and a package of 50 pages of

@@ -186,6 +186,32 @@ Status Form1::CheckNoTempLeft() {
   return msg::TempFolderLeft(fs_->DisplayPath(destination_folder_));
 }
 
+Status Form1::CheckNoReadOnlyReplaced() {
+  FileSystem& fs = env_.fs;
+  const std::pair<std::string, std::string> folders[] = {
+      {PackageQuestionsFolder(env_.package_folder), QuestionsFolder(destination_folder_)},
+      {PackageImagesFolder(env_.package_folder), ImagesFolder(destination_folder_)}};
+  for (const auto& [from, to] : folders) {
+    MI_ASSIGN_OR_RETURN(const bool incoming, FolderExists(fs, from));
+    MI_ASSIGN_OR_RETURN(const bool present, FolderExists(fs, to));
+    if (!incoming || !present) continue;
+    MI_ASSIGN_OR_RETURN(const auto new_files, fs.ListEntries(from));
+    std::set<std::string> names;
+    for (const auto& entry : new_files) {
+      if (entry.kind == EntryKind::kFile) names.insert(FoldedName(entry.name));
+    }
+    MI_ASSIGN_OR_RETURN(const auto old_files, fs.ListEntries(to));
+    for (const auto& entry : old_files) {
+      if (entry.kind != EntryKind::kFile || !names.count(FoldedName(entry.name))) continue;
+      const std::string path = JoinPath(to, entry.name);
+      MI_ASSIGN_OR_RETURN(const bool read_only, fs.IsReadOnly(path));
+      // In the words the copy over it would fail with, before anything changes.
+      if (read_only) return MakeError(ErrorKind::kReadOnly, "copy to", fs.DisplayPath(path), "the file is read-only");
+    }
+  }
+  return Status::Ok();
+}
+
 std::string Form1::CourseFolderShown() {
   // The course's folder as it is spelt in the shell's folder, where it is there in another
   // letter case than the module list gives: the folder the person will find.
@@ -476,6 +502,7 @@ Result<RecordReport> Form1::InsertModule() {
   destination_folder_ = AsResolved(std::move(destination_folder_));
   MI_RETURN_IF_ERROR(CheckNoTempLeft());
   MI_RETURN_IF_ERROR(CheckNoLinksInCourse());
+  MI_RETURN_IF_ERROR(CheckNoReadOnlyReplaced());
   MI_ASSIGN_OR_RETURN(const bool course_there, FolderExists(fs, destination_folder_));
   MI_RETURN_IF_ERROR(CreateDestFolders(fs, destination_folder_));
   const std::string package_content = ContentFolder(env_.package_folder);

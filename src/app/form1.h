@@ -138,6 +138,10 @@ class Form1 {
   // junction), and a link, pipe or device among the files in them: nothing of a course is
   // changed or read through a link.
   Status CheckNoLinksInCourse();
+  // Refuses a read-only question or image file of the course that a package's file of the same
+  // name would replace, as the copy would be refused: a check then says what the installation
+  // meets, and an installation refuses before any change.
+  Status CheckNoReadOnlyReplaced();
   // The course's folder as the report shows it: spelt as it is on disk where it is there.
   std::string CourseFolderShown();
   // Deletes `pages` of the course in destination_folder_, bodies and text files, on the staged

@@ -89,6 +89,10 @@ class FileSystem {
   // the system has nothing to resolve.
   virtual std::string ResolvedPath(const std::string& path) { return path; }
 
+  // Whether the file at `path` is read-only (its owner may not write it, or it carries the
+  // read-only attribute): a copy over it or its deletion is refused. False where there is none.
+  virtual Result<bool> IsReadOnly(const std::string& path) { (void)path; return false; }
+
   // From here on, every change below `folder` (the folder that holds the courses, which others
   // may write) is made through its folders as they are beneath it: none of them is followed as
   // a link, and a folder swapped for a link after it was looked at is not followed either (the

@@ -33,6 +33,7 @@ class FileSystemWrapperOf : public Interface {
   std::string DisplayPath(const std::string& path) const override { return target_.DisplayPath(path); }
   std::string ResolvedPath(const std::string& path) override { return target_.ResolvedPath(path); }
   void ConfineBelow(const std::string& folder) override { target_.ConfineBelow(folder); }
+  Result<bool> IsReadOnly(const std::string& path) override { return target_.IsReadOnly(path); }
 
  protected:
   FileSystem& target_;

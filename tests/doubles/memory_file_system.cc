@@ -246,6 +246,11 @@ void MemoryFileSystem::AddFile(const std::string& path, const std::string& data)
   slot->data = data;
 }
 
+Result<bool> MemoryFileSystem::IsReadOnly(const std::string& path) {
+  const Node* node = Find(path);
+  return node != nullptr && !node->folder && node->read_only;
+}
+
 void MemoryFileSystem::SetReadOnly(const std::string& path, bool read_only) {
   if (Node* node = Find(path)) node->read_only = read_only;
 }

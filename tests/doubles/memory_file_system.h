@@ -29,6 +29,7 @@ class MemoryFileSystem : public FileSystem {
   Status RemoveEmptyFolder(const std::string& path) override;
   Status Flush(const std::string& path) override;
   Result<std::string> FileId(const std::string& path) override;
+  Result<bool> IsReadOnly(const std::string& path) override;
   std::string DisplayPath(const std::string& path) const override { return path; }
 
 

@@ -698,6 +698,15 @@ Status PosixFileSystem::RemoveEmptyFolder(const std::string& path) {
   return Status::Ok();
 }
 
+Result<bool> PosixFileSystem::IsReadOnly(const std::string& path) {
+  struct stat st;
+  if (StatResolved(path, &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return SystemError(errno, "look at", path);
+  }
+  return IsReadOnlyFile(st);
+}
+
 Result<std::string> PosixFileSystem::FileId(const std::string& path) {
   struct stat st;
   if (StatResolved(path, &st) != 0) {

@@ -61,6 +61,16 @@ Status ReplaceFile(const std::string& target, const std::string& operation, Fill
 
 }  // namespace
 
+Result<bool> WindowsFileSystem::IsReadOnly(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return false;
+    return LastError("look at", path, code);
+  }
+  return mi::IsReadOnly(attributes);
+}
+
 Result<EntryKind> WindowsFileSystem::Stat(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(WidePath(Trimmed(path)).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -166,7 +176,7 @@ Status WindowsFileSystem::CreateFolder(const std::string& path) {
 
 Status WindowsFileSystem::DeleteFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
-  if (IsReadOnly(attributes)) return MakeError(ErrorKind::kReadOnly, "delete the file", path, "the file is read-only");
+  if (mi::IsReadOnly(attributes)) return MakeError(ErrorKind::kReadOnly, "delete the file", path, "the file is read-only");
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return MakeError(ErrorKind::kIsAFolder, "delete the file", path, "it is a folder");
   }

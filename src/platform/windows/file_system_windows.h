@@ -23,6 +23,7 @@ class WindowsFileSystem : public FileSystem {
   Status Flush(const std::string& path) override;
   std::string DisplayPath(const std::string& path) const override { return path; }
   std::string ResolvedPath(const std::string& path) override;
+  Result<bool> IsReadOnly(const std::string& path) override;
 };
 
 }  // namespace mi
