@@ -91,6 +91,19 @@ class EndToEnd : public ::testing::Test {
                              "[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n\"path\"=\"" + escaped + "\"\n");
   }
 
+  // The environment a user's installer is started with: that user's home and folders.
+  std::vector<std::string> Environment(const std::string& user) const {
+    return {"HOME=" + (Home(user) / "home").string(), "XDG_CONFIG_HOME=" + (Home(user) / "config").string(),
+            "XDG_STATE_HOME=" + (Home(user) / "state").string(), "PATH=/usr/bin:/bin"};
+  }
+  // `strings` as the null-ended list of pointers that exec and spawn take.
+  static std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (auto& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+
   // Starts the installer in its package folder, from another working folder, with no
   // arguments and no display; its output goes to files named after `tag`.
   pid_t Start(const std::string& tag = "run", const std::string& user = "") {
@@ -99,12 +112,8 @@ class EndToEnd : public ::testing::Test {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> env_strings = {"HOME=" + (Home(user) / "home").string(),
-                                            "XDG_CONFIG_HOME=" + (Home(user) / "config").string(),
-                                            "XDG_STATE_HOME=" + (Home(user) / "state").string(), "PATH=/usr/bin:/bin"};
-    std::vector<char*> env;
-    for (auto& s : env_strings) env.push_back(s.data());
-    env.push_back(nullptr);
+    std::vector<std::string> env_strings = Environment(user);
+    std::vector<char*> env = Pointers(env_strings);
     const std::string exe = ((started_from_.empty() ? package_ : started_from_) / "module-installer").string();
     std::vector<char*> argv = {const_cast<char*>(exe.c_str())};
     for (auto& arg : args_) argv.push_back(arg.data());

@@ -990,12 +990,8 @@ TEST_F(EndToEnd, AClosedOutputDoesNotStopTheInstallation) {
   posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
   const fs::path err = root_ / "pipe.err";
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> env_strings = {"HOME=" + (root_ / "home").string(),
-                                          "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-                                          "XDG_STATE_HOME=" + (root_ / "state").string()};
-  std::vector<char*> env;
-  for (auto& text : env_strings) env.push_back(text.data());
-  env.push_back(nullptr);
+  std::vector<std::string> env_strings = Environment("");
+  std::vector<char*> env = Pointers(env_strings);
   const std::string exe = (package_ / "module-installer").string();
   char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
   pid_t pid = 0;

@@ -73,12 +73,8 @@ class SharedFolder : public EndToEnd {
   // home.
   pid_t StartAsUser(uid_t uid, const std::string& user, std::vector<std::string> args = {}) {
     const fs::path out = root_ / (user + ".out"), err = root_ / (user + ".err");
-    std::vector<std::string> env_strings = {"HOME=" + (Home(user) / "home").string(),
-                                            "XDG_CONFIG_HOME=" + (Home(user) / "config").string(),
-                                            "XDG_STATE_HOME=" + (Home(user) / "state").string(), "PATH=/usr/bin:/bin"};
-    std::vector<char*> env;
-    for (auto& s : env_strings) env.push_back(s.data());
-    env.push_back(nullptr);
+    std::vector<std::string> env_strings = Environment(user);
+    std::vector<char*> env = Pointers(env_strings);
     std::string exe = (package_ / "module-installer").string();
     std::vector<char*> argv = {exe.data()};
     for (auto& arg : args) argv.push_back(arg.data());

@@ -228,34 +228,46 @@ Status Form1::CheckNoLinksInCourse() {
   // Once for each course: a package of many records for one course lists it once.
   if (courses_without_links_.count(FoldedName(destination_folder_))) return Status::Ok();
   FileSystem& fs = env_.fs;
-  // Each folder is looked for in its parent's listing, which says what it is without following it.
-  auto find = [&](const std::string& folder, const std::string& name) -> Result<std::optional<DirEntry>> {
+  // Each folder is listed once; its listing says what each entry is without following it.
+  auto listing = [&](const std::string& folder) -> Result<std::vector<DirEntry>> {
     MI_ASSIGN_OR_RETURN(const bool there, FolderExists(fs, folder));
-    if (!there) return std::optional<DirEntry>();
-    MI_ASSIGN_OR_RETURN(const auto entries, fs.ListEntries(folder));
+    if (!there) return std::vector<DirEntry>();
+    return fs.ListEntries(folder);
+  };
+  // The folder `path`, found in its parent's listing `entries`, must not be a link.
+  auto folder_sound = [&](const std::vector<DirEntry>& entries, const std::string& path) -> Status {
+    const std::string name = SplitLast(path).name;
     for (const auto& entry : entries) {
-      if (EqualsNoCase(entry.name, name)) return std::optional<DirEntry>(entry);
+      if (EqualsNoCase(entry.name, name) && entry.special) return msg::LinkInCourse(fs.DisplayPath(path), true);
     }
-    return std::optional<DirEntry>();
+    return Status::Ok();
+  };
+  // Nor may any file in the folder `path`, whose listing is `entries`.
+  auto files_sound = [&](const std::vector<DirEntry>& entries, const std::string& path) -> Status {
+    for (const auto& entry : entries) {
+      if (entry.special) return msg::LinkInCourse(fs.DisplayPath(JoinPath(path, entry.name)), false);
+    }
+    return Status::Ok();
   };
   const SplitPath course = SplitLast(destination_folder_);
-  MI_ASSIGN_OR_RETURN(const auto course_entry, find(course.folder, course.name));
-  if (!course_entry) return Status::Ok();
+  MI_ASSIGN_OR_RETURN(const auto courses, listing(course.folder));
+  const auto course_entry = std::find_if(courses.begin(), courses.end(),
+                                         [&](const DirEntry& entry) { return EqualsNoCase(entry.name, course.name); });
+  if (course_entry == courses.end()) return Status::Ok();
   if (course_entry->special) return msg::LinkInCourse(fs.DisplayPath(destination_folder_), true);
   const std::string content = ContentFolder(destination_folder_);
-  for (const std::string& folder : {content, RepositoryFolder(destination_folder_), TempFolder(destination_folder_),
-                                    QuestionsFolder(destination_folder_), ImagesFolder(destination_folder_)}) {
-    const SplitPath split = SplitLast(folder);
-    MI_ASSIGN_OR_RETURN(const auto entry, find(split.folder, split.name));
-    if (entry && entry->special) return msg::LinkInCourse(fs.DisplayPath(folder), true);
+  const std::string questions = QuestionsFolder(destination_folder_), images = ImagesFolder(destination_folder_);
+  MI_ASSIGN_OR_RETURN(const auto in_course, listing(destination_folder_));
+  for (const std::string& folder : {content, RepositoryFolder(destination_folder_), TempFolder(destination_folder_)}) {
+    MI_RETURN_IF_ERROR(folder_sound(in_course, folder));
   }
-  for (const std::string& folder : {content, QuestionsFolder(destination_folder_), ImagesFolder(destination_folder_)}) {
-    MI_ASSIGN_OR_RETURN(const bool there, FolderExists(fs, folder));
-    if (!there) continue;
-    MI_ASSIGN_OR_RETURN(const auto entries, fs.ListEntries(folder));
-    for (const auto& entry : entries) {
-      if (entry.special) return msg::LinkInCourse(fs.DisplayPath(JoinPath(folder, entry.name)), false);
-    }
+  MI_ASSIGN_OR_RETURN(const auto in_content, listing(content));
+  MI_RETURN_IF_ERROR(folder_sound(in_content, questions));
+  MI_RETURN_IF_ERROR(folder_sound(in_content, images));
+  MI_RETURN_IF_ERROR(files_sound(in_content, content));
+  for (const std::string& folder : {questions, images}) {
+    MI_ASSIGN_OR_RETURN(const auto entries, listing(folder));
+    MI_RETURN_IF_ERROR(files_sound(entries, folder));
   }
   courses_without_links_.insert(FoldedName(destination_folder_));
   return Status::Ok();

@@ -47,9 +47,7 @@ Status Transaction::CheckReachable(const Journal& journal, const std::string& jo
     if (!courses_folder.empty()) {
       const std::vector<std::string> courses = PathComponents(courses_folder), parts = PathComponents(folder);
       if (parts.size() > courses.size() + 1) {
-        std::string course = courses_folder;
-        course = JoinPath(course, parts[courses.size()]);
-        MI_ASSIGN_OR_RETURN(const bool course_there, FolderExists(fs_, course));
+        MI_ASSIGN_OR_RETURN(const bool course_there, FolderExists(fs_, JoinPath(courses_folder, parts[courses.size()])));
         if (course_there) {
           return store_.SetAside(journal_path,
                                  "it names the folder \"" + fs_.DisplayPath(folder) + "\", which is not there",
