@@ -1128,7 +1128,7 @@ TEST_F(EndToEnd, CheckReportsTheWorkedExampleAndChangesNothing) {
 }
 
 // A check reads a course it may not change: a shell on a read-only file system (a CD, a share
-// mounted read-only) is checked without its lock file.
+// mounted read-only) is checked without its lock file, and refused as the installation is.
 TEST_F(EndToEnd, CheckOfAShellThatCannotBeWritten) {
   if (::mount("tmpfs", shell_.c_str(), "tmpfs", 0, "size=4m") != 0) {
     GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
@@ -1137,8 +1137,10 @@ TEST_F(EndToEnd, CheckOfAShellThatCannotBeWritten) {
   WorkedExample();
   ASSERT_EQ(::mount(nullptr, shell_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
   const RunResult check = RunWith({"--check"});
-  EXPECT_EQ(check.status, 0) << check.out << check.err;
-  EXPECT_NE(check.out.find("The package can be installed."), std::string::npos) << check.out;
+  EXPECT_EQ(check.status, 1) << check.out << check.err;
+  EXPECT_NE(check.out.find("The package would be refused: "), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("Could not change the folder \"" + shell_.string() + "\": Read-only file system."),
+            std::string::npos) << check.out;
   const RunResult run = Run();
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Read-only file system"), std::string::npos) << run.err;

@@ -68,6 +68,30 @@ TEST(Refusals, NothingChangesAndTheMessageSaysWhichRecordAndWhy) {
        },
        "Algebra\n1\n2\n1\n3\n",
        "Could not copy to \"C:\\Shell\\Algebra\\Content\\Questions\\Q.xml\": the file is read-only."},
+      {"a course's pages folder this user may not change",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kContent, 1, 2, 2, "course");
+         AddPages(fs, kPackageContent, 1, 1, 4, "package");
+         fs.SetReadOnly(kContent, true);
+       },
+       "Algebra\n1\n2\n1\n3\n", "Could not change the folder \"C:\\Shell\\Algebra\\Content\": Permission denied."},
+      {"an images folder this user may not change, where the package brings images",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kContent, 1, 2, 2, "course");
+         AddPages(fs, kPackageContent, 1, 1, 4, "package");
+         fs.AddFolder("C:\\Shell\\Algebra\\Content\\Images");
+         fs.SetReadOnly("C:\\Shell\\Algebra\\Content\\Images", true);
+         fs.AddFile("D:\\Package\\Images\\new.png", "an image");
+       },
+       "Algebra\n1\n2\n1\n3\n",
+       "Could not change the folder \"C:\\Shell\\Algebra\\Content\\Images\": Permission denied."},
+      {"a shell folder this user may not change, where the course is not there yet",
+       [](MemoryFileSystem& fs) {
+         EXPECT_TRUE(fs.DeleteFolder("C:\\Shell\\Algebra").ok());
+         AddPages(fs, kPackageContent, 1, 1, 4, "package");
+         fs.SetReadOnly("C:\\Shell", true);
+       },
+       "Algebra\n1\n2\n1\n3\n", "Could not change the folder \"C:\\Shell\": Permission denied."},
       {"no Content folder in the package",
        [](MemoryFileSystem& fs) {
          AddPages(fs, kContent, 1, 2, 2, "course");

@@ -312,6 +312,28 @@ TEST_F(SharedFolder, ARunOnlyAnotherUserCanPutBackSaysWho) {
   EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));
 }
 
+// A check's verdict is the installation's for a folder this user may not change: the student,
+// in the class's group, may change the shared folder but not the teacher's pages folder. Both
+// refuse before anything changes, with the system's reason, rather than the check promising an
+// installation that would fail at its first rename.
+TEST_F(SharedFolder, AFolderThisUserMayNotChangeRefusesTheCheckAsTheInstallation) {
+  SetShellPath(shell_.string() + "/", "student");
+  OwnAll(Home("student"), kStudent, kStudent, 0700);
+  ::chmod((shell_ / "Algebra" / "Content").c_str(), 0755);
+  const std::string reason =
+      "Could not change the folder \"" + (shell_ / "Algebra" / "Content").string() + "\": Permission denied.";
+  const Strings before = Course("Algebra");
+  const RunResult check = RunAsUser(kStudent, "student", {"--check"});
+  EXPECT_EQ(check.status, 1) << check.out << check.err;
+  EXPECT_NE(check.out.find("The package would be refused: "), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find(reason), std::string::npos) << check.out;
+  const RunResult run = RunAsUser(kStudent, "student");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+  EXPECT_EQ(Course("Algebra"), before);
+  EXPECT_FALSE(fs::exists(Home("student") / "state" / "velquin" / "history.log"));
+}
+
 // Root installs a package whose files carry setuid, setgid and world-write bits into the
 // teacher's course: the copies carry none of them, and belong to the teacher.
 TEST_F(SharedFolder, RootNeverInstallsASetuidOrWorldWritableFile) {

@@ -212,6 +212,31 @@ Status Form1::CheckNoReadOnlyReplaced() {
   return Status::Ok();
 }
 
+Status Form1::CheckFoldersCanChange() {
+  // The folders the record changes, where they are there: the shell's folder (the journal, a new
+  // course), the course's, its pages' and those of the question and image files it brings. A
+  // folder this user may not change is refused now, as the check refuses it, rather than when
+  // its first file is renamed, which would then be put back.
+  FileSystem& fs = env_.fs;
+  std::vector<std::string> folders = {shell_folder_, destination_folder_, ContentFolder(destination_folder_)};
+  const std::pair<std::string, std::string> brought[] = {
+      {PackageQuestionsFolder(env_.package_folder), QuestionsFolder(destination_folder_)},
+      {PackageImagesFolder(env_.package_folder), ImagesFolder(destination_folder_)}};
+  for (const auto& [from, to] : brought) {
+    MI_ASSIGN_OR_RETURN(const bool incoming, FolderExists(fs, from));
+    if (incoming) folders.push_back(to);
+  }
+  for (const auto& folder : folders) {
+    if (folder.empty()) continue;
+    if (Status can = fs.CheckCanChange(folder); !can.ok()) {
+      Error error = can.error();
+      error.path = fs.DisplayPath(folder);
+      return error;
+    }
+  }
+  return Status::Ok();
+}
+
 std::string Form1::CourseFolderShown() {
   // The course's folder as it is spelt in the shell's folder, where it is there in another
   // letter case than the module list gives: the folder the person will find.
@@ -515,6 +540,7 @@ Result<RecordReport> Form1::InsertModule() {
   MI_RETURN_IF_ERROR(CheckNoTempLeft());
   MI_RETURN_IF_ERROR(CheckNoLinksInCourse());
   MI_RETURN_IF_ERROR(CheckNoReadOnlyReplaced());
+  MI_RETURN_IF_ERROR(CheckFoldersCanChange());
   MI_ASSIGN_OR_RETURN(const bool course_there, FolderExists(fs, destination_folder_));
   MI_RETURN_IF_ERROR(CreateDestFolders(fs, destination_folder_));
   const std::string package_content = ContentFolder(env_.package_folder);

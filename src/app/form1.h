@@ -142,6 +142,7 @@ class Form1 {
   // name would replace, as the copy would be refused: a check then says what the installation
   // meets, and an installation refuses before any change.
   Status CheckNoReadOnlyReplaced();
+  Status CheckFoldersCanChange();
   // The course's folder as the report shows it: spelt as it is on disk where it is there.
   std::string CourseFolderShown();
   // Deletes `pages` of the course in destination_folder_, bodies and text files, on the staged

@@ -93,6 +93,11 @@ class FileSystem {
   // read-only attribute): a copy over it or its deletion is refused. False where there is none.
   virtual Result<bool> IsReadOnly(const std::string& path) { (void)path; return false; }
 
+  // Whether this user may add, rename and remove entries of the existing folder `folder`: an
+  // error carrying the system's reason where it may not (no permission, a read-only volume),
+  // so that what would be refused half-way is refused before anything changes. A look only.
+  virtual Status CheckCanChange(const std::string& folder) { (void)folder; return Status::Ok(); }
+
   // From here on, every change below `folder` (the folder that holds the courses, which others
   // may write) is made through its folders as they are beneath it: none of them is followed as
   // a link, and a folder swapped for a link after it was looked at is not followed either (the

@@ -34,6 +34,7 @@ class FileSystemWrapperOf : public Interface {
   std::string ResolvedPath(const std::string& path) override { return target_.ResolvedPath(path); }
   void ConfineBelow(const std::string& folder) override { target_.ConfineBelow(folder); }
   Result<bool> IsReadOnly(const std::string& path) override { return target_.IsReadOnly(path); }
+  Status CheckCanChange(const std::string& folder) override { return target_.CheckCanChange(folder); }
 
  protected:
   FileSystem& target_;

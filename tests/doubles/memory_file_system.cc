@@ -251,6 +251,14 @@ Result<bool> MemoryFileSystem::IsReadOnly(const std::string& path) {
   return node != nullptr && !node->folder && node->read_only;
 }
 
+Status MemoryFileSystem::CheckCanChange(const std::string& folder) {
+  const Node* node = Find(folder);
+  if (node != nullptr && node->folder && node->read_only) {
+    return MakeError(ErrorKind::kAccessDenied, "change the folder", folder, "Permission denied");
+  }
+  return Status::Ok();
+}
+
 void MemoryFileSystem::SetReadOnly(const std::string& path, bool read_only) {
   if (Node* node = Find(path)) node->read_only = read_only;
 }

@@ -30,6 +30,8 @@ class MemoryFileSystem : public FileSystem {
   Status Flush(const std::string& path) override;
   Result<std::string> FileId(const std::string& path) override;
   Result<bool> IsReadOnly(const std::string& path) override;
+  // A folder set read-only stands for one this user may not change.
+  Status CheckCanChange(const std::string& folder) override;
   std::string DisplayPath(const std::string& path) const override { return path; }
 
 

@@ -707,6 +707,16 @@ Result<bool> PosixFileSystem::IsReadOnly(const std::string& path) {
   return IsReadOnlyFile(st);
 }
 
+Status PosixFileSystem::CheckCanChange(const std::string& folder) {
+  bool exists = false;
+  const std::string native = Resolve(folder, &exists);
+  // As the kernel would judge a change: this user's effective ids, and a volume mounted read-only.
+  if (exists && ::faccessat(AT_FDCWD, native.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return SystemError(errno, "change the folder", folder);
+  }
+  return Status::Ok();
+}
+
 Result<std::string> PosixFileSystem::FileId(const std::string& path) {
   struct stat st;
   if (StatResolved(path, &st) != 0) {

@@ -46,6 +46,7 @@ class PosixFileSystem : public FileSystem, public CopyAhead {
   // without following links otherwise), named as /proc/self/fd/N/NAME where /proc is there.
   void ConfineBelow(const std::string& folder) override;
   Result<bool> IsReadOnly(const std::string& path) override;
+  Status CheckCanChange(const std::string& folder) override;
 
   // Whether a new file is written unnamed and linked in once whole, where the system can (on by
   // default), rather than under a temporary name beside it. Off, every file goes the named way.

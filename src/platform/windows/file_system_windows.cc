@@ -43,8 +43,12 @@ Status ReplaceFile(const std::string& target, const std::string& operation, Fill
   // Whatever stands at the partial name (left by a stopped run, or put there: a link) goes, and
   // the partial file is then made new, never opened over an existing name: nothing is written
   // through a link.
-  SetFileAttributesW(WidePath(partial).c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(WidePath(partial).c_str());
+  // (Most often nothing stands there: a read-only file's attribute is cleared only when its
+  // deletion is refused, as a look at a name that is not there costs a search of the folder.)
+  if (!DeleteFileW(WidePath(partial).c_str()) && GetLastError() == ERROR_ACCESS_DENIED) {
+    SetFileAttributesW(WidePath(partial).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(WidePath(partial).c_str());
+  }
   if (!fill(partial)) {
     const DWORD code = GetLastError();
     SetFileAttributesW(WidePath(partial).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -69,6 +73,20 @@ Result<bool> WindowsFileSystem::IsReadOnly(const std::string& path) {
     return LastError("look at", path, code);
   }
   return mi::IsReadOnly(attributes);
+}
+
+Status WindowsFileSystem::CheckCanChange(const std::string& folder) {
+  // The folder opened for adding files and folders to it: the system checks its access list
+  // (and a write-protected volume) at the opening, and nothing is changed.
+  Handle handle(CreateFileW(WidePath(Trimmed(folder)).c_str(), FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle.valid()) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return Status::Ok();
+    return LastError("change the folder", folder, code);
+  }
+  return Status::Ok();
 }
 
 Result<EntryKind> WindowsFileSystem::Stat(const std::string& path) {

@@ -24,6 +24,7 @@ class WindowsFileSystem : public FileSystem {
   std::string DisplayPath(const std::string& path) const override { return path; }
   std::string ResolvedPath(const std::string& path) override;
   Result<bool> IsReadOnly(const std::string& path) override;
+  Status CheckCanChange(const std::string& folder) override;
 };
 
 }  // namespace mi
