@@ -151,6 +151,27 @@ grep -q "course pages 10-12 move to 13-15" "$drive/check.log" || fail "the check
 grep -q "The package can be installed." "$drive/check.log" || fail "the check's log lacks its verdict"
 [ "$(grep -c $'\r$' "$drive/check.log")" = "$(wc -l <"$drive/check.log")" ] ||
   fail "the check's log does not end every line with CR LF: $(od -c "$drive/check.log" | head -20)"
+
+# 5b. A check of a package of 12 records: the report is too long for a message box on a
+# 1024x768 screen, and is shown in a window of the same caption whose body scrolls, with the
+# verdict and the OK button inside the screen; Enter closes it.
+rm -f "$drive/Package/Content/"*
+list=""
+for m in $(seq 4 15); do
+  page "$drive/Package/Content" $((m - 3)) "$m" package
+  list+="Algebra\r\n$((m - 3))\r\n2\r\n1\r\n$m\r\n"
+done
+printf "$list" >"$drive/Package/info.txt"
+start /check
+box=$(wait_window "Tesselar") || fail "no window with the long report"
+sleep 1
+import -window root "$shots/windows-check-long.png"
+read -r _ y _ h <<<"$(geometry "$box")"
+[ $((y + h)) -le 768 ] || fail "the long report runs off the screen: it ends at $((y + h)) of 768"
+xdotool key --window "$box" Return 2>/dev/null || true
+expect "exit status of /check of 12 records" "$(wait_status)" "0"
+layout
+set_shell
 mkdir -p "$drive/Shell/Algebra/Temp"
 before=$(course)
 start /QUIET /Log 'C:\quiet.log'

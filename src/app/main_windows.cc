@@ -16,6 +16,7 @@
 #include "app/program.h"
 #include "platform/process.h"
 #include "platform/stop.h"
+#include "platform/ui/message_win32.h"
 #include "platform/ui/quiet_ui.h"
 #include "platform/ui/window_win32.h"
 #include "platform/windows/file_system_windows.h"
@@ -66,7 +67,7 @@ void Tell(const std::string& text, bool console) {
     if (!text.ends_with('\n')) std::fputs("\n", stdout);
     std::fflush(stdout);
   } else {
-    MessageBoxW(nullptr, mi::Wide(text).c_str(), kCaption, MB_OK);
+    mi::ShowMessageWin32(nullptr, kCaption, text);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/ui/message_win32.h"
 #include "platform/ui/paint_throttle.h"
 #include "platform/windows/util_windows.h"
 
@@ -91,7 +92,7 @@ class Win32Ui : public Win32Window {
     }
     while (PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
     }
-    MessageBoxW(window_, Wide(text).c_str(), kMessageCaption, MB_OK | MB_SETFOREGROUND);
+    ShowMessageWin32(window_, kMessageCaption, text);
   }
 
  private:
