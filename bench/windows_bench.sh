@@ -2,8 +2,10 @@
 # Times the Windows program under Wine against its floor (floor_windows.exe, built by the same
 # compiler: one MoveFileExW per moved page, one CopyFileW per new one) on the same course, in
 # pairs run back to back, the order changing from pair to pair; prints the medians of wall time
-# and the median of the pairs' ratios. Both are started the same way, through wine64, with the
-# prefix's wineserver already running.
+# and the ratio. Both are started the same way, through wine64, with the prefix's wineserver
+# already running. Under Wine the second run of a pair is much slower than the first, whichever
+# it is (by 30-40 % here): the ratio is the geometric mean of the median ratio of the pairs with
+# the installer first and that of the pairs with the floor first, in which that cancels out.
 #
 #   windows_bench.sh INSTALLER_EXE FLOOR_EXE LAYOUT_BENCH PAGES RUNS WORK_FOLDER
 #
@@ -47,7 +49,7 @@ time_floor() {
 }
 fingerprint() { (cd "$1/Shell/Course/Content" && find . -type f -name '[0-9]*' | sort | xargs md5sum); }
 
-mine=() floors=() ratios=()
+mine=() floors=() ratios_first=() ratios_second=()
 for run in $(seq "$runs"); do
   lay_out "$work/installer"
   lay_out "$work/floor"
@@ -56,10 +58,15 @@ for run in $(seq "$runs"); do
     echo "the installer and the floor left different courses" >&2; exit 1
   fi
   echo "run $run: installer $a us, floor $b us" >&2
-  mine+=("$a") floors+=("$b") ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", a / b }')")
+  ratio=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", a / b }')
+  mine+=("$a") floors+=("$b")
+  if (( run % 2 )); then ratios_first+=("$ratio"); else ratios_second+=("$ratio"); fi
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-printf 'Windows under Wine: pages %d  runs %d  installer %.1f ms  floor %.1f ms  ratio %.2f\n' "$pages" "$runs" \
-  "$(awk -v v="$(median "${mine[@]}")" 'BEGIN { print v / 1000 }')" \
-  "$(awk -v v="$(median "${floors[@]}")" 'BEGIN { print v / 1000 }')" "$(median "${ratios[@]}")"
+first=$(median "${ratios_first[@]}")
+second=$(median "${ratios_second[@]:-$first}")
+printf 'Windows under Wine: pages %d  runs %d  installer %.1f ms  floor %.1f ms  installer first %.2f  floor first %.2f  ratio %.2f\n' \
+  "$pages" "$runs" "$(awk -v v="$(median "${mine[@]}")" 'BEGIN { print v / 1000 }')" \
+  "$(awk -v v="$(median "${floors[@]}")" 'BEGIN { print v / 1000 }')" "$first" "$second" \
+  "$(awk -v a="$first" -v b="$second" 'BEGIN { print sqrt(a * b) }')"
 rm -rf "$work/installer" "$work/floor"

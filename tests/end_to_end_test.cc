@@ -33,7 +33,9 @@ TEST_F(EndToEnd, WorkedExample) {
             "  00020004.rtf To 00110004.rtf\n  00020004.txt To 00110004.txt\n"
             "  00030004.rtf To 00120004.rtf\n  00030004.txt To 00120004.txt\n"
             "Coping new files\n"
-            "Deleting Temp Folder\n");
+            "Deleting Temp Folder\n"
+                "Installed module 4 in the course \"Algebra\" (" + (shell_ / "Algebra").string() +
+                "): course pages 10-12, TotalMods \"4\".\n");
   for (const char* folder : {"Content/Images", "Content/Questions", "Repository"}) {
     EXPECT_TRUE(fs::is_directory(shell_ / "Algebra" / folder)) << folder;
   }
@@ -193,13 +195,13 @@ TEST_F(EndToEnd, ModuleListErrorsNameTheLineAndChangeNothing) {
     const char* message;
   } const cases[] = {
       {"Algebra\n1\n2\n1\n2\nAlgebra\n1\n2\n",
-       "Could not use the module list \"PKG/info.txt\": the record that starts on line 6 is cut short: it has 3 of "
+       "Nothing was installed. Could not use the module list \"PKG/info.txt\": the record that starts on line 6 is cut short: it has 3 of "
        "its 5 lines.\n"},
       {"Algebra\n1\n2\none\n2\n",
-       "Could not use the module list \"PKG/info.txt\": line 4 (the number of pages of the module) should hold a "
-       "whole number from -32768 to 32767, but it holds \"one\".\n"},
+       "Nothing was installed. Could not use the module list \"PKG/info.txt\": line 4 (the number of pages of the module) should hold a "
+       "number of pages from 1 to 9999, but it holds \"one\".\n"},
       {"Algebra\n1\n2\n1\n2\n../Algebra\n1\n2\n1\n2\n",
-       "Could not install into the course \"../Algebra\": the course name holds the character /, which a folder "
+       "Nothing was installed. Could not install into the course \"../Algebra\": the course name holds the character /, which a folder "
        "name cannot hold (line 6 of the module list PKG/info.txt).\n"},
   };
   for (const auto& c : cases) {
@@ -976,6 +978,20 @@ TEST_F(EndToEnd, ACourseThatCannotBeReachedKeepsItsJournal) {
   EXPECT_NE(history.find("\tput back an interrupted installation of " + package_.string() + " into Algebra\n"),
             std::string::npos) << history;
   EXPECT_NE(history.find("\tAlgebra\tmodule 41\tpages 101-200\tTotalMods 41\n"), std::string::npos) << history;
+  // Every line splits into the same columns (time, package, course, module, pages, TotalMods,
+  // then a note): an event's unused ones hold "-", and what happened goes in the note.
+  std::istringstream lines(history);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> columns;
+    std::istringstream split(line);
+    for (std::string column; std::getline(split, column, '\t');) columns.push_back(column);
+    ASSERT_GE(columns.size(), 6u) << line;
+    EXPECT_EQ(columns[1], package_.string()) << line;
+    EXPECT_TRUE(columns[2] == "Algebra" || columns[2] == "-") << line;
+    if (columns[2] == "-") {
+      EXPECT_EQ(columns.size(), 7u) << line;
+    }
+  }
 }
 
 // Standard output closed early (`| head -1`): the installation goes on to its end.

@@ -56,7 +56,11 @@ class Form1::Staging {
 Form1::Form1(const Environment& env) : env_(env) {}
 
 ExitStatus Form1::Fail(const Error& error) {
-  env_.ui.ShowMessage(error.Message());
+  std::string message = error.Message();
+  // An installation's failure says first that nothing was installed, whatever failed.
+  const bool installing = !env_.check && !env_.list && !env_.remove && !env_.recover;
+  if (installing && message.rfind("Could not ", 0) == 0) message = msg::NothingInstalledFirst(message);
+  env_.ui.ShowMessage(message);
   // Another installation in the way: try again later, which deployment tools do on this status.
   return error.kind == ErrorKind::kBusy ? static_cast<ExitStatus>(env_.busy_status) : kExitFailed;
 }
@@ -148,6 +152,7 @@ ExitStatus Form1::Run() {
       continue;
     }
     AppendHistory(msg::HistoryInstalled(env_.fs.DisplayPath(env_.package_folder), report));
+    if (env_.tell_done) env_.tell_done(msg::InstalledClosing(report));
   }
   if (!skipped.empty()) {
     skipped.pop_back();

@@ -76,6 +76,9 @@ struct Environment {
   std::function<Status(const std::string& line)> append_history = nullptr;
   // Says something that is no failure of the run (a history that could not be written).
   std::function<void(const std::string& text)> warn = nullptr;
+  // Says what a run that succeeded did, as its last words on the console and in the log; none
+  // where not given.
+  std::function<void(const std::string& text)> tell_done = nullptr;
 };
 
 

@@ -67,6 +67,7 @@ class PosixHost : public mi::Host {
     out << text << (text.ends_with('\n') ? "" : "\n") << std::flush;
   }
   void Warn(const std::string& text) override { std::cerr << text << '\n'; }
+  void Note(const std::string& text) override { std::cout << text << '\n' << std::flush; }
 
   // The window where there is a desktop to show it on, unless nobody is to be asked anything or
   // only a report is wanted; else the console. Once a stop was asked for, the window's messages

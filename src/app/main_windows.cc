@@ -92,6 +92,9 @@ class WindowsHost : public mi::Host {
   void Warn(const std::string& text) override {
     if (console_) std::fprintf(stderr, "%s\n", text.c_str());
   }
+  void Note(const std::string& text) override {
+    if (console_) Tell(text, true);
+  }
   // Messages of a quiet run or a check go to the console where there is one (and the log).
   // Closing the window from outside (taskkill, WM_CLOSE) or ending the session stops the run.
   mi::UserInterface& Display(bool quiet, bool reports) override {

@@ -78,6 +78,13 @@ std::string AlreadyInstalled(const RecordReport& report) {
          " of the module list was skipped.";
 }
 
+std::string InstalledClosing(const RecordReport& report) {
+  return "Installed module " + std::to_string(report.module_number) + " in the course \"" + report.course + "\" (" +
+         report.course_folder + "): course " + PagesWord(report.last_page + 1, report.new_pages) +
+         (report.replaced_pages > 0 ? ", in place of the course's own module" : "") + ", TotalMods \"" +
+         report.total_after + "\".";
+}
+
 std::string NothingChanged(const std::string& skipped, size_t records) {
   return skipped + (records == 1 ? " " : "\n") + "Nothing was changed.";
 }
@@ -87,7 +94,12 @@ std::string RecordCannotBeInstalled(int line, const std::string& course, const E
          std::to_string(line) + " of the module list (course \"" + course + "\") cannot be installed. " + why.Message();
 }
 
-Error NothingInstalled(const Error& why) { return MakeMessage(why.kind, "Nothing was installed. " + why.Message()); }
+std::string NothingInstalledFirst(const std::string& said) {
+  if (said.rfind("Nothing was installed", 0) == 0) return said;
+  return "Nothing was installed. " + said;
+}
+
+Error NothingInstalled(const Error& why) { return MakeMessage(why.kind, NothingInstalledFirst(why.Message())); }
 
 Error NothingInstalledAfterChanges(const Error& why, bool put_back) {
   return MakeMessage(why.kind, std::string(put_back ? "Nothing was installed, and every change was put back. "
@@ -395,27 +407,38 @@ std::string HistoryRemoved(const std::string& package_shown, const RecordReport&
          "\tpages " + PageSpan(report.last_page + 1, report.replaced_pages) + "\tTotalMods " + Col(report.total_after);
 }
 
+namespace {
+
+// A line for an event that installed no record: the columns of an installed record's line kept,
+// each "-", and what happened in the column of a note, so that every line splits the same way.
+std::string HistoryEvent(const std::string& package_shown, const std::string& what) {
+  return Col(package_shown) + "\t-\t-\t-\t-\t" + what;
+}
+
+}  // namespace
+
 std::string HistoryStopped(const std::string& package_shown) {
-  return Col(package_shown) + "\tstopped: every change was put back";
+  return HistoryEvent(package_shown, "stopped: every change was put back");
 }
 
 std::string HistoryStoppedNotPutBack(const std::string& package_shown) {
-  return Col(package_shown) + "\tstopped: the changes made so far could not all be put back yet";
+  return HistoryEvent(package_shown, "stopped: the changes made so far could not all be put back yet");
 }
 
 std::string HistoryFailed(const std::string& package_shown, const Error& why) {
-  return Col(package_shown) + "\tnothing installed: every change was put back (" + Col(why.Message()) + ")";
+  return HistoryEvent(package_shown, "nothing installed: every change was put back (" + Col(why.Message()) + ")");
 }
 
 std::string HistoryPutBack(const std::string& package_shown, const std::string& run_package_shown,
                            const std::string& courses) {
-  return Col(package_shown) + "\tput back an interrupted installation" +
-         (run_package_shown.empty() ? "" : " of " + Col(run_package_shown)) + (courses.empty() ? "" : " into " + Col(courses));
+  return HistoryEvent(package_shown, "put back an interrupted installation" +
+                                         (run_package_shown.empty() ? "" : " of " + Col(run_package_shown)) +
+                                         (courses.empty() ? "" : " into " + Col(courses)));
 }
 
 std::string HistoryJournalSetAside(const std::string& package_shown, const Error& why) {
-  return Col(package_shown) + "\tnothing installed: the journal of an interrupted installation was set aside (" +
-         Col(why.Message()) + ")";
+  return HistoryEvent(package_shown, "nothing installed: the journal of an interrupted installation was set aside (" +
+                                         Col(why.Message()) + ")");
 }
 
 std::string HistoryNotWritten(const Error& why) {

@@ -56,10 +56,14 @@ std::string ProceedingModuleMissing(int proceeding, int module_num);
 // A record skipped because its course holds the package's module as it is.
 std::string AlreadyInstalled(const RecordReport& report);
 // Said when every record was skipped: the skipped records' lines, and that nothing changed.
+// The last words of a run that installed the record's module.
+std::string InstalledClosing(const RecordReport& report);
 std::string NothingChanged(const std::string& skipped, size_t records);
 // A record that cannot be installed; a check says what an installation would do.
 std::string RecordCannotBeInstalled(int line, const std::string& course, const Error& why, bool check);
 Error NothingInstalled(const Error& why);
+// `said`, with "Nothing was installed." before it where it does not begin so already.
+std::string NothingInstalledFirst(const std::string& said);
 // The end of a transaction that failed: whether what it changed was all put back.
 Error NothingInstalledAfterChanges(const Error& why, bool put_back);
 // A course holding the package's module, other than the package has it, without --replace.

@@ -86,6 +86,11 @@ int RunProgram(const std::vector<std::string>& args, Host& host) {
       host.Warn(shown_text);
       if (log.is_open()) log << shown_text << '\n';
     };
+    env.tell_done = [&](const std::string& text) {
+      const std::string shown_text = ShownText(text, true);
+      if (!options.quiet) host.Note(shown_text);
+      if (log.is_open()) log << shown_text << '\n';
+    };
     Form1 form(env);
     status = host.RunShown([&] { return static_cast<int>(form.Run()); });
     if (reports) {

@@ -44,6 +44,8 @@ class Host {
   virtual void Say(const std::string& text, bool error, bool quiet) = 0;
   // Something that is no failure of the run (a history that could not be written).
   virtual void Warn(const std::string& text) = 0;
+  // The last words of a run that succeeded: to the console where there is one, never in a box.
+  virtual void Note(const std::string& text) { (void)text; }
   // What shows the run: a window, the console, or nothing (`quiet`, or a run that only
   // `reports`). It lives as long as the host.
   virtual UserInterface& Display(bool quiet, bool reports) = 0;

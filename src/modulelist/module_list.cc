@@ -82,26 +82,32 @@ Result<std::vector<ModuleRecord>> ParseModuleList(std::string_view bytes, const 
     ModuleRecord record;
     record.FirstLine = first;
     record.CourseName = lines[i];
+    // Each with the values it really takes: a page number and a count of pages lie in the
+    // course's numbering (0 to 9999); the module after which the new one goes is searched from
+    // any number down (1 or less: the new module goes first).
     struct Field {
       int16_t* target;
       const char* meaning;
-    } const fields[3] = {{&record.NewFirstPage, "the page number of the module's first page in the package"},
-                         {&record.ProceedingModuleNum, "the number of the module after which the new module goes"},
-                         {&record.NewPageCount, "the number of pages of the module"}};
+      const char* values;
+    } const fields[3] = {
+        {&record.NewFirstPage, "the page number of the module's first page in the package", "a page number from 0 to 9999"},
+        {&record.ProceedingModuleNum, "the number of the module after which the new module goes",
+         "a whole number from -32768 to 32767"},
+        {&record.NewPageCount, "the number of pages of the module", "a number of pages from 1 to 9999"}};
     for (int f = 0; f < 3; ++f) {
       const std::string& line = lines[i + 1 + static_cast<size_t>(f)];
       const auto number = ParseInt16(line);
       const std::string where = "line " + std::to_string(first + 1 + f) + " (" + fields[f].meaning + ")";
       if (!number) {
         return MakeError(ErrorKind::kInvalidInput, kWhat, shown_path,
-                         where + " should hold a whole number from -32768 to 32767, but it holds " + Shown(line));
+                         where + " should hold " + fields[f].values + ", but it holds " + Shown(line));
       }
       *fields[f].target = *number;
     }
     if (record.NewPageCount < 1) {
       return MakeError(ErrorKind::kInvalidInput, kWhat, shown_path,
                        "line " + std::to_string(first + 3) + " (the number of pages of the module) holds " +
-                           std::to_string(record.NewPageCount) + ", but a module has at least 1 page");
+                           std::to_string(record.NewPageCount) + ", but a module has from 1 to 9999 pages");
     }
     record.TotalMods = lines[i + 4];
     records.push_back(std::move(record));
