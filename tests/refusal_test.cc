@@ -48,13 +48,18 @@ TEST(Refusals, NothingChangesAndTheMessageSaysWhichRecordAndWhy) {
          fs.AddFile(std::string(kContent) + "\\00030003.rtf", "no companion");
          AddPages(fs, kPackageContent, 1, 1, 4, "package");
        },
-       "Algebra\n1\n2\n1\n3\n", "Could not find the companion text file of page 3"},
+       "Algebra\n1\n2\n1\n3\n",
+       "Could not find the companion text file of the course's page 3 in \"C:\\Shell\\Algebra\\Content\": 00030003.rtf "
+       "has no file beside it whose name starts with 0003 and ends with .txt, which the shell needs for every page of a "
+       "course: put it back"},
       {"a package page without its companion",
        [](MemoryFileSystem& fs) {
          AddPages(fs, kContent, 1, 2, 2, "course");
          fs.AddFile(std::string(kPackageContent) + "\\00010004.rtf", "no companion");
        },
-       "Algebra\n1\n2\n1\n3\n", "Could not find the companion text file of page 1 in \"D:\\Package\\Content\""},
+       "Algebra\n1\n2\n1\n3\n",
+       "Could not find the companion text file of the package's page 1 in \"D:\\Package\\Content\": 00010004.rtf has no "
+       "file beside it"},
       {"no first page in the package",
        [](MemoryFileSystem& fs) { AddPages(fs, kPackageContent, 2, 3, 4, "package"); },
        "Algebra\n1\n2\n2\n3\n", "Could not find page 1 of the module in \"D:\\Package\\Content\""},
@@ -103,7 +108,19 @@ TEST(Refusals, NothingChangesAndTheMessageSaysWhichRecordAndWhy) {
        "pages in a folder named Content beside info.txt"},
       {"fewer pages than the count",
        [](MemoryFileSystem& fs) { AddPages(fs, kPackageContent, 1, 2, 4, "package"); },
-       "Algebra\n1\n2\n3\n3\n", "it holds 2 pages in a row from page 1 on, but the module list gives 3"},
+       "Algebra\n1\n2\n3\n3\n",
+       "it holds 2 pages in a row from page 1 on, but the module list gives 3: there is no page 3 (0003*.rtf)"},
+      {"the module's pages numbered from 0",
+       [](MemoryFileSystem& fs) { AddPages(fs, kPackageContent, 0, 2, 4, "package"); },
+       "Algebra\n1\n2\n3\n3\n",
+       "the pages of module 4 start at page 0 (00000004.rtf), but the module list gives page 1 as its first"},
+      {"a page with only its companion text file",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, kPackageContent, 1, 2, 4, "package");
+         fs.AddFile(std::string(kPackageContent) + "\\00030004.txt", "a lone companion");
+       },
+       "Algebra\n1\n2\n3\n3\n",
+       "page 3 has its companion text file 00030004.txt but no page file 00030004*.rtf beside it"},
       {"more pages of the module than the count",
        [](MemoryFileSystem& fs) { AddPages(fs, kPackageContent, 1, 3, 4, "package"); },
        "Algebra\n1\n2\n2\n3\n", "it holds 00030004.rtf of the same module; the module list gives too few pages"},

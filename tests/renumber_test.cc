@@ -124,7 +124,7 @@ TEST_F(RenumberTest, Failures) {
     const char* expected;  // in the message
   } const cases[] = {
       {"no companion", [](MemoryFileSystem& fs) { ASSERT_TRUE(fs.DeleteFile(std::string(kContent) + "\\00030002.txt").ok()); },
-       "Could not find the companion text file of page 3 in \"C:\\Shell\\Algebra\\Content\""},
+       "Could not find the companion text file of the course's page 3 in \"C:\\Shell\\Algebra\\Content\""},
       {"package lacks the first page", [](MemoryFileSystem& fs) { AddPages(fs, kPackageContent, 2, 3, 4, "package"); },
        "Could not find page 1 of the module in \"D:\\Package\\Content\": the package holds no file 0001*.rtf"},
       {"leftover Temp", [](MemoryFileSystem& fs) { fs.AddFolder(std::string(kCourse) + "\\Temp"); },

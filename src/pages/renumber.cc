@@ -67,15 +67,60 @@ class PageFiles {
 
 using Renames = std::vector<std::pair<std::string, std::string>>;
 
+// Whose pages a folder holds, as a message names them: the course's own (which the person has
+// to mend in the course) or the package's (which its author has to mend).
+enum class Whose { kCourse, kPackage };
+
 // The name of page `read`'s body or companion in `folder` and the name it takes as page
 // `write`, added to `renames` and shown as it is worked out (in `detail`, a buffer kept for the
 // tens of thousands of these).
+// Why the package holds fewer pages of the module in a row than the module list gives, by its
+// cause: a page that has only its companion text file; the module's pages numbered from below
+// the first page the module list gives (from 0, say, rather than 1); or a page missing.
+Error TooFewPages(const PageFiles& pages, const std::string& shown, const std::string& module, int first, int count,
+                  int copied) {
+  const int missing = first + copied;
+  const std::string& lone = pages.Find(missing, ".txt");
+  if (!lone.empty()) {
+    return MakeError(ErrorKind::kInvalidInput, "copy the module's pages from", shown,
+                     "page " + std::to_string(missing) + " has its companion text file " + lone + " but no page file " +
+                         Get4DigitNum(missing) + module + "*.rtf beside it");
+  }
+  int lowest = first;
+  auto of_module = [&](int page) {
+    const std::string& name = pages.Find(page, ".rtf");
+    return name.size() >= 8 && name.compare(4, 4, module) == 0;
+  };
+  while (lowest > 0 && !module.empty() && of_module(lowest - 1)) --lowest;
+  if (lowest < first) {
+    return MakeError(ErrorKind::kInvalidInput, "copy the module's pages from", shown,
+                     "the pages of module " + std::to_string(std::stoi(module)) + " start at page " + std::to_string(lowest) + " (" +
+                         pages.Find(lowest, ".rtf") + "), but the module list gives page " + std::to_string(first) +
+                         " as its first: number the pages from " + std::to_string(first) +
+                         ", or give the module's first page number in the module list");
+  }
+  return MakeError(ErrorKind::kInvalidInput, "copy the module's pages from", shown,
+                   "it holds " + Pages(copied) + " in a row from page " + std::to_string(first) +
+                       " on, but the module list gives " + std::to_string(count) + ": there is no page " +
+                       std::to_string(missing) + " (" + Get4DigitNum(missing) + "*.rtf)");
+}
+
 Status AddPageMove(BatchFileSystem& fs, UserInterface& ui, const PageFiles& pages, const std::string& folder, int read,
-                  int write, const char* extension, std::string* detail, Renames* renames) {
+                  int write, const char* extension, std::string* detail, Renames* renames, Whose whose) {
   const std::string& name = pages.Find(read, extension);
   if (name.empty()) {
-    const std::string what = std::string(extension) == ".txt" ? "the companion text file of page " : "page ";
-    return MakeError(ErrorKind::kNotFound, "find " + what + std::to_string(read) + " in", fs.DisplayPath(folder),
+    const bool companion = std::string(extension) == ".txt";
+    const std::string owner = whose == Whose::kCourse ? "the course's " : "the package's ";
+    const std::string& body = pages.Find(read, ".rtf");
+    if (companion && !body.empty()) {
+      return MakeError(ErrorKind::kNotFound, "find the companion text file of " + owner + "page " + std::to_string(read) + " in",
+                       fs.DisplayPath(folder),
+                       body + " has no file beside it whose name starts with " + Get4DigitNum(read) + " and ends with .txt, " +
+                           (whose == Whose::kCourse
+                                ? "which the shell needs for every page of a course: put it back (from a backup of the course) and start the installer again"
+                                : "which a package holds for every page beside its .rtf file"));
+    }
+    return MakeError(ErrorKind::kNotFound, "find " + owner + "page " + std::to_string(read) + " in", fs.DisplayPath(folder),
                      std::string("every page needs a file whose name starts with ") + Get4DigitNum(read) +
                          " and ends with " + extension);
   }
@@ -120,7 +165,7 @@ Result<int> RenumberCurrentPages(BatchFileSystem& fs, UserInterface& ui, const s
     moves.reserve(2 * static_cast<size_t>(last - read + 1));
     for (; read <= kHighestPage && !pages.Find(read, ".rtf").empty(); ++read, ++write) {
       for (const char* extension : {".rtf", ".txt"}) {
-        MI_RETURN_IF_ERROR(AddPageMove(fs, ui, pages, content, read, write, extension, &detail, &moves));
+        MI_RETURN_IF_ERROR(AddPageMove(fs, ui, pages, content, read, write, extension, &detail, &moves, Whose::kCourse));
       }
       ++moved;
     }
@@ -173,7 +218,8 @@ Result<int> RenumberNewPage(BatchFileSystem& fs, UserInterface& ui, const std::s
                            ": the module has fewer pages than that");
     }
     for (const char* extension : {".rtf", ".txt"}) {
-      MI_RETURN_IF_ERROR(AddPageMove(fs, ui, pages, package_content, read, write, extension, &detail, &copies));
+      MI_RETURN_IF_ERROR(
+          AddPageMove(fs, ui, pages, package_content, read, write, extension, &detail, &copies, Whose::kPackage));
       MI_RETURN_IF_ERROR(CopyFile(fs, JoinPath(package_content, copies.back().first), temp + copies.back().second));
     }
     ++copied;
@@ -181,11 +227,7 @@ Result<int> RenumberNewPage(BatchFileSystem& fs, UserInterface& ui, const std::s
     ++read;
     probe = pages.Find(read, ".rtf");
   }
-  if (copied < new_page_count) {
-    return MakeError(ErrorKind::kInvalidInput, "copy the module's pages from", shown,
-                     "it holds " + Pages(copied) + " in a row from page " + std::to_string(new_first_page) +
-                         " on, but the module list gives " + std::to_string(new_page_count));
-  }
+  if (copied < new_page_count) return TooFewPages(pages, shown, module, new_first_page, new_page_count, copied);
   if (read <= kHighestPage && !module.empty()) {
     MI_ASSIGN_OR_RETURN(const std::string next, FindFile(fs, package_content + "\\" + Get4DigitNum(read) + module + "*.rtf"));
     if (!next.empty()) {
