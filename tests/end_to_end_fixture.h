@@ -112,6 +112,7 @@ class EndToEnd : public ::testing::Test {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!working_folder_.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_folder_.c_str());
     std::vector<std::string> env_strings = Environment(user);
     std::vector<char*> env = Pointers(env_strings);
     const std::string exe = ((started_from_.empty() ? package_ : started_from_) / "module-installer").string();
@@ -202,6 +203,7 @@ class EndToEnd : public ::testing::Test {
   fs::path root_, package_, shell_;
   bool mounted_ = false;
   fs::path started_from_;  // another package folder to start the installer from, when set
+  fs::path working_folder_;  // the folder the installer is started in, when set
   std::vector<std::string> args_;  // the command line after the program's name
 
   // Lays a course out and starts the installer on it, again and again, until a SIGKILL `after`

@@ -919,6 +919,41 @@ TEST_F(EndToEnd, TwoUsersOnOneShellFolderNeverInterleave) {
   std::cout << rounds << " rounds, " << both << " with the second finding the module in the course already\n";
 }
 
+// A person in a package folder starts an installer that lies elsewhere (a copy kept in a tools
+// folder, typed as a path): the message says that the installer reads the package beside itself,
+// names the folder the person is in, and says what to do; the check says the same.
+TEST_F(EndToEnd, StartedFromAPackageFolderThatIsNotItsOwn) {
+  WorkedExample();
+  started_from_ = root_ / "Tools";
+  fs::create_directories(started_from_);
+  fs::copy_file(package_ / "module-installer", started_from_ / "module-installer");
+  working_folder_ = package_;
+  const std::string advice = "The installer reads the package in its own folder, not in the folder it was started "
+                             "from, \"" + package_.string() + "\", which holds a module list: copy the installer into \"" +
+                             package_.string() + "\" and start that copy";
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("Nothing was installed: there is no module list, info.txt, beside the installer in \"" +
+                              started_from_.string() + "\". ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find(advice), std::string::npos) << run.err;
+  const RunResult check = RunWith({"--check"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find(advice), std::string::npos) << check.out;
+  // Started in its own folder, or in one without a module list, it says only what is missing.
+  for (const fs::path& folder : {fs::path(started_from_), root_}) {
+    working_folder_ = folder;
+    const RunResult plain = Run();
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.err.find("not in the folder it was started from"), std::string::npos) << plain.err;
+    EXPECT_NE(plain.err.find("it has to be started next to it"), std::string::npos) << plain.err;
+  }
+  started_from_.clear();
+  working_folder_.clear();
+  EXPECT_EQ(Course("Algebra"), (Strings{"1/1:course1", "2/1:course2", "3/1:course3", "4/1:course4", "5/2:course5",
+                                        "6/2:course6", "7/2:course7", "8/2:course8", "9/2:course9", "10/3:course10",
+                                        "11/3:course11", "12/3:course12"}));
+}
+
 // A stopped run of one user is put back by another user's installer; the first user's next
 // start puts back that user's registry values.
 TEST_F(EndToEnd, AnotherUserPutsBackAStoppedRun) {

@@ -141,8 +141,12 @@ TEST_F(Form1Test, ProgressOfManyRecordsIsThinnedButKeepsEveryStep) {
   // The first frame of a step is always kept, and the frames kept are in the order painted.
   EXPECT_EQ(ui_.repaints[1], (std::pair<std::string, std::string>{"Renumbering current files",
                                                                   "00110003.rtf To 00120003.rtf"}));
+  // The line after it says that only a share of the step's lines is shown.
+  EXPECT_EQ(ui_.repaints[2].second.rfind("(of the many lines of this step, 1 in ", 0), 0u) << ui_.repaints[2].second;
   Strings first_step;
-  for (size_t i = 1; ui_.repaints[i].first == "Renumbering current files"; ++i) first_step.push_back(ui_.repaints[i].second);
+  for (size_t i = 1; ui_.repaints[i].first == "Renumbering current files"; ++i) {
+    if (i != 2) first_step.push_back(ui_.repaints[i].second);
+  }
   EXPECT_GT(first_step.size(), 100u);
   EXPECT_TRUE(std::is_sorted(first_step.begin(), first_step.end()));
 }

@@ -31,6 +31,9 @@ cleanup() {
 }
 trap cleanup EXIT
 start_xvfb "$work/xvfb.log"
+# A line as each case starts, so that a person watching the tests' output sees how far they are.
+began=$(date +%s)
+progress() { echo "case $2 ($1 of 17), $(($(date +%s) - began)) s in"; }
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$wine" wineboot -i >/dev/null 2>&1
 # The menu-bar colour of Windows 10, so that the window's background is known.
@@ -72,6 +75,7 @@ wait_status() {
 # The courses' files, without the installer's own hidden entries beside them.
 course() { (cd "$drive/Shell" && find . -type f ! -name '.velquin-*' | sort | xargs -r md5sum); }
 
+progress 1 "1"
 # 1. The worked example.
 layout
 set_shell
@@ -86,6 +90,7 @@ expect "pages in the course" "$(ls "$content" | grep -c '\.rtf$')" "15"
 "$wine" reg query "$shell_key\\Algebra" /v TotalMods 2>/dev/null | tr -d '\r' | grep -q 'TotalMods.*REG_SZ.*4$' ||
   fail "TotalMods is not 4 in Wine's registry"
 
+progress 2 "2"
 # 2. No shell: the progress window, and the message box over it.
 layout
 no_shell
@@ -105,6 +110,7 @@ xdotool key --window "$box" Return 2>/dev/null || true
 expect "exit status without a shell" "$(wait_status)" "2"
 expect "course unchanged without a shell" "$(course)" "$before"
 
+progress 3 "3"
 # 3. A refusal: a Temp folder left in the course.
 layout
 set_shell
@@ -118,6 +124,7 @@ xdotool key --window "$box" Return 2>/dev/null || true
 expect "exit status of the refusal" "$(wait_status)" "1"
 expect "course unchanged after the refusal" "$(course)" "$before"
 
+progress 4 "4"
 # 4. A module list saved by Notepad as "Unicode" (UTF-16 with a mark) installs; none at all is
 # said in a message box, and nothing changes.
 layout
@@ -135,6 +142,7 @@ xdotool key --window "$box" Return 2>/dev/null || true
 expect "exit status without a module list" "$(wait_status)" "1"
 expect "course unchanged without a module list" "$(course)" "$before"
 
+progress 5 "5"
 # 5. A package author checks a package: the report in a message box and in the log; nothing
 # changes. An administrator installs with nobody at the screen: no message box even for a
 # refusal, whose message is in the log.
@@ -152,6 +160,7 @@ grep -q "The package can be installed." "$drive/check.log" || fail "the check's 
 [ "$(grep -c $'\r$' "$drive/check.log")" = "$(wc -l <"$drive/check.log")" ] ||
   fail "the check's log does not end every line with CR LF: $(od -c "$drive/check.log" | head -20)"
 
+progress 6 "5b"
 # 5b. A check of a package of 12 records: the report is too long for a message box on a
 # 1024x768 screen, and is shown in a window of the same caption whose body scrolls, with the
 # verdict and the OK button inside the screen; Enter closes it.
@@ -181,6 +190,7 @@ expect "course unchanged by a quiet refusal" "$(course)" "$before"
 grep -q "Temp folder left by an installation" "$drive/quiet.log" || fail "the quiet run's log lacks its message: $(cat "$drive/quiet.log")"
 grep -q "nothing was installed, exit status 1" "$drive/quiet.log" || fail "the quiet run's log lacks its outcome"
 
+progress 7 "6"
 # 6. Names in any language: a shell beneath C:\Łukasz, a package folder "Модуль 4", a course
 # "Géométrie" named in a UTF-8 module list, and supporting files "graf_ő.png" and "日本.png".
 # The registry value is written by importing a UTF-16 .reg file, as regedit would.
@@ -209,6 +219,7 @@ expect "pages of Géométrie" "$(ls "$drive/Łukasz/Shell/Géométrie/Content" |
 [ -f "$drive/Łukasz/Shell/Géométrie/Content/Images/日本.png" ] || fail "日本.png was not copied"
 [ ! -e "$drive/Łukasz/Shell/GÃ©omÃ©trie" ] || fail "a misspelled course was made"
 
+progress 8 "7"
 # 7. Shell paths that Windows resolves: "..", forward slashes, and one longer than 260 characters.
 for shell_path in 'C:\Other\..\Shell\' 'C:/Shell/'; do
   layout
@@ -228,6 +239,7 @@ expect "exit status with a shell path of ${#deep} characters" "$(wait_status)" "
 expect "pages beneath a deep shell path" "$(ls "$drive/$deep/Algebra/Content" | grep -c '\.rtf$')" "15"
 set_shell
 
+progress 9 "8"
 # 8. A hidden page is refused, naming it, before anything changes.
 layout
 attrib_path='C:\Shell\Algebra\Content\00110003.rtf'
@@ -239,6 +251,7 @@ xdotool key --window "$box" Return 2>/dev/null || true
 expect "exit status with a hidden page" "$(wait_status)" "1"
 expect "course unchanged with a hidden page" "$(course)" "$before"
 
+progress 10 "8b"
 # 8b. A course's Content that is a link (Wine shows a Unix link to a folder as a reparse point,
 # as Windows shows a junction) is refused, naming it; the folder it leads to is left as it was.
 layout
@@ -254,6 +267,7 @@ grep -q 'Could not work in "C:\\Shell\\Algebra\\Content": it is a link' "$drive/
 expect "folder behind the link unchanged" "$(cd "$drive/Outside" && find . -type f | sort | xargs -r md5sum)" "$outside_before"
 rm -rf "$drive/Shell/Algebra/Content" "$drive/Outside"
 
+progress 11 "8c"
 # 8c. A check's verdict is the installation's: a read-only image that the package's would replace
 # refuses both, for the same reason, and the course stays as it was.
 layout
@@ -274,6 +288,7 @@ grep -q 'Could not copy to "C:\\Shell\\Algebra\\Content\\Images\\fig.png": the f
 expect "course unchanged with a read-only image" "$(course)" "$before"
 chmod 0644 "$drive/Shell/Algebra/Content/Images/fig.png"
 
+progress 12 "9"
 # 9. A long run (3,000 pages): the window answers the system all along, and a key pressed
 # during a run that fails does not close its message unread.
 # Under ROOT: a course Algebra of MODULES modules of 100 pages each, and a package of 50 pages of
@@ -313,6 +328,7 @@ sleep 1
 xdotool key --window "$box" Return 2>/dev/null || true
 expect "exit status of the failing run" "$(wait_status)" "1"
 
+progress 13 "10"
 # 10. Stopped from outside in the middle of a 3,000-page install: the window closed (WM_CLOSE, as
 # taskkill without /F sends it), logoff (WM_QUERYENDSESSION, which waits, then WM_ENDSESSION) and
 # Ctrl-C at a command prompt (a quiet run). Each puts every change back before the program ends,
@@ -347,6 +363,7 @@ if [ -n "$stopper" ]; then
   done
 fi
 
+progress 14 "10a"
 # 10a. Output redirected at a command prompt receives the report and the help, and no box waits.
 layout
 set_shell
@@ -359,6 +376,7 @@ grep -q "The package can be installed." "$drive/report.txt" 2>/dev/null ||
   >/dev/null 2>&1) || fail "/? > help.txt did not end"
 grep -q "^Usage: module-installer" "$drive/help.txt" 2>/dev/null || fail "/? > help.txt captured nothing"
 
+progress 15 "10b"
 # 10b. Deployment tools' command lines: /quiet with an option it does not know shows no box and
 # never waits, its message in the log; /norestart and /log:FILE are understood.
 layout
@@ -375,6 +393,7 @@ start /quiet /norestart '/log:C:\deploy.log'
 expect "exit status of /quiet /norestart /log:FILE" "$(wait_status)" "0"
 grep -q "installed, exit status 0" "$drive/deploy.log" || fail "/log:FILE did not log the run"
 
+progress 16 "11"
 # 11. A module's life, unattended: installed, installed again (skipped), changed (refused, then
 # replaced), removed (the course's pages as they were), removed again (refused), and listed.
 layout
@@ -406,6 +425,7 @@ expect "pages after /remove" "$(cd "$drive/Shell/Algebra/Content" && md5sum ./*.
 life 1 "removed again" /remove Algebra 4
 grep -q "holds no page of module 4" "$drive/life.log" || fail "the second removal did not say why"
 
+progress 17 "12"
 # 12. Two users (two Wine prefixes) whose shells share one folder: their installers take turns,
 # and the course is installed whole, once per installer that was not told to wait.
 shared="$work/shared"

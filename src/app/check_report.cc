@@ -82,7 +82,7 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
   auto opened = OpenInfoFile();
   if (!opened.ok()) return Refused(opened.error().Message());
   if (!opened.value()) {
-    return Refused(msg::NoModuleListToCheck(env_.fs.DisplayPath(env_.package_folder)));
+    return Refused(msg::NoModuleListToCheck(env_.fs.DisplayPath(env_.package_folder), PackageStartedFrom()));
   }
   if (records_.empty()) {
     report_ += msg::NothingToCheck();

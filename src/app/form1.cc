@@ -118,7 +118,7 @@ ExitStatus Form1::Run() {
   auto opened = OpenInfoFile();
   if (!opened.ok()) return Fail(opened.error());
   if (!opened.value()) {
-    return Fail(msg::NoModuleList(env_.fs.DisplayPath(env_.package_folder)));
+    return Fail(msg::NoModuleList(env_.fs.DisplayPath(env_.package_folder), PackageStartedFrom()));
   }
   if (records_.empty()) {
     env_.ui.ShowMessage(msg::NoModulesListed(env_.fs.DisplayPath(env_.package_folder + "\\info.txt")));
@@ -169,6 +169,14 @@ ExitStatus Form1::Run() {
     return kExitNoShell;
   }
   return kExitOk;
+}
+
+std::string Form1::PackageStartedFrom() {
+  if (env_.current_folder.empty()) return {};
+  const std::string current = env_.fs.ResolvedPath(env_.current_folder);
+  if (EqualsNoCase(current, env_.fs.ResolvedPath(env_.package_folder))) return {};
+  auto kind = env_.fs.Stat(JoinPath(current, "info.txt"));
+  return kind.ok() && kind.value() == EntryKind::kFile ? env_.fs.DisplayPath(current) : std::string();
 }
 
 std::string Form1::AsResolved(std::string folder) const {

@@ -79,6 +79,9 @@ struct Environment {
   // Says what a run that succeeded did, as its last words on the console and in the log; none
   // where not given.
   std::function<void(const std::string& text)> tell_done = nullptr;
+  // The folder the installer was started from (a command prompt's, a shortcut's), where it is
+  // known: a package there, not beside the installer, is named when the module list is missing.
+  std::string current_folder = std::string();
 };
 
 
@@ -148,6 +151,9 @@ class Form1 {
   Status CheckFoldersCanChange();
   // The course's folder as the report shows it: spelt as it is on disk where it is there.
   std::string CourseFolderShown();
+  // The folder the installer was started from, as shown, where it is not the package folder and
+  // holds a module list; empty otherwise.
+  std::string PackageStartedFrom();
   // Deletes `pages` of the course in destination_folder_, bodies and text files, on the staged
   // view; each is shown on `shown`, where given.
   Status DeletePages(const std::vector<PageBody>& pages, UserInterface* shown);

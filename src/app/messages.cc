@@ -47,7 +47,23 @@ std::string LogNotWritten(const std::string& path) {
 
 // --- The run ---
 
-std::string NoModuleList(const std::string& package_shown) {
+namespace {
+
+// Where the person started the installer from a package folder other than its own: it reads the
+// package beside itself, wherever it was started from.
+std::string StartedElsewhere(const std::string& started_from_shown) {
+  return " The installer reads the package in its own folder, not in the folder it was started from, \"" +
+         started_from_shown + "\", which holds a module list: copy the installer into \"" + started_from_shown +
+         "\" and start that copy, or start it from the package it came with.";
+}
+
+}  // namespace
+
+std::string NoModuleList(const std::string& package_shown, const std::string& started_from_shown) {
+  if (!started_from_shown.empty()) {
+    return "Nothing was installed: there is no module list, info.txt, beside the installer in \"" + package_shown +
+           "\"." + StartedElsewhere(started_from_shown);
+  }
   return "Nothing was installed: there is no module list, info.txt, in the package folder \"" + package_shown +
          "\". The installer installs the modules that info.txt lists, so it has to be started next to it "
          "(a package that came as a zip file has to be extracted whole first).";
@@ -349,7 +365,11 @@ std::string DescribeRecord(const RecordReport& report) {
   return text;
 }
 
-std::string NoModuleListToCheck(const std::string& package_shown) {
+std::string NoModuleListToCheck(const std::string& package_shown, const std::string& started_from_shown) {
+  if (!started_from_shown.empty()) {
+    return "There is no module list, info.txt, beside the installer in \"" + package_shown + "\"." +
+           StartedElsewhere(started_from_shown);
+  }
   return "There is no module list, info.txt, in the package folder \"" + package_shown + "\".";
 }
 

@@ -47,7 +47,9 @@ inline constexpr char kNoHome[] =
 std::string RootInOthersFolder(const std::string& path, const std::string& user);
 
 // --- The run ---
-std::string NoModuleList(const std::string& package_shown);
+// `started_from_shown`: the folder the installer was started from, which holds a module list,
+// where it is not the package folder; empty otherwise.
+std::string NoModuleList(const std::string& package_shown, const std::string& started_from_shown);
 std::string NoModulesListed(const std::string& list_shown);
 // A note of the plan, said before the changes are made.
 std::string NoteOfRecord(const RecordReport& report, const std::string& note);
@@ -115,7 +117,7 @@ Error UntrustedJournal(const std::string& journal_shown, const std::string& prob
 
 // --- The check's report and the listing ---
 std::string DescribeRecord(const RecordReport& report);
-std::string NoModuleListToCheck(const std::string& package_shown);
+std::string NoModuleListToCheck(const std::string& package_shown, const std::string& started_from_shown);
 std::string NothingToCheck();
 std::string CanBeInstalled();
 std::string RecordOfPackageAlone(int line, const std::string& course);

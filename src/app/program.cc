@@ -75,6 +75,7 @@ int RunProgram(const std::vector<std::string>& args, Host& host) {
     Environment env{host.fs(), host.registry(), *shown, *lock, package_folder, state_folder,
                     [use](const std::string& folder) { return MakeCoursesLock(folder, use); }};
     ApplyOptions(options, &env);
+    env.current_folder = CurrentFolder();
     env.busy_status = host.BusyStatus();
     env.stop = &ProcessStop();
     env.copy_ahead = host.copy_ahead();

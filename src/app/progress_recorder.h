@@ -43,15 +43,30 @@ class ProgressRecorder : public UserInterface {
     frames_.shrink_to_fit();
     details_.shrink_to_fit();
   }
-  // Shows, in order, the kept frames before frame `end` not shown yet.
+  // Shows, in order, the kept frames before frame `end` not shown yet. Where frames of a step
+  // were let go, a line after its first says so, once, so that a log is not read as a list of
+  // every file.
   void ReplayUntil(size_t end, UserInterface& ui) {
     for (; replayed_ < frames_.size() && frames_[replayed_].index < end; ++replayed_) {
       const Frame& frame = frames_[replayed_];
+      if (replayed_ > 0) {
+        const Frame& before = frames_[replayed_ - 1];
+        const bool second_of_step = replayed_ < 2 || frames_[replayed_ - 2].heading != frame.heading;
+        if (before.heading == frame.heading && second_of_step && frame.index > before.index + 1) {
+          ui.SetDetail(SampledLine(stride_));
+          ui.Repaint();
+        }
+      }
       ui.SetHeading(headings_[frame.heading]);
       replaying_.assign(Detail(frame));  // one buffer for the tens of thousands of these
       ui.SetDetail(replaying_);
       ui.Repaint();
     }
+  }
+
+  // The line that says a step's lines were sampled: one in `stride` of them is shown.
+  static std::string SampledLine(size_t stride) {
+    return "(of the many lines of this step, 1 in " + std::to_string(stride) + " is shown)";
   }
 
  private:

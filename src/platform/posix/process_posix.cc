@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <string>
 
 #include "platform/posix/io_posix.h"
@@ -7,6 +9,16 @@
 #include "platform/process.h"
 
 namespace mi {
+
+std::string CurrentFolder() {
+  std::string path(4096, '\0');
+  while (::getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    path.resize(path.size() * 2);
+  }
+  path.resize(std::char_traits<char>::length(path.c_str()));
+  return path;
+}
 
 std::string ExecutableFolder() {
   std::string path(4096, '\0');

@@ -32,35 +32,52 @@ bool IsReadOnly(DWORD attributes) {
 // Writes `fill`'s content to the partial file beside `target`, then moves it over the target,
 // so that the target is always whole. (The partial file's name starts with a dot and ends
 // otherwise than a page, so no search of the installer's finds one left by a stopped run.)
+// The partial file is always made new (`fill` creates it, failing where a name is there), never
+// opened over an existing name: nothing is written through a link. A name is looked up as
+// seldom as can be, as each look at a name that is not there costs a search of the whole folder
+// (tens of thousands of pages, under Wine): what stands in the way is found by the failures.
 template <typename Fill>
 Status ReplaceFile(const std::string& target, const std::string& operation, Fill fill) {
-  const DWORD existing = GetFileAttributesW(WidePath(target).c_str());
-  if (existing != INVALID_FILE_ATTRIBUTES) {
-    if (existing & FILE_ATTRIBUTE_DIRECTORY) return MakeError(ErrorKind::kIsAFolder, operation, target, "a folder has that name");
-    if (IsReadOnly(existing)) return MakeError(ErrorKind::kReadOnly, operation, target, "the file is read-only");
+  const std::wstring partial = WidePath(PartialCopyPath(target));
+  auto remove_partial = [&] {
+    if (!DeleteFileW(partial.c_str()) && GetLastError() == ERROR_ACCESS_DENIED) {
+      SetFileAttributesW(partial.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(partial.c_str());
+    }
+  };
+  bool filled = fill(partial);
+  if (!filled && (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS)) {
+    // Left by a stopped run, or put there (a link): it goes, and the partial file is made anew.
+    remove_partial();
+    filled = fill(partial);
   }
-  const std::string partial = PartialCopyPath(target);
-  // Whatever stands at the partial name (left by a stopped run, or put there: a link) goes, and
-  // the partial file is then made new, never opened over an existing name: nothing is written
-  // through a link.
-  // (Most often nothing stands there: a read-only file's attribute is cleared only when its
-  // deletion is refused, as a look at a name that is not there costs a search of the folder.)
-  if (!DeleteFileW(WidePath(partial).c_str()) && GetLastError() == ERROR_ACCESS_DENIED) {
-    SetFileAttributesW(WidePath(partial).c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(WidePath(partial).c_str());
-  }
-  if (!fill(partial)) {
+  if (!filled) {
     const DWORD code = GetLastError();
-    SetFileAttributesW(WidePath(partial).c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(WidePath(partial).c_str());
+    remove_partial();
     return LastError(operation, target, code);
   }
-  if (!MoveFileExW(WidePath(partial).c_str(), WidePath(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD code = GetLastError();
-    DeleteFileW(WidePath(partial).c_str());
-    return LastError(operation, target, code);
+  // Moved in where no file has the name (most often); where one has, it is replaced unless it is
+  // a folder or read-only (which not every system refuses by itself).
+  const std::wstring wide_target = WidePath(target);
+  if (MoveFileExW(partial.c_str(), wide_target.c_str(), MOVEFILE_WRITE_THROUGH)) return Status::Ok();
+  DWORD code = GetLastError();
+  if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS || code == ERROR_ACCESS_DENIED) {
+    const DWORD existing = GetFileAttributesW(wide_target.c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY)) {
+      remove_partial();
+      return MakeError(ErrorKind::kIsAFolder, operation, target, "a folder has that name");
+    }
+    if (IsReadOnly(existing)) {
+      remove_partial();
+      return MakeError(ErrorKind::kReadOnly, operation, target, "the file is read-only");
+    }
+    if (MoveFileExW(partial.c_str(), wide_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return Status::Ok();
+    }
+    code = GetLastError();
   }
-  return Status::Ok();
+  remove_partial();
+  return LastError(operation, target, code);
 }
 
 }  // namespace
@@ -142,9 +159,8 @@ Result<std::string> WindowsFileSystem::ReadFileAtMost(const std::string& path, u
 }
 
 Status WindowsFileSystem::WriteFile(const std::string& path, const std::string& data) {
-  return ReplaceFile(path, "write the file", [&](const std::string& partial) {
-    Handle file(CreateFileW(WidePath(partial).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, AttributesFor(path),
-                            nullptr));
+  return ReplaceFile(path, "write the file", [&](const std::wstring& partial) {
+    Handle file(CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, AttributesFor(path), nullptr));
     if (!file.valid()) return false;
     DWORD written = 0;
     return ::WriteFile(file.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
@@ -180,9 +196,9 @@ Status WindowsFileSystem::CopyOneFile(const std::string& source, const std::stri
   }
   // The copy can be written, even when the package's file is read-only (from a CD): the
   // course's files stay the course's to renumber and, on failure, to take back.
-  return ReplaceFile(destination, "copy to", [&](const std::string& partial) {
-    return CopyFileW(WidePath(source).c_str(), WidePath(partial).c_str(), TRUE) != 0 &&
-           SetFileAttributesW(WidePath(partial).c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) != 0;
+  return ReplaceFile(destination, "copy to", [&](const std::wstring& partial) {
+    return CopyFileW(WidePath(source).c_str(), partial.c_str(), TRUE) != 0 &&
+           SetFileAttributesW(partial.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) != 0;
   });
 }
 

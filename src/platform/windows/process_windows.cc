@@ -7,6 +7,14 @@
 
 namespace mi {
 
+std::string CurrentFolder() {
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return {};
+  std::wstring wide(size, L'\0');
+  wide.resize(GetCurrentDirectoryW(size, wide.data()));
+  return Utf8(wide);
+}
+
 std::string ExecutableFolder() {
   std::wstring wide(MAX_PATH, L'\0');
   for (;;) {
