@@ -79,7 +79,8 @@ int TextHeight(HDC dc, HFONT font, const std::wstring& text, int width) {
   return area.bottom - area.top;
 }
 
-void ShowReport(HWND owner, const wchar_t* caption, const Parts& parts, HFONT font, const RECT& work, int dpi) {
+void ShowReport(HWND owner, const wchar_t* caption, const Parts& parts, HFONT font, const RECT& work, int dpi,
+                bool columns) {
   auto px = [dpi](int at96) { return MulDiv(at96, dpi, 96); };
   const int margin = px(12), gap = px(10), button_width = px(88), button_height = px(26);
   // About 90 characters wide, at most four fifths of the screen.
@@ -89,8 +90,18 @@ void ShowReport(HWND owner, const wchar_t* caption, const Parts& parts, HFONT fo
   GetTextMetricsW(dc, &metrics);
   SelectObject(dc, old);
   const int work_width = work.right - work.left, work_height = work.bottom - work.top;
-  const int text_width = std::min(static_cast<int>(metrics.tmAveCharWidth) * 90, work_width * 4 / 5 - 2 * margin);
   const int scroll = GetSystemMetrics(SM_CXVSCROLL);
+  // Text in columns as wide as its longest line, so that none of them wraps.
+  size_t longest = 0;
+  for (size_t start = 0; start < parts.body.size();) {
+    size_t end = parts.body.find(L'\r', start);
+    if (end == std::wstring::npos) end = parts.body.size();
+    longest = std::max(longest, end - start);
+    start = end + 2;
+  }
+  const int wanted = columns ? static_cast<int>(longest + 2) * static_cast<int>(metrics.tmAveCharWidth) + scroll + px(8)
+                             : static_cast<int>(metrics.tmAveCharWidth) * 90;
+  const int text_width = std::min(wanted, work_width * 4 / 5 - 2 * margin);
   const int verdict_height = TextHeight(dc, font, parts.verdict, text_width);
   const int body_needed = TextHeight(dc, font, parts.body, text_width - scroll - px(8)) + px(8);
   ReleaseDC(nullptr, dc);
@@ -138,6 +149,23 @@ void ShowReport(HWND owner, const wchar_t* caption, const Parts& parts, HFONT fo
   if (message.message == WM_QUIT) PostQuitMessage(static_cast<int>(message.wParam));
 }
 
+// Whether `text` lays columns out with spaces (the help's options and what each does), which only
+// a font whose characters are all as wide as each other keeps in line.
+bool HasColumns(const std::wstring& text) {
+  size_t line_start = 0;
+  while (line_start < text.size()) {
+    size_t line_end = text.find(L'\n', line_start);
+    if (line_end == std::wstring::npos) line_end = text.size();
+    const size_t content = text.find_first_not_of(L' ', line_start);
+    if (content < line_end) {
+      const size_t gap = text.find(L"  ", content);
+      if (gap != std::wstring::npos && gap < line_end) return true;
+    }
+    line_start = line_end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ShowMessageWin32(HWND__* owner, const wchar_t* caption, const std::string& text) {
@@ -155,14 +183,22 @@ void ShowMessageWin32(HWND__* owner, const wchar_t* caption, const std::string& 
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+  LOGFONTW face = metrics.lfMessageFont;
+  const bool columns = HasColumns(wide);
+  if (columns) {
+    // The message font's size, in a face of fixed pitch.
+    face.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    wcscpy_s(face.lfFaceName, L"Consolas");
+  }
+  HFONT font = CreateFontIndirectW(&face);
   // A message box wraps its text at about two thirds of the screen and grows with it: where
   // the text would take more than half the screen's height there, its end (and its OK button)
   // would run off a small screen.
   HDC dc = GetDC(nullptr);
   const int height = TextHeight(dc, font, wide, (work.right - work.left) * 2 / 3);
   ReleaseDC(nullptr, dc);
-  if (height <= (work.bottom - work.top) / 2) {
+  // A message box has its own font: text in columns goes to the window, whose font keeps them.
+  if (!columns && height <= (work.bottom - work.top) / 2) {
     MessageBoxW(owner, wide.c_str(), caption, MB_OK | MB_SETFOREGROUND);
   } else {
     WNDCLASSW window_class{};
@@ -172,7 +208,7 @@ void ShowMessageWin32(HWND__* owner, const wchar_t* caption, const std::string& 
     window_class.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
     window_class.lpszClassName = kReportClass;
     RegisterClassW(&window_class);  // a second time fails harmlessly: the class is there
-    ShowReport(owner, caption, Split(wide), font, work, dpi);
+    ShowReport(owner, caption, Split(wide), font, work, dpi, columns);
   }
   DeleteObject(font);
 }
