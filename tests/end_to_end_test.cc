@@ -202,7 +202,7 @@ TEST_F(EndToEnd, ModuleListErrorsNameTheLineAndChangeNothing) {
        "number of pages from 1 to 9999, but it holds \"one\".\n"},
       {"Algebra\n1\n2\n1\n2\n../Algebra\n1\n2\n1\n2\n",
        "Nothing was installed. Could not install into the course \"../Algebra\": the course name holds the character /, which a folder "
-       "name cannot hold (line 6 of the module list PKG/info.txt).\n"},
+       "name cannot hold (the record on line 6 of the module list PKG/info.txt).\n"},
   };
   for (const auto& c : cases) {
     List(c.list);
@@ -777,7 +777,7 @@ TEST_F(EndToEnd, AModuleIsInstalledOnceReplacedAndRemoved) {
   const RunResult again = Run();
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.err, "The course \"Algebra\" holds module 4 already, as the package has it (pages 10-12, TotalMods "
-                       "\"4\"): line 1 of the module list was skipped. Nothing was changed.\n");
+                       "\"4\"): the record on line 1 of the module list was skipped. Nothing was changed.\n");
   EXPECT_EQ(World(), installed);
 
   // A changed module 4, of four pages: refused, naming the option that replaces it.

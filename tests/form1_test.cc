@@ -189,7 +189,7 @@ TEST_F(Form1Test, ListProblemsInstallNothing) {
   } const cases[] = {
       {"bad number in the second record", "Algebra\n1\n2\n1\n3\nAlgebra\n1\nx\n1\n3\n", "line 8"},
       {"cut short", "Algebra\n1\n2\n1\n3\nAlgebra\n", "line 6 is cut short"},
-      {"course outside the shell", "Algebra\n1\n2\n1\n3\n..\\Other\n1\n2\n1\n3\n", "(line 6 of the module list"},
+      {"course outside the shell", "Algebra\n1\n2\n1\n3\n..\\Other\n1\n2\n1\n3\n", "(the record on line 6 of the module list"},
   };
   for (const auto& c : cases) {
     MemoryFileSystem fs;

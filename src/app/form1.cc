@@ -510,7 +510,8 @@ Result<bool> Form1::OpenInfoFile() {
     Status checked = CheckCourseName(record.CourseName);
     if (!checked.ok()) {
       Error error = checked.error();
-      error.reason += " (line " + std::to_string(record.FirstLine) + " of the module list " + env_.fs.DisplayPath(path) + ")";
+      error.reason += " (the record on line " + std::to_string(record.FirstLine) + " of the module list " +
+                      env_.fs.DisplayPath(path) + ")";
       return error;
     }
   }

@@ -74,7 +74,8 @@ std::string NoModulesListed(const std::string& list_shown) {
 }
 
 std::string NoteOfRecord(const RecordReport& report, const std::string& note) {
-  return "Note: line " + std::to_string(report.first_line) + " (course \"" + report.course + "\"): " + note + ".";
+  return "Note: the record on line " + std::to_string(report.first_line) + " of the module list (course \"" +
+         report.course + "\"): " + note + ".";
 }
 
 std::string CourseWillBeCreated(const std::string& folder_shown) {
@@ -90,7 +91,7 @@ std::string ProceedingModuleMissing(int proceeding, int module_num) {
 std::string AlreadyInstalled(const RecordReport& report) {
   return "The course \"" + report.course + "\" holds module " + std::to_string(report.module_number) +
          " already, as the package has it (pages " + PageSpan(report.last_page + 1, report.new_pages) +
-         ", TotalMods \"" + report.total_after + "\"): line " + std::to_string(report.first_line) +
+         ", TotalMods \"" + report.total_after + "\"): the record on line " + std::to_string(report.first_line) +
          " of the module list was skipped.";
 }
 
