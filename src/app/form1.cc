@@ -199,15 +199,20 @@ Status Form1::CheckNoTempLeft() {
   return msg::TempFolderLeft(fs_->DisplayPath(destination_folder_));
 }
 
-Status Form1::CheckNoReadOnlyReplaced() {
+Result<std::vector<SupportingFolder>> Form1::FoldersBrought() {
+  std::vector<SupportingFolder> brought;
+  for (auto& folder : SupportingFolders(env_.package_folder, destination_folder_)) {
+    MI_ASSIGN_OR_RETURN(const bool incoming, FolderExists(env_.fs, folder.from));
+    if (incoming) brought.push_back(std::move(folder));
+  }
+  return brought;
+}
+
+Status Form1::CheckNoReadOnlyReplaced(const std::vector<SupportingFolder>& brought) {
   FileSystem& fs = env_.fs;
-  const std::pair<std::string, std::string> folders[] = {
-      {PackageQuestionsFolder(env_.package_folder), QuestionsFolder(destination_folder_)},
-      {PackageImagesFolder(env_.package_folder), ImagesFolder(destination_folder_)}};
-  for (const auto& [from, to] : folders) {
-    MI_ASSIGN_OR_RETURN(const bool incoming, FolderExists(fs, from));
+  for (const auto& [from, to] : brought) {
     MI_ASSIGN_OR_RETURN(const bool present, FolderExists(fs, to));
-    if (!incoming || !present) continue;
+    if (!present) continue;
     MI_ASSIGN_OR_RETURN(const auto new_files, fs.ListEntries(from));
     std::set<std::string> names;
     for (const auto& entry : new_files) {
@@ -225,27 +230,15 @@ Status Form1::CheckNoReadOnlyReplaced() {
   return Status::Ok();
 }
 
-Status Form1::CheckFoldersCanChange() {
+Status Form1::CheckFoldersCanChange(const std::vector<SupportingFolder>& brought) {
   // The folders the record changes, where they are there: the shell's folder (the journal, a new
   // course), the course's, its pages' and those of the question and image files it brings. A
   // folder this user may not change is refused now, as the check refuses it, rather than when
   // its first file is renamed, which would then be put back.
-  FileSystem& fs = env_.fs;
   std::vector<std::string> folders = {shell_folder_, destination_folder_, ContentFolder(destination_folder_)};
-  const std::pair<std::string, std::string> brought[] = {
-      {PackageQuestionsFolder(env_.package_folder), QuestionsFolder(destination_folder_)},
-      {PackageImagesFolder(env_.package_folder), ImagesFolder(destination_folder_)}};
-  for (const auto& [from, to] : brought) {
-    MI_ASSIGN_OR_RETURN(const bool incoming, FolderExists(fs, from));
-    if (incoming) folders.push_back(to);
-  }
+  for (const auto& folder : brought) folders.push_back(folder.to);
   for (const auto& folder : folders) {
-    if (folder.empty()) continue;
-    if (Status can = fs.CheckCanChange(folder); !can.ok()) {
-      Error error = can.error();
-      error.path = fs.DisplayPath(folder);
-      return error;
-    }
+    if (!folder.empty()) MI_RETURN_IF_ERROR(env_.fs.CheckCanChange(folder));
   }
   return Status::Ok();
 }
@@ -553,8 +546,9 @@ Result<RecordReport> Form1::InsertModule() {
   destination_folder_ = AsResolved(std::move(destination_folder_));
   MI_RETURN_IF_ERROR(CheckNoTempLeft());
   MI_RETURN_IF_ERROR(CheckNoLinksInCourse());
-  MI_RETURN_IF_ERROR(CheckNoReadOnlyReplaced());
-  MI_RETURN_IF_ERROR(CheckFoldersCanChange());
+  MI_ASSIGN_OR_RETURN(const auto brought, FoldersBrought());
+  MI_RETURN_IF_ERROR(CheckNoReadOnlyReplaced(brought));
+  MI_RETURN_IF_ERROR(CheckFoldersCanChange(brought));
   MI_ASSIGN_OR_RETURN(const bool course_there, FolderExists(fs, destination_folder_));
   MI_RETURN_IF_ERROR(CreateDestFolders(fs, destination_folder_));
   const std::string package_content = ContentFolder(env_.package_folder);

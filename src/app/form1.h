@@ -19,6 +19,7 @@
 #include "app/record_report.h"
 #include "app/transaction/plan.h"
 #include "app/transaction/transaction.h"
+#include "course/layout.h"
 #include "modulelist/module_list.h"
 #include "platform/batch_file_system.h"
 #include "platform/install_lock.h"
@@ -147,8 +148,13 @@ class Form1 {
   // Refuses a read-only question or image file of the course that a package's file of the same
   // name would replace, as the copy would be refused: a check then says what the installation
   // meets, and an installation refuses before any change.
-  Status CheckNoReadOnlyReplaced();
-  Status CheckFoldersCanChange();
+  Status CheckNoReadOnlyReplaced(const std::vector<SupportingFolder>& brought);
+  // Refuses a folder the record would change that this user may not change (no permission, a
+  // read-only volume), as its first change would fail.
+  Status CheckFoldersCanChange(const std::vector<SupportingFolder>& brought);
+  // The package's folders of question and image files that are there, with the course's folders
+  // their files go to.
+  Result<std::vector<SupportingFolder>> FoldersBrought();
   // The course's folder as the report shows it: spelt as it is on disk where it is there.
   std::string CourseFolderShown();
   // The folder the installer was started from, as shown, where it is not the package folder and

@@ -57,9 +57,9 @@ std::string CourseWillBeCreated(const std::string& folder_shown);
 std::string ProceedingModuleMissing(int proceeding, int module_num);
 // A record skipped because its course holds the package's module as it is.
 std::string AlreadyInstalled(const RecordReport& report);
-// Said when every record was skipped: the skipped records' lines, and that nothing changed.
 // The last words of a run that installed the record's module.
 std::string InstalledClosing(const RecordReport& report);
+// Said when every record was skipped: the skipped records' lines, and that nothing changed.
 std::string NothingChanged(const std::string& skipped, size_t records);
 // A record that cannot be installed; a check says what an installation would do.
 std::string RecordCannotBeInstalled(int line, const std::string& course, const Error& why, bool check);
@@ -73,9 +73,9 @@ Error HoldsModuleAlready(const std::string& course, const std::string& folder_sh
                          const std::string& pages, bool same, const std::optional<std::string>& total,
                          const std::string& wanted_total);
 Error TempFolderLeft(const std::string& folder_shown);
-// A link, a pipe or a device in the package, which is never read through nor copied.
 // A package without its Content folder.
 Error NoPackageContent(const std::string& content_shown);
+// A link, a pipe or a device in the package, which is never read through nor copied.
 Error SpecialInPackage(const std::string& path_shown, bool check);
 // A file or folder of the package whose name holds a control character.
 Error ControlInPackageName(const std::string& path_shown, bool check);

@@ -4,6 +4,7 @@
 // Images. Spelt here once.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace mi {
@@ -15,5 +16,13 @@ inline std::string RepositoryFolder(const std::string& course) { return course +
 inline std::string TempFolder(const std::string& course) { return course + "\\Temp"; }
 inline std::string PackageQuestionsFolder(const std::string& package) { return package + "\\Questions"; }
 inline std::string PackageImagesFolder(const std::string& package) { return package + "\\Images"; }
+
+// A package's folder of question or image files, and the course's folder they are copied into.
+struct SupportingFolder {
+  std::string from, to;
+};
+inline std::array<SupportingFolder, 2> SupportingFolders(const std::string& package, const std::string& course) {
+  return {{{PackageQuestionsFolder(package), QuestionsFolder(course)}, {PackageImagesFolder(package), ImagesFolder(course)}}};
+}
 
 }  // namespace mi

@@ -11,10 +11,7 @@ namespace mi {
 Result<SupportingFiles> MoveFileToCourseFolder(BatchFileSystem& fs, const std::string& package_folder,
                                                const std::string& destination_folder) {
   SupportingFiles counts;
-  const std::pair<std::string, std::string> folders[] = {
-      {PackageQuestionsFolder(package_folder), QuestionsFolder(destination_folder)},
-      {PackageImagesFolder(package_folder), ImagesFolder(destination_folder)}};
-  for (const auto& [source, destination] : folders) {
+  for (const auto& [source, destination] : SupportingFolders(package_folder, destination_folder)) {
     MI_ASSIGN_OR_RETURN(const bool exists, FolderExists(fs, source));
     if (!exists) continue;
     MI_ASSIGN_OR_RETURN(auto files, fs.ListFiles(source));

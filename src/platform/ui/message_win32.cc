@@ -39,8 +39,8 @@ Parts Split(std::wstring text) {
   return {WithCrLf(text.substr(0, cut)), WithCrLf(text.substr(cut + skip))};
 }
 
+// What the window's procedure tells the loop that waits for it.
 struct Report {
-  HFONT font = nullptr;
   bool closed = false;
 };
 
@@ -116,7 +116,6 @@ void ShowReport(HWND owner, const wchar_t* caption, const Parts& parts, HFONT fo
   const int x = work.left + (work_width - width) / 2, y = work.top + std::max(0, (work_height - height) / 2);
 
   Report report;
-  report.font = font;
   HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, kReportClass, caption, WS_CAPTION | WS_SYSMENU, x, y,
                                 width, height, owner, nullptr, GetModuleHandleW(nullptr), &report);
   if (window == nullptr) {
@@ -175,10 +174,6 @@ void ShowMessageWin32(HWND__* owner, const wchar_t* caption, const std::string& 
   info.cbSize = sizeof info;
   RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (GetMonitorInfoW(monitor, &info)) work = info.rcWork;
-  HDC screen = GetDC(nullptr);
-  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  if (dpi <= 0) dpi = 96;
 
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
@@ -195,6 +190,8 @@ void ShowMessageWin32(HWND__* owner, const wchar_t* caption, const std::string& 
   // the text would take more than half the screen's height there, its end (and its OK button)
   // would run off a small screen.
   HDC dc = GetDC(nullptr);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  if (dpi <= 0) dpi = 96;
   const int height = TextHeight(dc, font, wide, (work.right - work.left) * 2 / 3);
   ReleaseDC(nullptr, dc);
   // A message box has its own font: text in columns goes to the window, whose font keeps them.
