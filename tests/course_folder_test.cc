@@ -35,6 +35,50 @@ TEST(GetDestinationFolder, JoinsShellPathAndCourseName) {
   }
 }
 
+// A "path" pasted with its quotation marks, with a blank around it or with a character no folder
+// may hold is the registry value's fault: said so, with the value as it reads and what to put
+// there, before any course is looked for.
+TEST(GetDestinationFolder, RefusesAPathThatNoFolderHas) {
+  struct Case {
+    std::string value;   // as the registry holds it
+    const char* fault;   // in the words of the refusal
+    const char* advice;  // what to put there, where it can be told
+  } const cases[] = {
+      {"\"C:\\Shell\\\"", "holds quotation marks (it reads \"C:\\Shell\\\", quotation marks and all)", ": C:\\Shell\\;"},
+      {"C:\\Shell\\ ", "ends with a blank (it reads \"C:\\Shell\\ \")", ": C:\\Shell\\;"},
+      {" C:\\Shell\\", "begins with a blank", ": C:\\Shell\\;"},
+      {"C:\\Shell\t", "ends with a blank", ": C:\\Shell;"},
+      {"C:\\Sh|ell\\", "holds the character |, which no folder name may hold", "a backslash;"},
+      {"C:\\Shell\\*", "holds the character *", "a backslash;"},
+      {"C:\\Shell:\\", "holds the character :", "a backslash;"},
+      {"C:\\Sh\x01ell\\", "holds a control character", "a backslash;"},
+      {"\" /home/ana/Shell/ \"", "holds quotation marks", "ending in a slash: /home/ana/Shell/;"},
+  };
+  for (const auto& c : cases) {
+    MemoryRegistry registry;
+    ASSERT_TRUE(registry.WriteString(kShellKey, "path", c.value).ok());
+    for (auto folder : {GetDestinationFolder(registry, "Algebra"), GetCoursesFolder(registry)}) {
+      ASSERT_FALSE(folder.ok()) << c.value;
+      const std::string message = folder.error().Message();
+      EXPECT_EQ(folder.error().kind, ErrorKind::kInvalidInput);
+      EXPECT_NE(message.find("the registry value \"path\" under HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package"),
+                std::string::npos)
+          << message;
+      EXPECT_NE(message.find(c.fault), std::string::npos) << message;
+      EXPECT_NE(message.find(c.advice), std::string::npos) << message;
+      EXPECT_EQ(message.find("Could not"), std::string::npos) << message;
+    }
+  }
+  // Sound values, a whole "\\?\" path and a network folder among them, are taken as they are.
+  for (const char* sound : {"C:\\Shell\\", "\\\\?\\C:\\Shell\\", "\\\\server\\share\\My Shell\\", "/home/ana/Shell/"}) {
+    MemoryRegistry registry;
+    ASSERT_TRUE(registry.WriteString(kShellKey, "path", sound).ok());
+    auto folder = GetDestinationFolder(registry, "Algebra");
+    ASSERT_TRUE(folder.ok()) << sound;
+    EXPECT_EQ(folder.value(), std::string(sound) + "Algebra");
+  }
+}
+
 TEST(CheckCourseName, RefusesNamesThatLeaveTheShellFolder) {
   for (const char* good : {"Algebra", "Maths\\Algebra", "G\xC3\xA9om\xC3\xA9trie", "Course 1.2", "a..b", "Console",
                            "COM10", "LPT0", "Nullity.1", " Algebra", "Algebra.v2"}) {

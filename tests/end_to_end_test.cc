@@ -187,6 +187,38 @@ TEST_F(EndToEnd, MissingShell) {
   EXPECT_EQ(PageLayout(SnapshotTree(deep + "Algebra/Content")), Strings{"1/2:package1"});
 }
 
+// A shell folder pasted into the registry with its quotation marks, or with a blank after it,
+// is said to be the registry value's fault, with the folder to put there; nothing is made or
+// changed, by an installation or a check.
+TEST_F(EndToEnd, AShellPathWithMarksOrBlanksIsTheRegistryValuesFault) {
+  AddPages(disk_, Content("Algebra"), 1, 1, 1, "course");
+  AddPages(disk_, PackageContent(), 1, 1, 2, "package");
+  List("Algebra\n1\n2\n1\n2\n");
+  const std::string folder = shell_.string() + "/";
+  struct Case {
+    std::string path;
+    std::string said;
+  } const cases[] = {
+      {"\"" + folder + "\"", "holds quotation marks (it reads \"" + folder + "\", quotation marks and all)"},
+      {folder + " ", "ends with a blank (it reads \"" + folder + " \")"},
+      {" " + folder, "begins with a blank (it reads \" " + folder + "\")"},
+  };
+  for (const auto& c : cases) {
+    SetShellPath(c.path);
+    for (const std::vector<std::string> args : {std::vector<std::string>{}, std::vector<std::string>{"--check"}}) {
+      const auto before = World();
+      const RunResult run = RunWith(args);
+      EXPECT_EQ(run.status, 1) << c.path;
+      EXPECT_EQ(run.err, "The shell's folder cannot be found: the registry value \"path\" under "
+                         "HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package, which names it, " + c.said +
+                         ". Put the shell's folder there as it is, with nothing around it, ending in a slash: " + folder +
+                         "; then start the installer again. Nothing was changed.\n");
+      EXPECT_EQ(World(), before) << c.path;
+      EXPECT_FALSE(fs::exists(shell_.string() + "/ Algebra"));
+    }
+  }
+}
+
 TEST_F(EndToEnd, ModuleListErrorsNameTheLineAndChangeNothing) {
   AddPages(disk_, Content("Algebra"), 1, 1, 1, "course");
   AddPages(disk_, PackageContent(), 1, 1, 2, "package");
@@ -660,6 +692,8 @@ TEST_F(EndToEnd, FoldersAndFilesMadeInASharedShellFolderAreTheGroups) {
   constexpr uid_t kTeacher = 4321;
   constexpr gid_t kClass = 4322;
   if (root) {
+    // Root copies into the teacher's course what the teacher may read.
+    ::chmod(root_.c_str(), 0755);
     for (const auto& entry : fs::recursive_directory_iterator(shell_)) {
       ASSERT_EQ(::lchown(entry.path().c_str(), kTeacher, kClass), 0);
     }

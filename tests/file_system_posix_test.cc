@@ -115,5 +115,95 @@ TEST_F(ConfinedTest, ChangesBelowTheFolderWork) {
   EXPECT_FALSE(fs::exists(temp_.At("outside/x.txt")));
 }
 
+// A private folder is this user's alone, whatever its parent hands on, and is used only as the
+// folder made: one moved away and replaced by another of the same name is written into no more.
+TEST_F(ConfinedTest, APrivateFolderIsUsedOnlyAsTheFolderMade) {
+  PosixFileSystem fs;
+  fs.ConfineBelow(temp_.At("shell"));
+  ::chmod(temp_.At("shell").c_str(), 02777);
+  const mode_t umask_before = ::umask(0);
+  const std::string journal = temp_.At("shell") + "\\.velquin-journal";
+  const Status made = fs.CreatePrivateFolder(journal);
+  ::umask(umask_before);
+  ASSERT_TRUE(made.ok()) << made.error().Message();
+  struct stat st;
+  ASSERT_EQ(::stat(temp_.At("shell/.velquin-journal").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0077, 0u) << std::oct << (st.st_mode & 07777);
+  EXPECT_EQ(fs.HoldFolder(journal).value().owner, fs.ActingAs());
+  ASSERT_TRUE(fs.WriteFile(journal + "\\journal", "first").ok());
+  EXPECT_EQ(temp_.Read("shell/.velquin-journal/journal"), "first");
+  // Swapped for another folder of that name, as someone who may write the shell folder could.
+  fs::rename(temp_.At("shell/.velquin-journal"), temp_.At("shell/.moved"));
+  fs::create_directory(temp_.At("shell/.velquin-journal"));
+  for (const auto& [name, change] : std::vector<std::pair<std::string, std::function<Status()>>>{
+           {"write", [&] { return fs.WriteFile(journal + "\\journal", "second"); }},
+           {"append", [&] { return fs.AppendFile(journal + "\\journal", "second"); }},
+           {"copy into", [&] { return fs.CopyOneFile(temp_.At("package.rtf"), journal + "\\backup-0"); }},
+           {"rename into", [&] { return fs.Rename(temp_.At("shell") + "\\Algebra\\Content\\00010001.rtf", journal + "\\removed-0"); }},
+       }) {
+    const Status status = change();
+    EXPECT_FALSE(status.ok()) << name;
+    if (!status.ok()) EXPECT_NE(status.error().Message().find("another put in its place"), std::string::npos) << name;
+  }
+  EXPECT_TRUE(fs::is_empty(temp_.At("shell/.velquin-journal")));
+  EXPECT_EQ(temp_.Read("shell/.moved/journal"), "first");
+  EXPECT_EQ(temp_.Read("shell/Algebra/Content/00010001.rtf"), "course");
+}
+
+// A link at a folder's name is never held, nor followed to what it leads to.
+TEST_F(ConfinedTest, ALinkIsNoFolderToHold) {
+  PosixFileSystem fs;
+  fs.ConfineBelow(temp_.At("shell"));
+  fs::create_directory_symlink(temp_.At("outside"), temp_.At("shell/.velquin-journal"));
+  const auto held = fs.HoldFolder(temp_.At("shell") + "\\.velquin-journal");
+  ASSERT_FALSE(held.ok());
+  EXPECT_EQ(held.error().kind, ErrorKind::kInvalidInput);
+  EXPECT_EQ(fs.HoldFolder(temp_.At("shell") + "\\nothing").error().kind, ErrorKind::kNotFound);
+}
+
+// Names that differ only in letter case, as another user may make them beside a course: a path
+// spelt exactly as one of them is that one (read, renamed, resolved), never its twin, whichever
+// of them the folder lists first; a spelling of neither still finds one of them.
+TEST(PosixCaseTwins, AnExactSpellingIsItsOwnEntry) {
+  TempFolder temp{"mi-twins"};
+  ASSERT_FALSE(temp.path().empty());
+  for (const char* folder : {"shell/ALGEBRA/Content", "shell/Algebra/Content", "shell/algebra/Content"}) {
+    fs::create_directories(temp.At(folder));
+    std::ofstream(temp.At(std::string(folder) + "/page.txt"), std::ios::binary) << folder;
+  }
+  std::ofstream(temp.At("shell/Algebra/Content/Q.TXT"), std::ios::binary) << "capitals";
+  std::ofstream(temp.At("shell/Algebra/Content/q.txt"), std::ios::binary) << "small";
+  PosixFileSystem files;
+  const std::string shell = temp.At("shell");
+  for (const char* course : {"ALGEBRA", "Algebra", "algebra"}) {
+    SCOPED_TRACE(course);
+    EXPECT_EQ(files.Resolve(shell + "\\" + course), shell + "/" + course);
+    auto listed = files.ListEntries(shell + "\\" + course + "\\Content");
+    ASSERT_TRUE(listed.ok()) << listed.error().Message();
+    EXPECT_EQ(listed.value().size(), std::string(course) == "Algebra" ? 3u : 1u);
+    const std::string page = shell + "\\" + course + "\\Content\\page.txt";
+    EXPECT_EQ(files.Resolve(page), shell + "/" + course + "/Content/page.txt");
+    auto read = files.ReadFileAtMost(page, 100);
+    ASSERT_TRUE(read.ok()) << read.error().Message();
+    EXPECT_EQ(read.value(), std::string("shell/") + course + "/Content");
+  }
+  bool exists = false;
+  const std::string neither = files.Resolve(shell + "\\aLgEbRa\\Content", &exists);
+  EXPECT_TRUE(exists) << neither;
+  const std::string content = shell + "\\Algebra\\Content\\";
+  for (const char* name : {"q.txt", "Q.TXT"}) {
+    auto read = files.ReadFileAtMost(content + name, 100);
+    ASSERT_TRUE(read.ok()) << read.error().Message();
+    EXPECT_EQ(read.value(), std::string(name) == "q.txt" ? "small" : "capitals") << name;
+  }
+  // In a folder of twins, kept at hand by a rename in it: the exact name is renamed.
+  ASSERT_TRUE(files.Rename(content + "page.txt", content + "page2.txt").ok());
+  ASSERT_TRUE(files.Rename(content + "q.txt", content + "r.txt").ok());
+  EXPECT_EQ(temp.Read("shell/Algebra/Content/r.txt"), "small");
+  EXPECT_EQ(temp.Read("shell/Algebra/Content/Q.TXT"), "capitals");
+  ASSERT_TRUE(files.Rename(content + "Q.TXT", content + "s.txt").ok());
+  EXPECT_EQ(temp.Read("shell/Algebra/Content/s.txt"), "capitals");
+}
+
 }  // namespace
 }  // namespace mi

@@ -217,6 +217,42 @@ TEST_F(Form1Test, AFailureStopsTheRunWithItsReason) {
   EXPECT_EQ(TotalMods("Algebra"), "<none>");
 }
 
+// A refusal or a failure is shown as an error (on Windows, a box with the error icon); a notice
+// and the missing shell's message are plain messages.
+TEST_F(Form1Test, RefusalsAreShownAsErrorsNoticesAndTheMissingShellAsMessages) {
+  struct Case {
+    const char* name;
+    const char* list;  // null: no info.txt
+    bool shell;
+    ExitStatus status;
+    bool error;
+  } const cases[] = {
+      {"installed", "Algebra\n1\n2\n1\n3\n", true, kExitOk, false},
+      {"no shell", "Algebra\n1\n2\n1\n3\n", false, kExitNoShell, false},
+      {"a module list that lists nothing", "", true, kExitOk, false},
+      {"no module list", nullptr, true, kExitFailed, true},
+      {"a record cut short", "Algebra\n1\n", true, kExitFailed, true},
+      {"a page the package lacks", "Algebra\n2\n2\n1\n3\n", true, kExitFailed, true},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.AddFolder("C:\\Shell");
+    AddPages(fs, "D:\\Package\\Content", 1, 1, 3, "package");
+    if (c.list) fs.AddFile("D:\\Package\\info.txt", c.list);
+    MemoryRegistry registry;
+    registry.set_text(c.shell ? kShellRegistry : "");
+    RecordingUi ui;
+    EXPECT_EQ(RunInstaller(fs, registry, ui), c.status) << c.name;
+    if (c.error) {
+      ASSERT_EQ(ui.errors.size(), 1u) << c.name;
+      EXPECT_EQ(ui.errors, ui.messages) << c.name;
+    } else {
+      EXPECT_TRUE(ui.errors.empty()) << c.name << ": " << ui.errors[0];
+    }
+    if (!c.shell) EXPECT_EQ(ui.messages, Strings{msg::kNoShell}) << c.name;
+  }
+}
+
 TEST_F(Form1Test, ARegistryWriteFailureIsReported) {
   AddPages(fs_, "D:\\Package\\Content", 1, 1, 3, "package");
   List("Algebra\n1\n2\n1\n3\n");

@@ -108,6 +108,26 @@ TEST_F(WriteThenLinkTest, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
   EXPECT_EQ(Names(), std::vector<std::string>{"page.rtf"});
 }
 
+// A folder at the temporary name, holding links out and files of its own: it goes, with what
+// it holds, and nothing it links to is touched; the file is then written as ever.
+TEST_F(WriteThenLinkTest, AFolderAtTheTemporaryNameGoesWithoutFollowingItsLinks) {
+  testing::TempFolder outside{"mi-outside"};
+  std::ofstream(outside.path() + "/secret.txt") << "private";
+  const std::string temp = folder_ + "/.page.rtf.mi-partial", target = folder_ + "/page.rtf";
+  ASSERT_EQ(::mkdir(temp.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((temp + "/inner").c_str(), 0755), 0);
+  std::ofstream(temp + "/inner/left.txt") << "left";
+  ASSERT_EQ(::symlink(outside.path().c_str(), (temp + "/inner/out").c_str()), 0);
+  ASSERT_EQ(::symlink((outside.path() + "/secret.txt").c_str(), (temp + "/secret").c_str()), 0);
+  const int err = WriteThenRename(temp, target, 0644, false, [](int fd) {
+    return WriteAll(fd, "package text", 12) ? 0 : errno;
+  });
+  ASSERT_EQ(err, 0) << std::strerror(err);
+  EXPECT_EQ(outside.Read("secret.txt"), "private");
+  EXPECT_EQ(Read("page.rtf"), "package text");
+  EXPECT_EQ(Names(), std::vector<std::string>{"page.rtf"});
+}
+
 TEST(ModeOfCopy, NeverSetuidSetgidStickyOrWritableByEveryone) {
   struct Case {
     mode_t source, copy;

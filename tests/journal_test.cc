@@ -140,6 +140,51 @@ TEST(Journal, WrittenInPartsItIsTheSameTextInWholeLines) {
   EXPECT_EQ(calls, 2);
 }
 
+// What a run appends after the end line as it goes: taken when whole and checked; a record cut
+// short by a stop or one that does not check (another run's) passed over; anything else there
+// is damage.
+TEST(Journal, RecordsAfterTheEndLineSayWhatTheRunMade) {
+  Journal journal = Sample();
+  journal.copies[0].attributes = "640:4401:4401";
+  const std::string whole = EncodeJournal(journal);
+  Journal other = journal;
+  other.id = NewRunId();
+  struct Case {
+    const char* name;
+    std::string appended;
+    State state;
+    size_t renames_made;
+    std::string made_0, made_1;
+    bool undone_0;
+  } const cases[] = {
+      {"none", "", State::kComplete, 0, "", "", false},
+      {"every kind", RenamesMadeRecord(journal, 1) + CopyMadeRecord(journal, 1, "9:%\t1") + RenameUndoneRecord(journal, 0),
+       State::kComplete, 1, "", "9:%\t1", true},
+      {"the last one cut short", CopyMadeRecord(journal, 0, "9:5") + CopyMadeRecord(journal, 1, "9:6").substr(0, 9),
+       State::kComplete, 0, "9:5", "", false},
+      {"another run's", CopyMadeRecord(other, 0, "9:5") + RenamesMadeRecord(other, 1), State::kComplete, 0, "", "", false},
+      {"a count beyond the renames", RenamesMadeRecord(journal, 2) + CopyMadeRecord(journal, 2, "9:5"), State::kComplete, 0,
+       "", "", false},
+      {"a line of something else", "copy\ta\tb\t\t\n", State::kDamaged, 0, "", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DecodedJournal decoded = DecodeJournal(whole + c.appended);
+    ASSERT_EQ(decoded.state, c.state) << decoded.problem;
+    if (c.state != State::kComplete) continue;
+    EXPECT_EQ(decoded.journal.copies[0].attributes, "640:4401:4401");
+    EXPECT_EQ(decoded.journal.renames_made, c.renames_made);
+    EXPECT_EQ(decoded.journal.copies[0].made_id, c.made_0);
+    EXPECT_EQ(decoded.journal.copies[1].made_id, c.made_1);
+    EXPECT_EQ(!decoded.journal.renames_undone.empty() && decoded.journal.renames_undone[0], c.undone_0);
+    // Written again with what the records said, it reads the same.
+    const DecodedJournal again = DecodeJournal(EncodeJournal(decoded.journal));
+    ASSERT_EQ(again.state, State::kComplete);
+    EXPECT_EQ(again.journal.copies[1].made_id, c.made_1);
+    EXPECT_EQ(again.journal.renames_made, c.renames_made);
+  }
+}
+
 TEST(Journal, RunIdsDiffer) { EXPECT_NE(NewRunId(), NewRunId()); }
 
 }  // namespace

@@ -147,5 +147,34 @@ TEST(SplitLast, FoldersAndRoots) {
   }
 }
 
+// The program's own folder, whichever form of its path the system (or Wine) gives.
+TEST(FolderOfWindowsProgram, EveryFormOfThePath) {
+  struct Case {
+    const char* program;
+    const char* folder;
+  } const cases[] = {
+      {"C:\\Packages\\Algebra 4\\module-installer.exe", "C:\\Packages\\Algebra 4"},
+      {"C:\\module-installer.exe", "C:\\"},
+      {"\\\\fileserver\\packages\\Algebra 4\\module-installer.exe", "\\\\fileserver\\packages\\Algebra 4"},
+      {"\\\\fileserver\\packages\\module-installer.exe", "\\\\fileserver\\packages"},
+      // Wine, started from a network folder.
+      {"UNC\\fileserver\\packages\\Algebra 4\\module-installer.exe", "\\\\fileserver\\packages\\Algebra 4"},
+      {"unc\\fileserver\\packages\\module-installer.exe", "\\\\fileserver\\packages"},
+      {"\\\\?\\UNC\\fileserver\\packages\\Algebra 4\\module-installer.exe", "\\\\fileserver\\packages\\Algebra 4"},
+      {"\\??\\UNC\\fileserver\\packages\\Algebra 4\\module-installer.exe", "\\\\fileserver\\packages\\Algebra 4"},
+      {"\\\\?\\C:\\Packages\\Algebra 4\\module-installer.exe", "C:\\Packages\\Algebra 4"},
+      {"\\\\?\\C:\\module-installer.exe", "C:\\"},
+      {"\\??\\D:\\Pkg\\module-installer.exe", "D:\\Pkg"},
+      // Short names stay as given: the file system resolves them to the long ones.
+      {"C:\\PACKAG~1\\ALGEBR~1\\MODULE~1.EXE", "C:\\PACKAG~1\\ALGEBR~1"},
+      // A folder whose name begins with "UNC" is no network path.
+      {"C:\\UNC\\module-installer.exe", "C:\\UNC"},
+      {"\\\\?\\Volume{12345678-1234-1234-1234-123456789abc}\\Pkg\\m.exe",
+       "\\\\?\\Volume{12345678-1234-1234-1234-123456789abc}\\Pkg"},
+      {"module-installer.exe", "."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FolderOfWindowsProgram(c.program), c.folder) << c.program;
+}
+
 }  // namespace
 }  // namespace mi

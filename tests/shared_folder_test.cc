@@ -1,155 +1,10 @@
-// A shell folder shared by a class: the teacher (or root) installs, a student who can write the
-// folder plants whatever he likes in it first. Real processes under real user ids; run as root
-// (as CI does), skipped otherwise. For every plant, the teacher's own files outside the course
-// keep their content, mode and owner, the course is whole (untouched or installed), and the run
-// ends rather than hangs.
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// A shell folder shared by a class: for every plant a student can make, the teacher's own files
+// outside the course keep their content, mode and owner, the course is whole (untouched or
+// installed), and the run ends rather than hangs.
+#include "shared_folder_fixture.h"
 
-#include <chrono>
-#include <thread>
-
-#include "app/transaction/journal.h"
-#include "end_to_end_fixture.h"
-
-namespace mi {
+namespace mi::shared {
 namespace {
-
-using namespace e2e;  // NOLINT: the fixture and its helpers
-
-constexpr uid_t kTeacher = 4401;
-constexpr uid_t kStudent = 4402;
-constexpr gid_t kClass = 4400;
-
-// Every entry below `folder` with its kind, mode, owner and content (a link as where it leads; a
-// file of a megabyte or more by its size alone).
-std::map<std::string, std::string> Stamps(const fs::path& folder) {
-  std::map<std::string, std::string> stamps;
-  if (!fs::exists(fs::symlink_status(folder))) return stamps;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    struct stat st;
-    if (::lstat(entry.path().c_str(), &st) != 0) continue;
-    std::string stamp = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
-    if (S_ISREG(st.st_mode)) stamp += st.st_size < (1 << 20) ? " " + Slurp(entry.path()) : " " + std::to_string(st.st_size) + " bytes";
-    if (S_ISLNK(st.st_mode)) stamp += " -> " + fs::read_symlink(entry.path()).string();
-    stamps[entry.path().string()] = stamp;
-  }
-  return stamps;
-}
-
-void Own(const fs::path& path, uid_t uid, gid_t gid) { ASSERT_EQ(::lchown(path.c_str(), uid, gid), 0) << path; }
-
-void OwnAll(const fs::path& folder, uid_t uid, gid_t gid, mode_t folder_mode) {
-  Own(folder, uid, gid);
-  ::chmod(folder.c_str(), folder_mode);
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    Own(entry.path(), uid, gid);
-    if (entry.is_directory() && !entry.is_symlink()) ::chmod(entry.path().c_str(), folder_mode);
-  }
-}
-
-class SharedFolder : public EndToEnd {
- protected:
-  void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "not root here: the two users of a shared shell folder are not tried";
-    EndToEnd::SetUp();
-    ::chmod(root_.c_str(), 0755);
-    WorkedExample();
-    Spit(package_ / "Questions" / "q.xml", "the package's question");
-    Spit(shell_ / "Algebra" / "Content" / "Questions" / "q.xml", "the course's question");
-    OwnAll(shell_, kTeacher, kClass, 02775);
-    SetShellPath(shell_.string() + "/", "teacher");
-    Spit(Private() / "thesis.txt", "the teacher's thesis");
-    ::chmod((Private() / "thesis.txt").c_str(), 0600);
-    Spit(Private() / "Course" / "Content" / "00010001.rtf", "a private course page");
-    OwnAll(Home("teacher"), kTeacher, kTeacher, 0700);
-  }
-
-  fs::path Private() const { return Home("teacher") / "private"; }
-
-  // The installer started as `uid` (in the class's group, under umask 022) with that user's
-  // home.
-  pid_t StartAsUser(uid_t uid, const std::string& user, std::vector<std::string> args = {}) {
-    const fs::path out = root_ / (user + ".out"), err = root_ / (user + ".err");
-    std::vector<std::string> env_strings = Environment(user);
-    std::vector<char*> env = Pointers(env_strings);
-    std::string exe = (package_ / "module-installer").string();
-    std::vector<char*> argv = {exe.data()};
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const gid_t gid = uid == 0 ? 0 : kClass;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out_fd < 0 || err_fd < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) ::_exit(120);
-      ::umask(022);
-      if (uid != 0 && (::setgroups(1, &gid) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)) {
-        ::_exit(121);
-      }
-      ::execve(exe.c_str(), argv.data(), env.data());
-      ::_exit(122);
-    }
-    return pid;
-  }
-
-  // Its end; killed after 30 s, so that a run that hangs fails the test instead of holding it.
-  RunResult WaitFor(pid_t pid, const std::string& user) {
-    RunResult result;
-    int wstatus = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (::waitpid(pid, &wstatus, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &wstatus, 0);
-        ADD_FAILURE() << "the installer hung";
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = Slurp(root_ / (user + ".out"));
-    result.err = Slurp(root_ / (user + ".err"));
-    return result;
-  }
-
-  RunResult RunAsUser(uid_t uid, const std::string& user, std::vector<std::string> args = {}) {
-    return WaitFor(StartAsUser(uid, user, std::move(args)), user);
-  }
-
-  // A large course laid out for the teacher and the teacher's installation killed in the middle
-  // of its changes (the journal stays); false when no attempt was stopped there. The student's
-  // registry names the same shell folder.
-  bool StopTheTeachersRunInTheMiddle() {
-    SetShellPath(shell_.string() + "/", "student");
-    OwnAll(Home("student"), kStudent, kStudent, 0700);
-    for (int attempt = 0; attempt < 40; ++attempt) {
-      LargeCourse(40, 50, 100);
-      fs::remove_all(shell_ / ".velquin-journal");
-      OwnAll(shell_, kTeacher, kClass, 02775);
-      const pid_t pid = StartAsUser(kTeacher, "teacher");
-      for (int i = 0; i < 8000 && !fs::exists(shell_ / ".velquin-journal" / "journal"); ++i) {
-        std::this_thread::sleep_for(std::chrono::microseconds(250));
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ::kill(pid, SIGKILL);
-      WaitFor(pid, "teacher");
-      if (fs::exists(shell_ / ".velquin-journal" / "journal")) return true;
-    }
-    return false;
-  }
-
-  // The course's pages: as they were, or with the package's module installed.
-  void ExpectCourseWhole(const std::string& what) {
-    const Strings layout = Course("Algebra");
-    const Strings before = {"1/1:course1", "2/1:course2", "3/1:course3",  "4/1:course4",
-                            "5/2:course5", "6/2:course6", "7/2:course7",  "8/2:course8",
-                            "9/2:course9", "10/3:course10", "11/3:course11", "12/3:course12"};
-    EXPECT_TRUE(layout == before || layout == kWorkedExampleResult) << what;
-  }
-};
 
 TEST_F(SharedFolder, NothingAStudentPlantsReachesTheTeachersFiles) {
   const fs::path journal_folder = shell_ / ".velquin-journal";
@@ -168,8 +23,6 @@ TEST_F(SharedFolder, NothingAStudentPlantsReachesTheTeachersFiles) {
   } const cases[] = {
       {"a forged journal", forged_journal, kTeacher},
       {"a forged journal, root installs", forged_journal, 0},
-      {"a link at a temporary copy's name",
-       [&] { fs::create_symlink(Private() / "thesis.txt", questions / ".q.xml.mi-partial"); }, kTeacher},
       {"a course's question file linked to the teacher's file",
        [&] {
          fs::remove(questions / "q.xml");
@@ -219,11 +72,16 @@ TEST_F(SharedFolder, NothingAStudentPlantsReachesTheTeachersFiles) {
     EXPECT_TRUE(run.err.rfind("Nothing was installed", 0) == 0 || run.err.rfind("Could not lock", 0) == 0)
         << c.name << ": " << run.err;
     EXPECT_EQ(Stamps(Private()), private_before) << c.name << "\n" << run.err;
-    if (std::string(c.name).find("journal") != std::string::npos) {
-      // A journal set aside is an event of its own in the history.
-      const std::string history = Slurp(Home(c.runner == 0 ? "" : "teacher") / "state" / "velquin" / "history.log");
+    if (std::string(c.name).find("journal") != std::string::npos && c.runner == 0) {
+      // Root follows it as the student who wrote it, who may not reach the teacher's files: it is
+      // set aside, and that is an event of its own in the history.
+      const std::string history = Slurp(Home("") / "state" / "velquin" / "history.log");
       EXPECT_NE(history.find("\tnothing installed: the journal of an interrupted installation was set aside ("),
                 std::string::npos) << c.name << ": " << history;
+    } else if (std::string(c.name).find("journal") != std::string::npos) {
+      // The student's journal is the student's: named as such, neither followed nor removed.
+      EXPECT_NE(run.err.find("the user " + std::to_string(kStudent)), std::string::npos) << c.name << ": " << run.err;
+      EXPECT_TRUE(fs::exists(fs::symlink_status(journal_folder / "journal"))) << c.name;
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(Private() / "made-by-the-lock"))) << c.name;
     // Nothing of the teacher's was copied into the shared folder.
@@ -268,22 +126,49 @@ TEST_F(SharedFolder, NothingAStudentPlantsReachesTheTeachersFiles) {
   }
 }
 
-// The teacher's run, under the usual umask 022, is killed in the middle of its changes; a
-// student who shares the folder starts the installer next: it puts the course back and removes
-// the teacher's journal, and later starts of either go on.
-TEST_F(SharedFolder, AnotherUserFinishesAStoppedRunUnderTheUsualUmask) {
+// The teacher's run, under the usual umask 022, is killed in the middle of its changes. Its
+// journal is the teacher's alone: a student who shares the folder, starting the installer next,
+// neither reads nor follows nor removes it, and is told whose run it is and who may put it back;
+// the teacher's next start does.
+TEST_F(SharedFolder, AStudentNeverPutsBackTheTeachersStoppedRun) {
   ASSERT_TRUE(StopTheTeachersRunInTheMiddle()) << "could not stop a run in the middle";
   struct stat st;
   ASSERT_EQ(::stat((shell_ / ".velquin-journal").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0070, 0070u) << std::oct << (st.st_mode & 07777);
-  List("");  // the student's package installs nothing: the start only puts back
-  const RunResult student = RunAsUser(kStudent, "student");
-  EXPECT_EQ(student.status, 0) << student.err;
-  EXPECT_NE(student.out.find("were put back"), std::string::npos) << student.out;
-  EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));
+  EXPECT_EQ(st.st_mode & 0077, 0u) << std::oct << (st.st_mode & 07777);
+  EXPECT_EQ(st.st_uid, kTeacher);
+  const auto stopped = Stamps(shell_ / "Algebra" / "Content");
+  List("");  // the student's package installs nothing: the start would only put back
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--recover"}}) {
+    const RunResult student = RunAsUser(kStudent, "student", args);
+    EXPECT_EQ(student.status, 1) << student.err;
+    EXPECT_NE(student.err.find("the installation that the user " + std::to_string(kTeacher) + " started on "),
+              std::string::npos) << student.err;
+    EXPECT_NE(student.err.find(std::to_string(kTeacher) + ", or an administrator, starts the installer again to put "
+                               "it back"), std::string::npos) << student.err;
+    EXPECT_TRUE(fs::exists(shell_ / ".velquin-journal" / "journal"));
+    EXPECT_EQ(Stamps(shell_ / "Algebra" / "Content"), stopped);
+  }
+  const RunResult teacher = RunAsUser(kTeacher, "teacher", {"--recover"});
+  EXPECT_EQ(teacher.status, 0) << teacher.err;
   EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(40, 50, 100, 0));
-  // The teacher's next start puts back the teacher's own registry values, and removes the mark
-  // the student's installer left for it.
+  EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));
+}
+
+// Root puts the teacher's stopped run back as the teacher: what it restores is the teacher's,
+// and the teacher's own next start puts back the teacher's registry values.
+TEST_F(SharedFolder, RootPutsBackTheTeachersStoppedRunAsTheTeacher) {
+  ASSERT_TRUE(StopTheTeachersRunInTheMiddle()) << "could not stop a run in the middle";
+  List("");
+  const RunResult root = RunAsUser(0, "", {"--recover"});
+  EXPECT_EQ(root.status, 0) << root.err;
+  EXPECT_NE(root.out.find("were put back"), std::string::npos) << root.out;
+  EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(40, 50, 100, 0));
+  EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));
+  for (const auto& entry : fs::recursive_directory_iterator(shell_)) {
+    struct stat st;
+    ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kTeacher) << entry.path();
+  }
   const RunResult teacher = RunAsUser(kTeacher, "teacher", {"--recover"});
   EXPECT_EQ(teacher.status, 0) << teacher.err;
   for (const auto& entry : fs::directory_iterator(shell_)) {
@@ -291,25 +176,62 @@ TEST_F(SharedFolder, AnotherUserFinishesAStoppedRunUnderTheUsualUmask) {
   }
 }
 
-// A stopped run whose course this user may not change: the journal stays, and the words say who
-// can put it back rather than promising a next start of this user's that would fail the same way.
-TEST_F(SharedFolder, ARunOnlyAnotherUserCanPutBackSaysWho) {
-  ASSERT_TRUE(StopTheTeachersRunInTheMiddle()) << "could not stop a run in the middle";
-  // The course and the journal's folder the teacher's alone now: whatever the run had changed
-  // when it was stopped, the student may not put it all back.
-  ::chmod((shell_ / "Algebra" / "Content").c_str(), 0755);
-  ::chmod((shell_ / ".velquin-journal").c_str(), 0755);
-  List("");
-  const RunResult student = RunAsUser(kStudent, "student");
-  EXPECT_EQ(student.status, 1);
-  EXPECT_NE(student.err.find("start the installer as a user who may change that file or folder"), std::string::npos)
-      << student.err;
-  EXPECT_EQ(student.err.find("tries again at its next start"), std::string::npos) << student.err;
-  EXPECT_TRUE(fs::exists(shell_ / ".velquin-journal" / "journal"));
-  const RunResult teacher = RunAsUser(kTeacher, "teacher", {"--recover"});
-  EXPECT_EQ(teacher.status, 0) << teacher.err;
-  EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(40, 50, 100, 0));
-  EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));
+// Root installs into the teacher's course with the teacher's rights: a student who made the
+// course's Questions folder theirs is given nothing of root's, and a package file that the
+// teacher could not read does not reach the course.
+TEST_F(SharedFolder, RootMakesInACourseOnlyWhatItsOwnerCould) {
+  const fs::path questions = shell_ / "Algebra" / "Content" / "Questions";
+  fs::rename(questions, shell_ / "Algebra" / "Content" / "old-questions");
+  fs::create_directory(questions);
+  fs::rename(shell_ / "Algebra" / "Content" / "old-questions" / "q.xml", questions / "q.xml");
+  fs::remove(shell_ / "Algebra" / "Content" / "old-questions");
+  OwnAll(questions, kStudent, kClass, 02775);
+  const RunResult run = RunAsUser(0, "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  struct stat st;
+  ASSERT_EQ(::stat((questions / "q.xml").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kTeacher);
+  EXPECT_EQ(Slurp(questions / "q.xml"), "the package's question");
+  ASSERT_EQ(::stat((shell_ / "Algebra" / "Content" / "00100004.rtf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kTeacher);
+
+  ASSERT_EQ(RunAsUser(kTeacher, "teacher", {"--remove", "Algebra", "4"}).status, 0);
+  Spit(package_ / "Questions" / "key.xml", "root's private key");
+  ::chmod((package_ / "Questions" / "key.xml").c_str(), 0600);
+  const Strings before = Course("Algebra");
+  const RunResult refused = RunAsUser(0, "");
+  EXPECT_EQ(refused.status, 1) << refused.err;
+  EXPECT_NE(refused.err.find("the owner of the course it goes to may not read it"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(questions / "key.xml"));
+  EXPECT_EQ(Course("Algebra"), before);
+}
+
+// Something other than a folder at the journal's name is no run of anyone's: named, neither
+// followed nor removed, and nothing is installed until it is gone.
+TEST_F(SharedFolder, ALinkOrFileAtTheJournalsNameIsNamedAndLeft) {
+  const fs::path journal_folder = shell_ / ".velquin-journal";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+  } const cases[] = {
+      {"a link to the teacher's folder", [&] { fs::create_directory_symlink(Private(), journal_folder); }},
+      {"a file", [&] { Spit(journal_folder, "not a folder"); }},
+  };
+  for (const Case& c : cases) {
+    c.plant();
+    Own(journal_folder, kStudent, kClass);
+    const auto private_before = Stamps(Private());
+    const Strings before = Course("Algebra");
+    const RunResult run = RunAsUser(kTeacher, "teacher");
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err.rfind("Nothing was installed: \"" + journal_folder.string() + "\", where the installer keeps "
+                            "the journal of an installation, is not the folder an installation makes", 0), 0u)
+        << c.name << ": " << run.err;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(journal_folder))) << c.name;
+    EXPECT_EQ(Stamps(Private()), private_before) << c.name;
+    EXPECT_EQ(Course("Algebra"), before) << c.name;
+    fs::remove(journal_folder);
+  }
 }
 
 // A check's verdict is the installation's for a folder this user may not change: the student,
@@ -351,4 +273,4 @@ TEST_F(SharedFolder, RootNeverInstallsASetuidOrWorldWritableFile) {
 }
 
 }  // namespace
-}  // namespace mi
+}  // namespace mi::shared

@@ -414,7 +414,7 @@ printf '{\\rtf1 a better page 2}' >"$drive/Package/Content/00020004.rtf"
 page "$drive/Package/Content" 4 4 package
 printf 'Algebra\r\n1\r\n2\r\n4\r\n4\r\n' >"$drive/Package/info.txt"
 life 1 "a changed module"
-grep -q "start the installer with --replace" "$drive/life.log" || fail "the refusal did not name --replace"
+grep -q "start the installer with /replace" "$drive/life.log" || fail "the refusal did not name /replace, as Windows spells it"
 life 0 "replaced" /replace
 expect "pages after /replace" "$(ls "$drive/Shell/Algebra/Content" | grep -c '\.rtf$')" "16"
 expect "page 11 after /replace" "$(cat "$drive/Shell/Algebra/Content/00110004.rtf")" '{\rtf1 a better page 2}'

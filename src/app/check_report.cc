@@ -73,6 +73,10 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
     }
   }
   Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
+  // A stopped run only another user may put back refuses the check as it refuses the installation.
+  if (Status followable = transaction.Followable(shell_folder); !followable.ok()) {
+    return Refused(followable.error().Message());
+  }
   auto pending = transaction.Pending(shell_folder);
   if (!pending.ok()) return Refused(pending.error().Message());
   if (pending.value()) {

@@ -1,5 +1,9 @@
 #include "app/command_line.h"
 
+#include <algorithm>
+
+#include "platform/text.h"
+
 namespace mi {
 namespace {
 
@@ -128,33 +132,70 @@ void ApplyOptions(const Options& options, Environment* env) {
   env->list_course = options.list_course;
 }
 
-std::string Usage() {
-  return "Usage: module-installer [OPTION]...\n"
-         "Installs the course modules that info.txt, next to the installer, lists; a\n"
-         "module already in its course, as the package has it, is skipped.\n"
-         "\n"
-         "  --check, /check          report what an installation would do; change nothing\n"
-         "  --replace, /replace      replace a module already in its course, in its place\n"
-         "  --remove COURSE MODULE   take the module out of the course and close the gap;\n"
-         "  /remove COURSE MODULE      its question and image files stay (other modules\n"
-         "                             may use them)\n"
-         "  --list [COURSE]          each course (or the one named): its modules in page\n"
-         "  /list [COURSE]             order, gaps, doubled numbers, and TotalMods\n"
-         "  --recover, /recover      put back an installation that was stopped; install\n"
-         "                           nothing\n"
-         "  --quiet, /quiet          no window and no message box: nothing waits for a\n"
-         "                           person\n"
-         "  --log FILE, /log FILE    add a record of the run to FILE (also --log=FILE,\n"
-         "                           /log:FILE)\n"
-         "  --norestart, /norestart  accepted, and does nothing\n"
-         "  --help, -h, /?, /help    show this\n"
-         "  --version, /version      show the version\n"
+std::string Usage() { return Usage(msg::Speaking()); }
+
+std::string Usage(msg::Spelling spelling) {
+  const bool windows = spelling == msg::Spelling::kWindows;
+  // Each option as written on the person's system (both spellings on Linux, where both are
+  // typed; the slash form on Windows), beside what it does; line by line.
+  struct Entry {
+    std::vector<const char*> posix, windows, what;
+    std::vector<const char*> windows_what = {};  // where Windows says it otherwise
+  };
+  static const Entry kEntries[] = {
+      {{"--check, /check"}, {"/check"}, {"report what an installation would do; change nothing"}},
+      {{"--replace, /replace"}, {"/replace"}, {"replace a module already in its course, in its place"}},
+      {{"--remove COURSE MODULE", "/remove COURSE MODULE"},
+       {"/remove COURSE MODULE"},
+       {"take the module out of the course and close the gap;", "its question and image files stay (other modules",
+        "may use them)"}},
+      {{"--list [COURSE]", "/list [COURSE]"},
+       {"/list [COURSE]"},
+       {"each course (or the one named): its modules in page", "order, gaps, doubled numbers, and TotalMods"}},
+      {{"--recover, /recover"}, {"/recover"}, {"put back an installation that was stopped; install", "nothing"}},
+      {{"--quiet, /quiet"}, {"/quiet"}, {"no window and no message box: nothing waits for a", "person"}},
+      {{"--log FILE, /log FILE"},
+       {"/log FILE"},
+       {"add a record of the run to FILE (also --log=FILE,", "/log:FILE)"},
+       {"add a record of the run to FILE (also /log:FILE)"}},
+      {{"--norestart, /norestart"}, {"/norestart"}, {"accepted, and does nothing"}},
+      {{"--help, -h, /?, /help"}, {"/?, /help"}, {"show this"}},
+      {{"--version, /version"}, {"/version"}, {"show the version"}},
+  };
+  constexpr size_t kColumn = 25;  // where what an option does begins, after two spaces
+  std::string text = windows ? "Usage: module-installer.exe [OPTION]...\n" : "Usage: module-installer [OPTION]...\n";
+  text +=
+      "Installs the course modules that info.txt, next to the installer, lists; a\n"
+      "module already in its course, as the package has it, is skipped.\n"
+      "\n";
+  for (const Entry& entry : kEntries) {
+    const std::vector<const char*>& spelt = windows ? entry.windows : entry.posix;
+    const std::vector<const char*>& what = windows && !entry.windows_what.empty() ? entry.windows_what : entry.what;
+    for (size_t i = 0; i < std::max(spelt.size(), what.size()); ++i) {
+      std::string option = i < spelt.size() ? spelt[i] : "";
+      option.resize(std::max(kColumn, option.size() + 1), ' ');
+      text += "  " + option + (i < what.size() ? what[i] : "");
+      while (text.back() == ' ') text.pop_back();
+      text += '\n';
+    }
+  }
+  if (windows) {
+    return text +
+           "Options may be written in any letter case, and with two hyphens in place of\n"
+           "the slash (--name).\n"
+           "\n"
+           "Exit status: 0 installed, already installed, or nothing to install; 1 nothing\n"
+           "was installed (the reason was shown); 2 the shell is not installed; 1618\n"
+           "another installation is in progress: try again later; 1602 stopped: every\n"
+           "change was put back.";
+  }
+  return text +
          "Options may be written in any letter case.\n"
          "\n"
          "Exit status: 0 installed, already installed, or nothing to install; 1 nothing\n"
-         "was installed (the reason was shown); 2 the shell is not installed; 75 (1618\n"
-         "on Windows) another installation is in progress: try again later; 128 + the\n"
-         "signal (130 for Ctrl-C; 1602 on Windows) stopped: every change was put back.";
+         "was installed (the reason was shown); 2 the shell is not installed; 75\n"
+         "another installation is in progress: try again later; 128 + the signal (130\n"
+         "for Ctrl-C) stopped: every change was put back.";
 }
 
 std::string VersionText() { return std::string("module-installer ") + kVersion; }
@@ -166,7 +207,9 @@ std::string LogOpening(const std::string& time, const Options& options, const st
                       : options.check   ? " checking the package in "
                       : options.recover ? " putting back a stopped installation, started from "
                                         : " installing the package in ";
-  return time + " module-installer " + kVersion + doing + package_folder;
+  // The folder's name is whatever its maker chose: a line break in it would start a line of the
+  // log's own, an escape would move a terminal's cursor; shown as the rest of the run shows names.
+  return time + " module-installer " + kVersion + doing + ShownText(package_folder, false);
 }
 
 std::string LogClosing(const std::string& time, const Options& options, int exit_status, bool stopped) {

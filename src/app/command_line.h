@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/form1.h"
+#include "app/messages.h"
 #include "platform/status.h"
 
 namespace mi {
@@ -43,8 +44,10 @@ CommandLineHints HintsIn(const std::vector<std::string>& args);
 // Gives the run what the options ask of it.
 void ApplyOptions(const Options& options, Environment* env);
 
-// How to use the installer, for --help and after a command line that was not understood.
+// How to use the installer, for --help and after a command line that was not understood: in the
+// spelling of the person's system (msg::Speaking), or the one given.
 std::string Usage();
+std::string Usage(msg::Spelling spelling);
 // What --version shows.
 std::string VersionText();
 

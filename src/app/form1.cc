@@ -60,13 +60,16 @@ ExitStatus Form1::Fail(const Error& error) {
   // An installation's failure says first that nothing was installed, whatever failed.
   const bool installing = !env_.check && !env_.list && !env_.remove && !env_.recover;
   if (installing && message.rfind("Could not ", 0) == 0) message = msg::NothingInstalledFirst(message);
-  env_.ui.ShowMessage(message);
+  // A file another program holds open is no other installation: it fails the run (exit 1), with
+  // what to do about that program.
+  if (error.kind == ErrorKind::kInUse) message = msg::WithInUseWhatToDo(message);
+  env_.ui.ShowError(message);
   // Another installation in the way: try again later, which deployment tools do on this status.
   return error.kind == ErrorKind::kBusy ? static_cast<ExitStatus>(env_.busy_status) : kExitFailed;
 }
 
 ExitStatus Form1::Fail(const std::string& message) {
-  env_.ui.ShowMessage(message);
+  env_.ui.ShowError(message);
   return kExitFailed;
 }
 
@@ -84,7 +87,7 @@ ExitStatus Form1::Run() {
     auto locked = env_.lock.TryAcquire();
     if (!locked.ok()) return Fail(locked.error());
     if (!locked.value()) {
-      env_.ui.ShowMessage(msg::Busy(env_.lock.Holder()));
+      env_.ui.ShowMessage(msg::Busy(env_.lock.HeldBy()));
       return static_cast<ExitStatus>(env_.busy_status);
     }
   }
@@ -99,6 +102,9 @@ ExitStatus Form1::Run() {
   const std::string& shell_folder = shell_folder_;
   // Others may write the courses' folder: nothing below it is changed through a link.
   if (!shell_folder.empty()) env_.fs.ConfineBelow(shell_folder);
+  // Nor is anything of the package read through a link below its folder, whoever put it there
+  // and whenever: what is read is what the checks looked at, or the read fails.
+  env_.fs.ConfineReadsBelow(env_.package_folder);
   if (env_.list) return List(shell_folder);
   if (env_.check) return Check(shell_folder);
   Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
@@ -245,12 +251,16 @@ Status Form1::CheckFoldersCanChange(const std::vector<SupportingFolder>& brought
 
 std::string Form1::CourseFolderShown() {
   // The course's folder as it is spelt in the shell's folder, where it is there in another
-  // letter case than the module list gives: the folder the person will find.
+  // letter case than the module list gives: the folder the person will find. Spelt exactly as
+  // given, it is that folder, whatever twin in other letters stands beside it.
   const SplitPath split = SplitLast(destination_folder_);
   if (auto entries = fs_->ListEntries(split.folder); entries.ok()) {
+    const DirEntry* found = nullptr;
     for (const auto& entry : entries.value()) {
-      if (EqualsNoCase(entry.name, split.name)) return fs_->DisplayPath(JoinPath(split.folder, entry.name));
+      if (!EqualsNoCase(entry.name, split.name)) continue;
+      if (found == nullptr || entry.name == split.name) found = &entry;
     }
+    if (found != nullptr) return fs_->DisplayPath(JoinPath(split.folder, found->name));
   }
   return fs_->DisplayPath(destination_folder_);
 }
@@ -273,10 +283,12 @@ Status Form1::CheckNoLinksInCourse() {
     }
     return Status::Ok();
   };
-  // Nor may any file in the folder `path`, whose listing is `entries`.
+  // Nor may any file in the folder `path`, whose listing is `entries`. A temporary copy's name
+  // is the installer's own, not the course's: whatever stands there is cleared, never
+  // followed, when the copy is made.
   auto files_sound = [&](const std::vector<DirEntry>& entries, const std::string& path) -> Status {
     for (const auto& entry : entries) {
-      if (entry.special) return msg::LinkInCourse(fs.DisplayPath(JoinPath(path, entry.name)), false);
+      if (entry.special && !IsPartialCopyName(entry.name)) return msg::LinkInCourse(fs.DisplayPath(JoinPath(path, entry.name)), false);
     }
     return Status::Ok();
   };
@@ -439,6 +451,17 @@ Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const std:
 }
 
 Status Form1::CheckPackageEntries() {
+  // The package's own folders first: one that is a link would have everything where it leads
+  // taken for the package's, however sound each entry in it looks.
+  MI_ASSIGN_OR_RETURN(const auto top, env_.fs.ListEntries(env_.package_folder));
+  for (const auto& entry : top) {
+    if (!entry.special) continue;
+    for (const char* name : {"Content", "Questions", "Images"}) {
+      if (EqualsNoCase(entry.name, name)) {
+        return msg::PackageFolderIsALink(env_.fs.DisplayPath(JoinPath(env_.package_folder, entry.name)), env_.check);
+      }
+    }
+  }
   for (const std::string& folder : {ContentFolder(env_.package_folder), PackageQuestionsFolder(env_.package_folder),
                                     PackageImagesFolder(env_.package_folder)}) {
     MI_ASSIGN_OR_RETURN(const bool there, FolderExists(env_.fs, folder));

@@ -2,6 +2,8 @@
 // its progress in a window where there is a desktop, else on the console.
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -62,7 +64,7 @@ class PosixHost : public mi::Host {
   int BusyStatus() override { return 75; }  // EX_TEMPFAIL: try again later
 
   // A terminal never waits for anyone: text goes to it, quiet or not.
-  void Say(const std::string& text, bool error, bool /*quiet*/) override {
+  void Say(const std::string& text, bool error, bool /*quiet*/, mi::Layout /*layout*/) override {
     std::ostream& out = error ? std::cerr : std::cout;
     out << text << (text.ends_with('\n') ? "" : "\n") << std::flush;
   }
@@ -80,15 +82,34 @@ class PosixHost : public mi::Host {
     return *stop_aware_;
   }
   // Opened without waiting (a pipe named like the log would hang the run) and never through a
-  // link; only an ordinary file is a log. The stream then opens that same file through the
+  // link; only an ordinary file is a log. Its folder is reached one folder from the other and
+  // the file opened in it, so that a link put in the way by another user (root logging into a
+  // student's folder) is not followed to a place of their choosing; see OpenFolderOf. A file
+  // there that has other names too, in a folder others may write, is not added to: it may be
+  // a hard link to a file that is not theirs. The stream then opens that same file through the
   // descriptor's own name.
   std::string OpenLog(std::ofstream& log, const std::string& path) override {
+    std::string name, link;
+    const mi::Fd folder(mi::OpenFolderOf(path, &name, &link));
+    if (folder.get() < 0) {
+      if (errno == ELOOP && !link.empty()) {
+        return "\"" + link + "\" on the way is a symbolic link in a folder that another user may change; give the "
+               "folder itself";
+      }
+      if (errno == EISDIR) return "it names a folder, not a file";
+      return std::strerror(errno);
+    }
     bool created = false;
-    const mi::Fd fd(mi::OpenOrdinaryFile(path, O_WRONLY | O_APPEND, 0644, &created));
+    const mi::Fd fd(mi::OpenOrdinaryFileAt(folder.get(), name, O_WRONLY | O_APPEND, 0644, &created));
     if (fd.get() < 0) {
       if (errno == ELOOP) return "it is a symbolic link";
       if (errno == EINVAL) return "it is not an ordinary file";
       return std::strerror(errno);
+    }
+    struct stat file, held;
+    if (!created && ::fstat(fd.get(), &file) == 0 && file.st_nlink > 1 && ::fstat(folder.get(), &held) == 0 &&
+        ((held.st_mode & 022) != 0 || (held.st_uid != 0 && held.st_uid != ::geteuid()))) {
+      return "it has other names as well, in a folder that another user may change";
     }
     log.open("/proc/self/fd/" + std::to_string(fd.get()), std::ios::app | std::ios::binary);
     if (!log.is_open()) log.open(path, std::ios::app | std::ios::binary);  // no /proc here

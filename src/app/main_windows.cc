@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "app/program.h"
+#include "platform/in_use_retry.h"
 #include "platform/process.h"
 #include "platform/stop.h"
 #include "platform/ui/message_win32.h"
 #include "platform/ui/quiet_ui.h"
 #include "platform/ui/window_win32.h"
 #include "platform/windows/file_system_windows.h"
+#include "platform/windows/holders_windows.h"
 #include "platform/windows/registry_windows.h"
 #include "platform/windows/util_windows.h"
 
@@ -60,14 +62,15 @@ bool AttachToParentConsole() {
   return true;
 }
 
-// Text for the person: on the console where there is one, else in a message box.
-void Tell(const std::string& text, bool console) {
+// Text for the person: on the console where there is one, else in a message box (the report
+// window, for text in columns or too long for a box).
+void Tell(const std::string& text, bool console, mi::MessageLook look = mi::MessageLook::kPlain) {
   if (console) {
     std::fputs(text.c_str(), stdout);
     if (!text.ends_with('\n')) std::fputs("\n", stdout);
     std::fflush(stdout);
   } else {
-    mi::ShowMessageWin32(nullptr, kCaption, text);
+    mi::ShowMessageWin32(nullptr, kCaption, text, look);
   }
 }
 
@@ -75,7 +78,9 @@ class WindowsHost : public mi::Host {
  public:
   explicit WindowsHost(bool console) : console_(console), quiet_(console ? &std::cerr : nullptr) {}
 
-  mi::FileSystem& fs() override { return fs_; }
+  // Every file operation waits out a file that another program (an antivirus, the shell) has
+  // open for a moment.
+  mi::FileSystem& fs() override { return retrying_; }
   // As the system resolves it, as the shell's folder is: started through a short (8.3) name, as
   // a self-extractor in a short %TEMP% starts it, the package's own folders are still found.
   std::string PackageFolder() override { return fs_.ResolvedPath(mi::ExecutableFolder()); }
@@ -83,11 +88,16 @@ class WindowsHost : public mi::Host {
   std::string StateFolder() override { return mi::StateFolder(); }
   const char* HistoryLineEnd() override { return "\r\n"; }
   int BusyStatus() override { return 1618; }  // the Windows Installer's "another installation is in progress"
+  // The person double-clicked the program, or types at a command prompt: "/replace", 1618, 1602.
+  mi::msg::Spelling Words() override { return mi::msg::Spelling::kWindows; }
 
   // With /quiet nothing waits for a person: text goes to the console where there is one, never
   // to a box.
-  void Say(const std::string& text, bool /*error*/, bool quiet) override {
-    if (!quiet || console_) Tell(text, console_);
+  void Say(const std::string& text, bool error, bool quiet, mi::Layout layout) override {
+    const mi::MessageLook look = layout == mi::Layout::kColumns ? mi::MessageLook::kColumns
+                                 : error                        ? mi::MessageLook::kError
+                                                                : mi::MessageLook::kPlain;
+    if (!quiet || console_) Tell(text, console_, look);
   }
   void Warn(const std::string& text) override {
     if (console_) std::fprintf(stderr, "%s\n", text.c_str());
@@ -114,6 +124,7 @@ class WindowsHost : public mi::Host {
  private:
   const bool console_;
   mi::WindowsFileSystem fs_;
+  mi::InUseRetryingFileSystem retrying_{fs_, mi::ProgramsHolding};
   mi::WindowsRegistry registry_;
   mi::QuietUi quiet_;
   std::unique_ptr<mi::Win32Window> window_;

@@ -18,14 +18,34 @@ std::string TotalModsShown(const std::optional<std::string>& total) {
   return total ? Quoted(*total) : std::string("not set");
 }
 
+Spelling spelling = Spelling::kPosix;
+
 }  // namespace
+
+void SpeakAs(Spelling spoken) { spelling = spoken; }
+Spelling Speaking() { return spelling; }
+std::string Option(const std::string& name) { return (spelling == Spelling::kWindows ? "/" : "--") + name; }
 
 // --- Before the run ---
 
-std::string Busy(const std::string& holder) {
-  if (holder.empty()) return kBusy;
-  return "Another installation of course modules is in progress (" + holder +
-         "). Start this one again when it has finished.";
+std::string Busy(const InstallLock::Holding& held) {
+  std::string text = "Another installation of course modules is in progress";
+  if (!held.holder.empty()) text += " (" + held.holder + ")";
+  if (!held.file.empty()) {
+    // A lock is held only while a program holds the file open and locked (a file left behind
+    // blocks nobody); any program of its user's may hold it, an installer or not. Removing the
+    // file frees the way: the next installer makes it anew and locks that one.
+    const std::string& whose = !held.user.empty() ? held.user : held.file_owner;
+    text += ": it holds the lock file \"" + ShownText(held.file, false) + "\"";
+    if (!held.file_owner.empty()) text += ", which belongs to " + held.file_owner;
+    text += ". ";
+    text += whose.empty() ? "Ask whoever started it when it ends; if no installation is running, "
+                          : "Ask " + whose + " when it ends; if no installation of " + whose + "'s is running, ";
+    text += "the program that holds the lock may be ended, or the lock file removed (by " +
+            (held.file_owner.empty() ? std::string("its owner") : held.file_owner) +
+            ", or by anyone who may change the folder it is in)";
+  }
+  return text + ". Start this one again when it has finished.";
 }
 
 std::string RootInOthersFolder(const std::string& path, const std::string& user) {
@@ -118,6 +138,11 @@ std::string NothingInstalledFirst(const std::string& said) {
 
 Error NothingInstalled(const Error& why) { return MakeMessage(why.kind, NothingInstalledFirst(why.Message())); }
 
+std::string WithInUseWhatToDo(const std::string& said) {
+  if (said.find(kInUseWhatToDo) != std::string::npos) return said;
+  return said + (said.empty() || said.back() == ' ' ? "" : " ") + kInUseWhatToDo;
+}
+
 Error NothingInstalledAfterChanges(const Error& why, bool put_back) {
   return MakeMessage(why.kind, std::string(put_back ? "Nothing was installed, and every change was put back. "
                                                     : "Nothing was installed. ") +
@@ -133,7 +158,7 @@ Error HoldsModuleAlready(const std::string& course, const std::string& folder_sh
                          (same ? "but its TotalMods is " + TotalModsShown(total) + ", not \"" + wanted_total + "\""
                                : std::string("and those pages differ from the package's")) +
                          ". A module is installed once: to replace it with the package's, start the installer "
-                         "with --replace.");
+                         "with " + Option("replace") + ".");
 }
 
 Error TempFolderLeft(const std::string& folder_shown) {
@@ -154,6 +179,15 @@ Error SpecialInPackage(const std::string& path_shown, bool check) {
                          "the package holds \"" + path_shown + "\", which is a link (or a pipe "
                      "or a device), not a file. A package holds only files and folders: the installer copies "
                      "nothing through a link. Put the file itself in the package, then start the installer again.");
+}
+
+Error PackageFolderIsALink(const std::string& path_shown, bool check) {
+  return MakeMessage(ErrorKind::kInvalidInput,
+                     std::string(check ? "The package would be refused: " : "Nothing was installed: ") +
+                         "the package's folder \"" + ShownText(path_shown, false) + "\" is a link (or a junction, "
+                     "a pipe or a device), not a folder. The installer reads nothing of a package through a link: "
+                     "what it leads to is not the package's. Put the folder itself in its place, then start the "
+                     "installer again.");
 }
 
 Error ControlInPackageName(const std::string& path_shown, bool check) {
@@ -202,8 +236,8 @@ std::string NoSuchCourse(const std::string& course, const std::string& folder_sh
 
 Error NoPageOfModule(const std::string& course, int module) {
   return MakeMessage(ErrorKind::kNotFound, "the course \"" + course + "\" holds no page of module " +
-                                               std::to_string(module) + ", so there is nothing to remove (--list "
-                                               "shows the modules it holds).");
+                                               std::to_string(module) + ", so there is nothing to remove (" + Option("list") +
+                                               " shows the modules it holds).");
 }
 
 Error RemovalRefused(const Error& why, bool check) {
@@ -268,7 +302,7 @@ Error CheckWhileStopped(const FileSystem& fs, const PutBack& run) {
   return MakeMessage(ErrorKind::kBusy,
                      "Nothing was checked: an installation was stopped before it was complete, and what it changed "
                      "has not been put back yet (the installation " + DescribeStoppedRun(fs, run) +
-                         "). Start the installer with --recover to put it back, then check the package again.");
+                         "). Start the installer with " + Option("recover") + " to put it back, then check the package again.");
 }
 
 Error Stopped() { return MakeMessage(ErrorKind::kStopped, "Stopped."); }
@@ -276,7 +310,7 @@ Error Stopped() { return MakeMessage(ErrorKind::kStopped, "Stopped."); }
 Error StoppedButNotPutBack(const Error& why) {
   return MakeMessage(ErrorKind::kStopped,
                      "Stopped, but the changes made so far could not all be put back yet (" + why.Message() +
-                         "). They will be put back when the installer is next started, or started with --recover, "
+                         "). They will be put back when the installer is next started, or started with " + Option("recover") + ", "
                          "which puts them back and installs nothing.");
 }
 
@@ -299,6 +333,36 @@ Error PutBackFolderAway(const std::string& folder_shown) {
                    "the folder cannot be reached (is its drive or network share away?)");
 }
 
+std::string LeftCopy(const std::string& file_shown) {
+  return "\"" + file_shown + "\" (a file the installation did not write stands at its name: it was not removed)";
+}
+
+std::string LeftRename(const std::string& file_shown, const std::string& old_shown) {
+  return "\"" + file_shown + "\" (it was not renamed back to \"" + old_shown +
+         "\", where another file stands now)";
+}
+
+Error LeftAsTheyAre(const std::vector<std::string>& left) {
+  std::string named;
+  for (size_t i = 0; i < left.size(); ++i) named += (i == 0 ? "" : "; ") + left[i];
+  return MakeMessage(ErrorKind::kAlreadyExists,
+                     "Not every change of the interrupted installation could be put back, because someone changed "
+                     "these after it stopped, and they were left as they are: " + named +
+                         ". Everything else was put back. Its journal was kept, and nothing is installed into those "
+                         "courses until it is put back: move the files named aside (or decide which to keep) and "
+                         "start the installer again.");
+}
+
+Error CutJournalWithChanges(const std::string& journal_shown, const std::string& seen, const std::string& courses_shown) {
+  return MakeMessage(ErrorKind::kBusy,
+                     "Nothing was installed: the journal of an interrupted installation, \"" + journal_shown +
+                         "\", ends before its last line, yet what it lists was changed already (" + seen +
+                         "): it was damaged after that installation began, and what it lacks cannot be put back. "
+                         "Nothing was put back. Check the courses in \"" + courses_shown +
+                         "\", or restore them from a backup; then remove the journal, and the installer installs "
+                         "into them again. Until then it was kept as it is, and nothing is installed there.");
+}
+
 Error DamagedJournal(const std::string& journal_shown, const std::string& problem, const std::string& courses_shown,
                      const std::string& kept_shown) {
   const std::string courses =
@@ -309,6 +373,32 @@ Error DamagedJournal(const std::string& journal_shown, const std::string& proble
                          "put back. Check " + courses + ", or restore them from a backup, before you install into "
                          "them again. The journal was kept as \"" + kept_shown +
                          "\"; the installer goes on without it from its next start.");
+}
+
+Error OthersStoppedRun(const std::string& user, const std::string& began, const std::string& courses_shown) {
+  return MakeMessage(ErrorKind::kAccessDenied,
+                     "Nothing was installed: the installation that the user " + user + " started" +
+                         (began.empty() ? "" : " on " + began) + " in \"" + courses_shown +
+                         "\" was stopped before it was complete, and only the user who started it may put it "
+                         "back; " + user + ", or an administrator, starts the installer again to put it back. "
+                         "Until then nothing is installed into the courses in that folder.");
+}
+
+Error NoJournalFolder(const std::string& folder_shown, const std::string& what) {
+  return MakeMessage(ErrorKind::kInvalidInput,
+                     "Nothing was installed: \"" + folder_shown + "\", where the installer keeps the journal of "
+                         "an installation, is not the folder an installation makes (" + what +
+                         "), and the installer neither follows nor removes it. Whoever put it there removes it, "
+                         "or ask an administrator to, then start the installer again.");
+}
+
+Error OthersJournalFolder(const std::string& user, const std::string& folder_shown) {
+  return MakeMessage(ErrorKind::kAccessDenied,
+                     "Nothing was installed: the folder \"" + folder_shown + "\", which the user " + user +
+                         " made, stands where the installer keeps the journal of an installation, and it holds "
+                         "no installation that could be put back. The installer neither follows nor removes "
+                         "what another user made there: " + user + " removes it, or ask " + user +
+                         " or an administrator to remove it, then start the installer again.");
 }
 
 Error UntrustedJournal(const std::string& journal_shown, const std::string& problem, const std::string& courses_shown,

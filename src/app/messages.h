@@ -11,6 +11,7 @@
 
 #include "app/record_report.h"
 #include "platform/file_system.h"
+#include "platform/install_lock.h"
 #include "platform/status.h"
 
 namespace mi {
@@ -18,6 +19,16 @@ struct PutBack;  // of a stopped run, as the transaction tells it
 }  // namespace mi
 
 namespace mi::msg {
+
+// How the person's system spells the installer's options and exit statuses: "--replace", 75
+// and 128 + the signal on Linux; "/replace", 1618 and 1602 on Windows, where the person
+// double-clicked the program and types its options at a command prompt, if at all.
+enum class Spelling { kPosix, kWindows };
+// Set once as the program starts, from its host; kPosix until then.
+void SpeakAs(Spelling spelling);
+Spelling Speaking();
+// The option `name` ("replace") as the person types it: "--replace", or "/replace".
+std::string Option(const std::string& name);
 
 // Headings of the progress window, short enough for its label at any resolution.
 inline constexpr char kCopyingHeading[] = "Copying files";
@@ -31,9 +42,15 @@ inline constexpr char kStopped[] = "Stopped: every change was put back.";
 inline constexpr char kStoppedBefore[] = "Stopped: nothing was installed.";
 inline constexpr char kBusy[] =
     "Another installation of course modules is in progress. Start this one again when it has finished.";
-// The same, saying who holds the lock (as InstallLock::Holder tells it), where that is known.
-std::string Busy(const std::string& holder);
+// The same, saying who holds the lock, the lock file and whose it is, where that is known, and
+// the way out where no installation holds it.
+std::string Busy(const InstallLock::Holding& held);
 inline constexpr char kNothingToRecover[] = "There was no stopped installation to put back.";
+// What to do about a file that another program held open for longer than the run waits: said
+// after the error that names the file and, where the system tells, the program.
+inline constexpr char kInUseWhatToDo[] =
+    "Close the shell, and any other program that may have that file open, then start the installer again.";
+std::string WithInUseWhatToDo(const std::string& said);
 
 // --- Before the run ---
 std::string LogNotOpened(const std::string& path, const std::string& why);
@@ -77,6 +94,8 @@ Error TempFolderLeft(const std::string& folder_shown);
 Error NoPackageContent(const std::string& content_shown);
 // A link, a pipe or a device in the package, which is never read through nor copied.
 Error SpecialInPackage(const std::string& path_shown, bool check);
+// The package's Content, Questions or Images folder is itself a link, not a folder.
+Error PackageFolderIsALink(const std::string& path_shown, bool check);
 // A file or folder of the package whose name holds a control character.
 Error ControlInPackageName(const std::string& path_shown, bool check);
 // A course folder, or a folder or file in it, that is a link (a junction, a pipe, a device).
@@ -108,8 +127,27 @@ Error StoppedButNotPutBack(const Error& why);
 Error FailedAndNotPutBack(Error error, const Error& undo);
 Error FolderAway(const std::string& folder_shown);
 Error PutBackFolderAway(const std::string& folder_shown);
+// What an undoing left as it is because someone changed it after the run stopped: a file at a
+// copy's name that the run did not write; a page whose old name another file took. And the
+// error that names them all, whose journal is kept.
+std::string LeftCopy(const std::string& file_shown);
+std::string LeftRename(const std::string& file_shown, const std::string& old_shown);
+Error LeftAsTheyAre(const std::vector<std::string>& left);
+// A journal beside the courses cut short (no last line) whose changes are seen in the courses
+// all the same (`seen`): it was damaged after its run began, so it is not followed, and kept
+// at its name, which holds installations there until someone removes it.
+Error CutJournalWithChanges(const std::string& journal_shown, const std::string& seen, const std::string& courses_shown);
 Error DamagedJournal(const std::string& journal_shown, const std::string& problem, const std::string& courses_shown,
                      const std::string& kept_shown);
+// A stopped run beside the courses in `courses_shown` whose journal another user (`user`) wrote,
+// begun at `began` where its journal tells it: only its writer, or an administrator, puts it
+// back, and until then nothing is installed in those courses.
+Error OthersStoppedRun(const std::string& user, const std::string& began, const std::string& courses_shown);
+// A folder another user made at the name of the journal beside the courses, which holds no run
+// of the installer's that could be put back: not followed, not removed.
+Error OthersJournalFolder(const std::string& user, const std::string& folder_shown);
+// Something other than a folder (a link, a file) at the name of the journal beside the courses.
+Error NoJournalFolder(const std::string& folder_shown, const std::string& what);
 // A files' journal beside the courses that names what lies outside them (or is of the older
 // kind, which is followed only from the user's own folder): set aside, nothing it names changed.
 Error UntrustedJournal(const std::string& journal_shown, const std::string& problem, const std::string& courses_shown,

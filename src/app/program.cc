@@ -28,18 +28,19 @@ int NotUnderstood(const std::vector<std::string>& args, const Error& error, Host
         << message << '\n'
         << LogClosing(NowIso8601(), Options{}, kExitFailed, false) << '\n';
   }
-  host.Say(message, true, hints.quiet);
+  host.Say(message, true, hints.quiet, Layout::kColumns);  // the help follows the complaint
   return kExitFailed;
 }
 
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args, Host& host) {
+  msg::SpeakAs(host.Words());
   auto parsed = ParseCommandLine(args);
   if (!parsed.ok()) return NotUnderstood(args, parsed.error(), host);
   const Options& options = parsed.value();
   if (options.help || options.version) {
-    host.Say(options.help ? Usage() : VersionText(), false, false);
+    host.Say(options.help ? Usage() : VersionText(), false, false, options.help ? Layout::kColumns : Layout::kProse);
     return kExitOk;
   }
   // A check or a listing changes nothing: it only reports, and ends at once when stopped.
@@ -66,7 +67,7 @@ int RunProgram(const std::vector<std::string>& args, Host& host) {
 
   int status = kExitFailed;
   if (const std::string cannot = host.CannotStart(); !cannot.empty()) {
-    shown->ShowMessage(cannot);
+    shown->ShowError(cannot);
   } else {
     const std::string state_folder = host.StateFolder();
     // A check changes nothing, not even a lock file.
@@ -97,7 +98,7 @@ int RunProgram(const std::vector<std::string>& args, Host& host) {
     if (reports) {
       const std::string report = ShownText(form.report(), true);
       if (log.is_open()) log << report;
-      host.Say(report, false, options.quiet);
+      host.Say(report, false, options.quiet, Layout::kColumns);
     }
   }
   if (log.is_open()) {

@@ -12,12 +12,17 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/messages.h"
 #include "platform/copy_ahead.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/user_interface.h"
 
 namespace mi {
+
+// What a text for the person outside any run is laid out as: sentences, or columns made with
+// spaces (the help, a check's report), which only a font of fixed pitch keeps in line.
+enum class Layout { kProse, kColumns };
 
 class Host {
  public:
@@ -37,11 +42,13 @@ class Host {
   virtual const char* HistoryLineEnd() = 0;
   // The exit status when another installation is in progress.
   virtual int BusyStatus() = 0;
+  // How the person's system spells the options and the exit statuses the messages name.
+  virtual msg::Spelling Words() { return msg::Spelling::kPosix; }
 
   // Text for the person outside any run: help, the version, a report, a command line not
   // understood (`error`). `quiet`: nobody is to be asked to look at anything, so it never waits
   // for a person.
-  virtual void Say(const std::string& text, bool error, bool quiet) = 0;
+  virtual void Say(const std::string& text, bool error, bool quiet, Layout layout = Layout::kProse) = 0;
   // Something that is no failure of the run (a history that could not be written).
   virtual void Warn(const std::string& text) = 0;
   // The last words of a run that succeeded: to the console where there is one, never in a box.

@@ -18,7 +18,10 @@ namespace mi {
 // course. Beyond that (many modules on a large course make millions of frames, of moves that
 // the net changes fold together), every other frame is let go and then only every second,
 // fourth, ... one is kept, which is more than a window can show; a frame whose heading differs
-// from the one before it is always kept, so each step still shows.
+// from the one before it is kept too, so each step still shows. A module list of tens of
+// thousands of small records makes more steps than that: then the firsts of steps are let go
+// on the stride as well, and one line says so. Never more than kKept frames are kept, whatever
+// the number painted.
 class ProgressRecorder : public UserInterface {
  public:
   void SetHeading(const std::string& text) override {
@@ -49,7 +52,11 @@ class ProgressRecorder : public UserInterface {
   void ReplayUntil(size_t end, UserInterface& ui) {
     for (; replayed_ < frames_.size() && frames_[replayed_].index < end; ++replayed_) {
       const Frame& frame = frames_[replayed_];
-      if (replayed_ > 0) {
+      if (replayed_ == 0 && steps_sampled_) {
+        ui.SetHeading(headings_[frame.heading]);
+        ui.SetDetail(SampledStepsLine(stride_));
+        ui.Repaint();
+      } else if (replayed_ > 0 && !steps_sampled_) {
         const Frame& before = frames_[replayed_ - 1];
         const bool second_of_step = replayed_ < 2 || frames_[replayed_ - 2].heading != frame.heading;
         if (before.heading == frame.heading && second_of_step && frame.index > before.index + 1) {
@@ -68,9 +75,16 @@ class ProgressRecorder : public UserInterface {
   static std::string SampledLine(size_t stride) {
     return "(of the many lines of this step, 1 in " + std::to_string(stride) + " is shown)";
   }
+  // The line that says the steps themselves were sampled: one line in `stride` is shown, of
+  // whichever steps they fell in.
+  static std::string SampledStepsLine(size_t stride) {
+    return "(of the many steps and their lines, 1 line in " + std::to_string(stride) + " is shown)";
+  }
+  // How many frames are kept now (never more than kKept).
+  size_t kept() const { return frames_.size(); }
+  static constexpr size_t kKept = 1 << 16;
 
  private:
-  static constexpr size_t kKept = 1 << 16;
   struct Frame {
     size_t index;  // among all frames
     uint16_t heading;
@@ -93,13 +107,25 @@ class ProgressRecorder : public UserInterface {
     }
     frames_.push_back(frame);
   }
-  // Whether frame `index`, painted now, is kept: each first of a step, and those on the stride.
+  // Whether frame `index`, painted now, is kept: each first of a step (until steps are
+  // sampled too), and those on the stride.
   bool Keeps(size_t index) const {
-    return frames_.empty() || frames_.back().heading != heading_ || index % stride_ == 0;
+    return frames_.empty() || (!steps_sampled_ && frames_.back().heading != heading_) || index % stride_ == 0;
   }
-  // Keeps half the frames: those on the doubled stride, and each first of a step.
+  // Keeps about half the frames: those on the doubled stride, and each first of a step. Where
+  // the firsts of steps alone would still fill more than half the room, they go on the stride
+  // too, from then on: each thinning then halves what is kept, so that the room is never full
+  // after one, and the stride grows only with the number of frames painted (far from its
+  // limit).
   void Thin() {
-    stride_ *= 2;
+    if (stride_ <= SIZE_MAX / 2) stride_ *= 2;
+    if (!steps_sampled_) {
+      size_t firsts = 0;
+      for (size_t i = 0; i < frames_.size(); ++i) {
+        if (i == 0 || frames_[i].heading != frames_[i - 1].heading) ++firsts;
+      }
+      steps_sampled_ = firsts > kKept / 2;
+    }
     std::vector<Frame> frames;
     std::string details;
     frames.swap(frames_);
@@ -108,7 +134,8 @@ class ProgressRecorder : public UserInterface {
     for (const Frame& frame : frames) {
       const bool new_step = frame.heading != previous_heading;
       previous_heading = frame.heading;
-      if (!new_step && frame.index % stride_ != 0) continue;
+      const bool first_kept = frames_.empty();
+      if ((steps_sampled_ || !new_step) && !first_kept && frame.index % stride_ != 0) continue;
       Keep(frame.index, frame.heading, DetailIn(details, frame));
     }
   }
@@ -119,6 +146,7 @@ class ProgressRecorder : public UserInterface {
   size_t count_ = 0;     // frames painted
   size_t stride_ = 1;    // every stride_-th frame is kept
   size_t replayed_ = 0;  // kept frames shown again
+  bool steps_sampled_ = false;  // the firsts of steps are let go on the stride too
   uint16_t heading_ = 0;
   std::string detail_;
   std::string replaying_;  // the detail of the frame shown again

@@ -28,9 +28,11 @@ ExitStatus Form1::Recovered() {
 
 Status Form1::LockCourses(const std::string& courses_folder) {
   if (!env_.lock_courses || courses_folder.empty() || courses_locks_.count(courses_folder)) return Status::Ok();
-  auto lock = env_.lock_courses(courses_folder);
+  // The lock's file is opened by its path as the system spells it, as every other path of the
+  // run is found (a registry path in other letters than the folder on disk).
+  auto lock = env_.lock_courses(env_.fs.ResolvedPath(courses_folder));
   MI_ASSIGN_OR_RETURN(const bool locked, lock->TryAcquire());
-  if (!locked) return MakeMessage(ErrorKind::kBusy, msg::Busy(lock->Holder()));
+  if (!locked) return MakeMessage(ErrorKind::kBusy, msg::Busy(lock->HeldBy()));
   courses_locks_.emplace(courses_folder, std::move(lock));
   return Status::Ok();
 }

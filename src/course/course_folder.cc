@@ -63,9 +63,51 @@ Status CheckCourseName(const std::string& course_name) {
   return Status::Ok();
 }
 
+std::string ShellPathFault(const std::string& value) {
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  if (value.find('"') != std::string::npos) return "holds quotation marks";
+  if (blank(value.front())) return "begins with a blank";
+  if (blank(value.back())) return "ends with a blank";
+  // "\\?\C:\..." is a whole path as Windows writes one: its question mark and colon are its own.
+  const size_t from = value.rfind("\\\\?\\", 0) == 0 ? 4 : 0;
+  for (size_t i = from; i < value.size(); ++i) {
+    const auto u = static_cast<unsigned char>(value[i]);
+    if (u < 32) return "holds a control character";
+    const bool drive_colon = value[i] == ':' && i == from + 1;
+    if (std::string("<>|?*:").find(value[i]) != std::string::npos && !drive_colon) {
+      return std::string("holds the character ") + value[i] + ", which no folder name may hold";
+    }
+  }
+  return std::string();
+}
+
+namespace {
+
+// The registry value's fault, said as such, with what to put there instead.
+Error ShellPathRefused(const std::string& value, const std::string& fault) {
+  const bool slashes = value.find('/') != std::string::npos && value.find('\\') == std::string::npos;
+  std::string text = "The shell's folder cannot be found: the registry value \"path\" under HKEY_CURRENT_USER\\" +
+                     std::string(kShellKey) + ", which names it, " + fault + " (it reads ";
+  text += fault == "holds quotation marks" ? value + ", quotation marks and all)" : "\"" + value + "\")";
+  text += ". Put the shell's folder there as it is, with nothing around it, ending in ";
+  text += slashes ? "a slash" : "a backslash";
+  // The value with the marks and blanks around it taken off, where that is a sound folder.
+  size_t first = value.find_first_not_of(" \t\"");
+  size_t last = value.find_last_not_of(" \t\"");
+  const std::string cleaned = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+  if (!cleaned.empty() && ShellPathFault(cleaned).empty()) text += ": " + cleaned;
+  text += "; then start the installer again. Nothing was changed.";
+  return MakeMessage(ErrorKind::kInvalidInput, text);
+}
+
+}  // namespace
+
 Result<std::string> GetDestinationFolder(Registry& registry, const std::string& course_name) {
   MI_ASSIGN_OR_RETURN(auto value, registry.Read(kShellKey, "path"));
   if (!value || value->type != ValueType::kString || value->text.empty()) return std::string();
+  // Pasted with its quotation marks, or with a blank after it, the folder would be another.
+  const std::string fault = ShellPathFault(value->text);
+  if (!fault.empty()) return ShellPathRefused(value->text, fault);
   return value->text + course_name;
 }
 

@@ -21,7 +21,13 @@ Status CheckCourseName(const std::string& course_name);
 // The shell's folder ("path" under the shell's key) followed directly by the course name; empty
 // text when the shell is not installed: no key, no "path", a "path" that is not a string, or an
 // empty one.
+// A "path" that holds quotation marks, a blank at either end or a character no folder name may
+// hold is refused as the registry value's fault, saying what to put there.
 Result<std::string> GetDestinationFolder(Registry& registry, const std::string& course_name);
+
+// What is wrong with `value` as the shell's folder, in words that follow "the value ..." ("holds
+// quotation marks"); empty text when nothing is.
+std::string ShellPathFault(const std::string& value);
 
 // The folder that holds every course folder: the shell's folder, or the folder above it when
 // its "path" lacks a final backslash; empty text when the shell is not installed.

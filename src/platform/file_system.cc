@@ -10,6 +10,11 @@ std::string PartialCopyPath(const std::string& destination) {
   return JoinPath(split.folder, "." + split.name + ".mi-partial");
 }
 
+bool IsPartialCopyName(std::string_view name) {
+  constexpr std::string_view kEnd = ".mi-partial";
+  return name.size() > kEnd.size() + 1 && name.front() == '.' && name.ends_with(kEnd);
+}
+
 Error NotAnOrdinaryFile(const std::string& shown) {
   return MakeError(ErrorKind::kInvalidInput, "read the file", shown, "it is not an ordinary file");
 }

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/status.h"
@@ -25,6 +27,21 @@ struct DirEntry {
   // A symbolic link, junction or other reparse point (its kind is that of what it leads to), or
   // a pipe or a device (listed as a file): nothing a package may hold.
   bool special = false;
+};
+
+// Who owns a file or folder, or whom this process acts as: the system's own id for them
+// (compared, never shown) and their name, as a message shows it.
+struct Owner {
+  std::string id;
+  std::string name;
+  bool operator==(const Owner& other) const { return id == other.id; }
+};
+
+// A folder held, as HoldFolder tells it: whose it is, and when it was made (seconds since 1970,
+// UTC) where the system keeps that.
+struct HeldFolderInfo {
+  Owner owner;
+  std::optional<int64_t> made;
 };
 
 class FileSystem {
@@ -77,6 +94,13 @@ class FileSystem {
   // new when a file is written or copied; empty text when there is no file.
   virtual Result<std::string> FileId(const std::string& path) = 0;
 
+  // The mode and owner of the file at `path` (where the system keeps no mode, its attributes:
+  // read-only, hidden) as a text that only RestoreAttributes reads; empty text when there is no
+  // file. RestoreAttributes gives the file at `path` that mode again, and that owner where this
+  // process may give files away (an administrator); a text it cannot read fails.
+  virtual Result<std::string> Attributes(const std::string& path) = 0;
+  virtual Status RestoreAttributes(const std::string& path, const std::string& attributes) = 0;
+
   // Makes everything written so far to the volume that holds `path` durable: after it
   // returns, a machine that stops keeps it.
   virtual Status Flush(const std::string& path) = 0;
@@ -103,6 +127,35 @@ class FileSystem {
   // a link, and a folder swapped for a link after it was looked at is not followed either (the
   // change fails). A system that refuses links below the folder otherwise need do nothing.
   virtual void ConfineBelow(const std::string& folder) { (void)folder; }
+
+  // From here on, every read below `folder` (the package folder, which whoever could write it
+  // may have filled with links) reaches its file through the folders as they are beneath it:
+  // no link below it is followed, neither a folder on the way nor the file itself, and a folder
+  // or file swapped for a link after it was looked at is not followed either (the read fails,
+  // naming it). Each system says how it keeps to this; none may simply do nothing.
+  virtual void ConfineReadsBelow(const std::string& folder) = 0;
+
+  // Holds the existing folder `path` (reached without following a link, below the confining
+  // folder as every change is) and tells who owns it, as the held folder itself says, never by
+  // a second look-up. From then on, everything done in it goes through the held folder: once
+  // its name leads elsewhere (someone moved it away and put another there), each such
+  // operation fails rather than follow the name. kNotFound when there is none; kInvalidInput
+  // when it is a link or no folder.
+  virtual Result<HeldFolderInfo> HoldFolder(const std::string& path) = 0;
+
+  // Creates the folder `path`, which must not exist, as one only whoever this process acts as
+  // may change or read (no group or other permission, whatever its parent's), and holds it as
+  // HoldFolder does. Fails when anything stands at that name.
+  virtual Status CreatePrivateFolder(const std::string& path) = 0;
+
+  // Whom this process acts as now.
+  virtual Owner ActingAs() = 0;
+
+  // From here on, acts on files and folders with the rights of `owner` alone, as that user's own
+  // start would: what it may not do fails, what it makes is theirs. Fails, changing nothing,
+  // where this process may not (only an administrator may). ActAsSelf goes back.
+  virtual Status ActAs(const Owner& owner) = 0;
+  virtual void ActAsSelf() = 0;
 };
 
 // The errors of ReadFileAtMost for a path that is not an ordinary file, and for a file larger
@@ -113,5 +166,8 @@ Error TooLarge(const std::string& shown, uint64_t max_size);
 // Where a copy to `destination` is written before it is renamed into place: a hidden file
 // beside it, which a run that was stopped may leave behind.
 std::string PartialCopyPath(const std::string& destination);
+// Whether `name` is of the kind PartialCopyPath gives: the installer's own, cleared (never
+// followed) when a copy is made there, whatever stands at it.
+bool IsPartialCopyName(std::string_view name);
 
 }  // namespace mi

@@ -29,12 +29,22 @@ class FileSystemWrapperOf : public Interface {
   Status Rename(const std::string& from, const std::string& to) override { return target_.Rename(from, to); }
   Status RemoveEmptyFolder(const std::string& path) override { return target_.RemoveEmptyFolder(path); }
   Result<std::string> FileId(const std::string& path) override { return target_.FileId(path); }
+  Result<std::string> Attributes(const std::string& path) override { return target_.Attributes(path); }
+  Status RestoreAttributes(const std::string& path, const std::string& attributes) override {
+    return target_.RestoreAttributes(path, attributes);
+  }
   Status Flush(const std::string& path) override { return target_.Flush(path); }
   std::string DisplayPath(const std::string& path) const override { return target_.DisplayPath(path); }
   std::string ResolvedPath(const std::string& path) override { return target_.ResolvedPath(path); }
   void ConfineBelow(const std::string& folder) override { target_.ConfineBelow(folder); }
+  void ConfineReadsBelow(const std::string& folder) override { target_.ConfineReadsBelow(folder); }
   Result<bool> IsReadOnly(const std::string& path) override { return target_.IsReadOnly(path); }
   Status CheckCanChange(const std::string& folder) override { return target_.CheckCanChange(folder); }
+  Result<HeldFolderInfo> HoldFolder(const std::string& path) override { return target_.HoldFolder(path); }
+  Status CreatePrivateFolder(const std::string& path) override { return target_.CreatePrivateFolder(path); }
+  Owner ActingAs() override { return target_.ActingAs(); }
+  Status ActAs(const Owner& owner) override { return target_.ActAs(owner); }
+  void ActAsSelf() override { target_.ActAsSelf(); }
 
  protected:
   FileSystem& target_;

@@ -17,6 +17,15 @@ class InstallLock {
   // After TryAcquire said false: who holds the lock and since when, in words ("user ana,
   // process 4711, since 2026-12-16 14:02"), where the system can tell; else empty.
   virtual std::string Holder() const { return {}; }
+  // After TryAcquire said false: what the person needs to find the way out, as far as the
+  // system tells.
+  struct Holding {
+    std::string holder;      // as Holder() says it, or empty
+    std::string user;        // the user whose process holds the lock, or empty
+    std::string file;        // the lock file, or empty
+    std::string file_owner;  // the user the lock file belongs to, or empty
+  };
+  virtual Holding HeldBy() const { return {Holder(), {}, {}, {}}; }
 };
 
 // What a lock is taken for. To change the folder, it is held alone, its file made where

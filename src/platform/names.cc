@@ -267,3 +267,30 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 }
 
 }  // namespace mi
+
+namespace mi {
+
+std::string FolderOfWindowsProgram(std::string_view program_path) {
+  auto starts = [&](std::string_view prefix) {
+    return program_path.size() >= prefix.size() && EqualsNoCase(program_path.substr(0, prefix.size()), prefix);
+  };
+  std::string path;
+  if (starts("\\\\?\\UNC\\") || starts("\\??\\UNC\\")) {
+    path = "\\\\" + std::string(program_path.substr(8));
+  } else if (starts("UNC\\")) {
+    // Wine's spelling of a network path: never a folder "UNC" beside the current one, as the
+    // system always names a program by its whole path.
+    path = "\\\\" + std::string(program_path.substr(4));
+  } else if ((starts("\\\\?\\") || starts("\\??\\")) && program_path.size() >= 6 && program_path[5] == ':') {
+    path = std::string(program_path.substr(4));  // a drive: "\\?\C:\..."
+  } else {
+    path = std::string(program_path);  // a drive or network path, or "\\?\Volume{...}\..."
+  }
+  const size_t cut = path.find_last_of('\\');
+  if (cut == std::string::npos) return ".";
+  if (cut == 2 && path[1] == ':') return path.substr(0, 3);  // "C:\" keeps its backslash
+  if (cut < 2) return ".";
+  return path.substr(0, cut);
+}
+
+}  // namespace mi

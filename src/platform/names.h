@@ -43,4 +43,11 @@ std::vector<std::string> PathComponents(std::string_view path);
 // Joins a folder and a name with exactly one backslash between them.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// The folder of a Windows program from the path of its file in any of the forms the system gives:
+// "C:\Dir\p.exe", "\\server\share\Dir\p.exe", "\\?\C:\...", "\\?\UNC\server\share\...", the
+// object manager's "\??\..." and Wine's "UNC\server\share\..." (for a program started from a
+// network folder), each as the plain drive or network path: "C:\Dir", "\\server\share\Dir". A
+// drive's root keeps its backslash ("C:\"); "." where the path names no folder.
+std::string FolderOfWindowsProgram(std::string_view program_path);
+
 }  // namespace mi

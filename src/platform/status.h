@@ -21,7 +21,8 @@ enum class ErrorKind {
   kInvalidInput,
   kTooLarge,
   kNameTooLong,
-  kBusy,
+  kBusy,  // another installation holds the lock
+  kInUse,  // another program has the file open (the shell, an editor, an antivirus scan)
   kIo,
   kStopped,  // the person or the system asked the run to stop
   kSetAside,  // a journal that could not be followed was set aside, and nothing it names changed

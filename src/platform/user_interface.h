@@ -25,6 +25,9 @@ class UserInterface {
 
   // A modal message with an OK button; returns when the user has closed it.
   virtual void ShowMessage(const std::string& text) = 0;
+  // The same for a refusal or a failure, which a display may mark as one (Windows: the error
+  // icon); shown as any message where it does not.
+  virtual void ShowError(const std::string& text) { ShowMessage(text); }
 };
 
 }  // namespace mi

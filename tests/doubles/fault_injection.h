@@ -71,6 +71,10 @@ class FaultyFileSystem : public FileSystemWrapper {
     MI_RETURN_IF_ERROR(faults_.Next("create the folder", path));
     return target_.CreateFolder(path);
   }
+  Status CreatePrivateFolder(const std::string& path) override {
+    MI_RETURN_IF_ERROR(faults_.Next("create the folder", path));
+    return target_.CreatePrivateFolder(path);
+  }
   Status DeleteFile(const std::string& path) override {
     MI_RETURN_IF_ERROR(faults_.Next("delete the file", path));
     return target_.DeleteFile(path);

@@ -9,6 +9,7 @@ struct MemoryFileSystem::Node {
   bool read_only = false;
   bool hidden = false;
   long id = 0;
+  Owner owner{"me", "me"};
   std::string data;
   std::map<std::string, std::unique_ptr<Node>> children;  // keyed by the name as created
 
@@ -111,7 +112,10 @@ Status MemoryFileSystem::WriteFile(const std::string& path, const std::string& d
   if (existing && existing->folder) return MakeError(ErrorKind::kIsAFolder, "write the file", path, "it is a folder");
   if (existing && existing->read_only) return MakeError(ErrorKind::kReadOnly, "write the file", path, "the file is read-only");
   auto& slot = parent.value()->children[parent.value()->ChildKey(name)];
-  if (!slot) slot = std::make_unique<Node>();
+  if (!slot) {
+    slot = std::make_unique<Node>();
+    slot->owner = acting_;
+  }
   slot->folder = false;
   slot->id = ++next_id_;
   slot->data = data;
@@ -132,7 +136,10 @@ Status MemoryFileSystem::CopyOneFile(const std::string& source, const std::strin
   if (existing == from) return Status::Ok();
   std::string data = from->data;
   auto& slot = parent.value()->children[parent.value()->ChildKey(name)];
-  if (!slot) slot = std::make_unique<Node>();
+  if (!slot) {
+    slot = std::make_unique<Node>();
+    slot->owner = acting_;
+  }
   slot->folder = false;
   slot->id = ++next_id_;
   slot->data = std::move(data);
@@ -146,8 +153,36 @@ Status MemoryFileSystem::CreateFolder(const std::string& path) {
   if (!parent.ok()) return parent.error();
   if (parent.value()->Child(name)) return MakeError(ErrorKind::kAlreadyExists, "create the folder", path, "it exists already");
   parent.value()->children[name] = std::make_unique<Node>();
+  parent.value()->children[name]->owner = acting_;
   changes_.push_back("mkdir " + path);
   return Status::Ok();
+}
+
+Result<HeldFolderInfo> MemoryFileSystem::HoldFolder(const std::string& path) {
+  const Node* node = Find(path);
+  if (node == nullptr) return MakeError(ErrorKind::kNotFound, "open the folder", path, "it does not exist");
+  if (!node->folder) return MakeError(ErrorKind::kInvalidInput, "open the folder", path, "it is not a folder");
+  return HeldFolderInfo{node->owner, std::nullopt};
+}
+
+Status MemoryFileSystem::CreatePrivateFolder(const std::string& path) { return CreateFolder(path); }
+
+Status MemoryFileSystem::ActAs(const Owner& owner) {
+  if (!may_act_as_others_ && !(owner == self_)) {
+    return MakeError(ErrorKind::kAccessDenied, "act as the user", owner.name, "only an administrator may");
+  }
+  acting_ = owner;
+  return Status::Ok();
+}
+
+void MemoryFileSystem::SetOwner(const std::string& path, const Owner& owner) {
+  if (Node* node = Find(path)) node->owner = owner;
+}
+
+std::optional<Owner> MemoryFileSystem::OwnerOf(const std::string& path) const {
+  const Node* node = Find(path);
+  if (node == nullptr) return std::nullopt;
+  return node->owner;
 }
 
 Status MemoryFileSystem::DeleteFile(const std::string& path) {
@@ -206,6 +241,26 @@ Result<std::string> MemoryFileSystem::FileId(const std::string& path) {
   Node* node = Find(path);
   if (node == nullptr || node->folder) return std::string();
   return std::to_string(node->id);
+}
+
+Result<std::string> MemoryFileSystem::Attributes(const std::string& path) {
+  Node* node = Find(path);
+  if (node == nullptr || node->folder) return std::string();
+  return std::string("ro=") + (node->read_only ? "1" : "0") + ";owner=" + node->owner.id;
+}
+
+Status MemoryFileSystem::RestoreAttributes(const std::string& path, const std::string& attributes) {
+  Node* node = Find(path);
+  if (node == nullptr || node->folder) return MakeError(ErrorKind::kNotFound, "change the file", path, "the file does not exist");
+  const size_t owner_at = attributes.find(";owner=");
+  if (attributes.rfind("ro=", 0) != 0 || owner_at != 4 || (attributes[3] != '0' && attributes[3] != '1')) {
+    return MakeError(ErrorKind::kInvalidInput, "change the file", path, "its kept mode cannot be read");
+  }
+  node->read_only = attributes[3] == '1';
+  const std::string owner = attributes.substr(owner_at + 7);
+  if (may_act_as_others_ && owner != node->owner.id) node->owner = {owner, owner};
+  changes_.push_back("attributes " + path);
+  return Status::Ok();
 }
 
 Status MemoryFileSystem::AppendFile(const std::string& path, const std::string& data) {

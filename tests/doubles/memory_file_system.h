@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,17 +30,37 @@ class MemoryFileSystem : public FileSystem {
   Status RemoveEmptyFolder(const std::string& path) override;
   Status Flush(const std::string& path) override;
   Result<std::string> FileId(const std::string& path) override;
+  // Its read-only mark and its owner's id ("ro=1;owner=ID"); the owner is given back only while
+  // this file system may act as others.
+  Result<std::string> Attributes(const std::string& path) override;
+  Status RestoreAttributes(const std::string& path, const std::string& attributes) override;
   Result<bool> IsReadOnly(const std::string& path) override;
   // A folder set read-only stands for one this user may not change.
   Status CheckCanChange(const std::string& folder) override;
   std::string DisplayPath(const std::string& path) const override { return path; }
-
+  // Every entry is owned by whoever acted when it was made (the user "me" unless set).
+  Result<HeldFolderInfo> HoldFolder(const std::string& path) override;
+  Status CreatePrivateFolder(const std::string& path) override;
+  Owner ActingAs() override { return acting_; }
+  // Refused unless AllowActingAsOthers was set, as for a user who is no administrator.
+  Status ActAs(const Owner& owner) override;
+  void ActAsSelf() override { acting_ = self_; }
+  // Holds no links, so every read is beneath its folders already; the folder is kept, for a
+  // test to see which one a run confined its reads below.
+  void ConfineReadsBelow(const std::string& folder) override { reads_confined_below_ = folder; }
+  const std::string& reads_confined_below() const { return reads_confined_below_; }
 
   // Test set-up: creates the folders along the way.
   void AddFile(const std::string& path, const std::string& data = "");
   void AddFolder(const std::string& path);
   void SetReadOnly(const std::string& path, bool read_only);
   void SetHidden(const std::string& path, bool hidden);
+  void SetOwner(const std::string& path, const Owner& owner);
+  // Who this file system's user is (the user "me" unless set), and whether they may act as others.
+  void SetSelf(const Owner& self) { self_ = acting_ = self; }
+  void AllowActingAsOthers(bool allowed) { may_act_as_others_ = allowed; }
+  // The owner of an entry; none where there is no entry.
+  std::optional<Owner> OwnerOf(const std::string& path) const;
 
   // Every entry below `folder` as "relative\path" (folders end with a backslash) mapped to the
   // file's content: a whole tree in one comparable value.
@@ -57,6 +78,10 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<Node> root_;
   std::vector<std::string> changes_;
   long next_id_ = 0;
+  Owner self_{"me", "me"};
+  Owner acting_{"me", "me"};
+  bool may_act_as_others_ = false;
+  std::string reads_confined_below_;
 };
 
 }  // namespace mi

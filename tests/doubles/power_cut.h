@@ -32,6 +32,9 @@ class PowerCutFileSystem : public FileSystemWrapper {
   Status CreateFolder(const std::string& path) override {
     return Log(path, [=](FileSystem& fs) { return fs.CreateFolder(path); });
   }
+  Status CreatePrivateFolder(const std::string& path) override {
+    return Log(path, [=](FileSystem& fs) { return fs.CreatePrivateFolder(path); });
+  }
   Status DeleteFile(const std::string& path) override {
     return Log(path, [=](FileSystem& fs) { return fs.DeleteFile(path); });
   }

@@ -15,9 +15,14 @@ class RecordingUi : public UserInterface {
   void SetDetail(const std::string& text) override { detail_ = text; }
   void Repaint() override { repaints.emplace_back(heading_, detail_); }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void ShowError(const std::string& text) override {
+    messages.push_back(text);
+    errors.push_back(text);
+  }
 
   std::vector<std::pair<std::string, std::string>> repaints;  // heading and detail at each repaint
-  std::vector<std::string> messages;
+  std::vector<std::string> messages;  // every message, errors too
+  std::vector<std::string> errors;    // those shown as a refusal or a failure
 
  private:
   std::string heading_, detail_;

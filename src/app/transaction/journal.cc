@@ -115,8 +115,8 @@ bool TakeEntry(const std::vector<std::string>& f, Journal& journal) {
     journal.folders.push_back(f[1]);
   } else if (f[0] == "rename" && f.size() == 3) {
     journal.renames.Add(f[1], f[2]);
-  } else if (f[0] == "copy" && f.size() == 5) {
-    journal.copies.push_back({f[1], f[2], f[3], f[4]});
+  } else if (f[0] == "copy" && (f.size() == 5 || f.size() == 6)) {
+    journal.copies.push_back({f[1], f[2], f[3], f[4], f.size() == 6 ? f[5] : std::string(), std::string()});
   } else if (f[0] == "registry" && f.size() == 5) {
     journal.registry.push_back({f[1], f[2], f[3], f[4]});
   } else {
@@ -125,7 +125,67 @@ bool TakeEntry(const std::vector<std::string>& f, Journal& journal) {
   return true;
 }
 
+// The check of a record: its fields, bound to the run's id, so that a record of another run's
+// journal is not taken for one of this.
+std::string RecordCheck(const Journal& journal, std::string_view fields) {
+  return Hex(Checksum(fields, Checksum(journal.id + "\n")));
+}
+
+std::string Record(const Journal& journal, std::string fields) {
+  const std::string check = RecordCheck(journal, fields);
+  return fields + "\t" + check + "\n";
+}
+
+// Takes one record that follows the end line; false when the line is no record at all. A record
+// whose check fails (torn by a stop, or damaged) is passed over: what it would have said is then
+// not known, which undoing allows for.
+bool TakeRecord(std::string_view line, Journal& journal) {
+  const size_t cut = line.find_last_of('\t');
+  if (cut == std::string_view::npos) return false;
+  const std::string_view fields = line.substr(0, cut);
+  if (fields.substr(0, 7) != "renamed" && fields.substr(0, 6) != "undone" && fields.substr(0, 4) != "made") return false;
+  if (line.substr(cut + 1) != RecordCheck(journal, fields)) return true;
+  auto f = Fields(fields);
+  if (!f) return true;
+  auto number = [](const std::string& text) -> std::optional<size_t> {
+    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return static_cast<size_t>(std::stoull(text));
+  };
+  if ((*f)[0] == "renamed" && f->size() == 2) {
+    if (auto count = number((*f)[1]); count && *count <= journal.renames.size()) {
+      journal.renames_made = std::max(journal.renames_made, *count);
+    }
+    return true;
+  }
+  if ((*f)[0] == "undone" && f->size() == 2) {
+    if (auto index = number((*f)[1]); index && *index < journal.renames.size()) {
+      if (journal.renames_undone.size() <= *index) journal.renames_undone.resize(*index + 1, false);
+      journal.renames_undone[*index] = true;
+    }
+    return true;
+  }
+  if ((*f)[0] == "made" && f->size() == 3) {
+    if (auto index = number((*f)[1]); index && *index < journal.copies.size()) journal.copies[*index].made_id = (*f)[2];
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string RenamesMadeRecord(const Journal& journal, size_t count) {
+  return Record(journal, "renamed\t" + std::to_string(count));
+}
+
+std::string RenameUndoneRecord(const Journal& journal, size_t index) {
+  return Record(journal, "undone\t" + std::to_string(index));
+}
+
+std::string CopyMadeRecord(const Journal& journal, size_t index, const std::string& id) {
+  std::string fields = "made\t" + std::to_string(index) + "\t";
+  AppendEscaped(fields, id);
+  return Record(journal, std::move(fields));
+}
 
 Status EncodeJournalInParts(const Journal& journal, size_t part_size,
                             const std::function<Status(const std::string&)>& write) {
@@ -139,7 +199,9 @@ Status EncodeJournalInParts(const Journal& journal, size_t part_size,
     size += 16 + renames.folders()[renames[i].from_folder].size() + renames[i].from_name.size() +
             renames.folders()[renames[i].to_folder].size() + renames[i].to_name.size();
   }
-  for (const auto& put : journal.copies) size += 32 + put.from.size() + put.to.size() + put.keep_id.size() + put.backup.size();
+  for (const auto& put : journal.copies) {
+    size += 32 + put.from.size() + put.to.size() + put.keep_id.size() + put.backup.size() + put.attributes.size();
+  }
   for (const auto& value : journal.registry) {
     size += 32 + value.key.size() + value.name.size() + value.capture.size() + value.text.size();
   }
@@ -177,7 +239,13 @@ Status EncodeJournalInParts(const Journal& journal, size_t part_size,
     line_done();
   }
   for (const auto& put : journal.copies) {
-    AppendLine(text, "copy", put.from, put.to, put.keep_id, put.backup);
+    // The kept file's mode and owner where there is a kept file; a line as earlier versions
+    // wrote it otherwise.
+    if (put.attributes.empty()) {
+      AppendLine(text, "copy", put.from, put.to, put.keep_id, put.backup);
+    } else {
+      AppendLine(text, "copy", put.from, put.to, put.keep_id, put.backup, put.attributes);
+    }
     line_done();
   }
   for (const auto& value : journal.registry) {
@@ -186,6 +254,14 @@ Status EncodeJournalInParts(const Journal& journal, size_t part_size,
   }
   MI_RETURN_IF_ERROR(written);
   text += "end " + Hex(Checksum(text, checksum)) + "\n";
+  // What a run records as it goes, where the journal holds it already.
+  if (journal.renames_made > 0) text += RenamesMadeRecord(journal, journal.renames_made);
+  for (size_t i = 0; i < journal.renames_undone.size(); ++i) {
+    if (journal.renames_undone[i]) text += RenameUndoneRecord(journal, i);
+  }
+  for (size_t i = 0; i < journal.copies.size(); ++i) {
+    if (!journal.copies[i].made_id.empty()) text += CopyMadeRecord(journal, i, journal.copies[i].made_id);
+  }
   return write(text);
 }
 
@@ -222,9 +298,17 @@ DecodedJournal DecodeJournal(const std::string& text) {
     const std::string_view line(text.data() + pos, end - pos);
     ++line_number;
     if (line.substr(0, 3) == "end") {
-      if (end + 1 != text.size()) return damaged("it goes on after its last line");
       if (!journal.legacy && line != "end " + Hex(Checksum(std::string_view(text).substr(0, pos)))) {
         return damaged("its checksum does not match what it holds");
+      }
+      // The records appended since; the last one may be cut short by a stop.
+      for (size_t at = end + 1; at < text.size();) {
+        const size_t record_end = text.find('\n', at);
+        if (record_end == std::string::npos) break;
+        if (!TakeRecord(std::string_view(text).substr(at, record_end - at), journal)) {
+          return damaged("it goes on after its last line");
+        }
+        at = record_end + 1;
       }
       decoded.state = DecodedJournal::State::kComplete;
       return decoded;

@@ -4,8 +4,12 @@
 // folder (registry values are the user's alone). Both carry the run's id.
 //
 // Their text form is one line per entry, tab-separated fields with '%', tab and line breaks
-// escaped as %XX, between a first line that names the format and a last line "end" with a
-// checksum of everything before it.
+// escaped as %XX, between a first line that names the format and a line "end" with a checksum
+// of everything before it. The files' journal is written whole before the first change; after
+// its end line come the records the run appends as it goes, each checked on its own: how many
+// of its renames are made ("renamed"), which of them an undoing put back ("undone"), and the
+// file each copy made ("made", its file id), so
+// that undoing tells the run's own files from those someone put at their names since.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +29,8 @@ struct Journal {
     std::string from, to;
     std::string keep_id;  // the file at `to` before the run, which is not ours to delete
     std::string backup;   // where a copy of that file was kept, when the copy replaces it
+    std::string attributes = {};  // that file's mode and owner (FileSystem::Attributes), with the backup
+    std::string made_id = {};     // the file the copy made, once it is made (a record after the end line)
   };
   struct Value {
     std::string key, name, capture, text;  // `capture` holds the value as it was
@@ -36,6 +42,10 @@ struct Journal {
   RenameList renames;
   std::vector<Put> copies;
   std::vector<Value> registry;
+  // How many renames, from the first, are made for certain (a record after the end line): the
+  // renames are made in order, so these are.
+  size_t renames_made = 0;
+  std::vector<bool> renames_undone;  // by index, those an undoing put back (a record each); may be short
   bool legacy = false;  // one journal of everything, as earlier versions kept it
 };
 
@@ -59,6 +69,13 @@ struct DecodedJournal {
 };
 
 DecodedJournal DecodeJournal(const std::string& text);
+
+// The records appended to the files' journal of `journal` as its run goes on: that its first
+// `count` renames are made; that undoing put rename `index` back; that its copy `index` made the file `id`. A record cut short by a
+// stop, or whose check fails, is not taken.
+std::string RenamesMadeRecord(const Journal& journal, size_t count);
+std::string RenameUndoneRecord(const Journal& journal, size_t index);
+std::string CopyMadeRecord(const Journal& journal, size_t index, const std::string& id);
 
 // A new run id, unlike any other run's.
 std::string NewRunId();

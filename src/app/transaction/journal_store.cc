@@ -5,6 +5,7 @@
 
 #include "app/messages.h"
 #include "app/transaction/journal_bounds.h"
+#include "app/transaction/journal_changes.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
 
@@ -48,7 +49,14 @@ Result<std::optional<Journal>> JournalStore::Read(const std::string& path, const
   }
   DecodedJournal decoded = DecodeJournal(text.value());
   if (decoded.state == DecodedJournal::State::kIncomplete) {
-    // Never completely written, so nothing was changed after it was begun.
+    // Never completely written, so nothing was changed after it was begun; unless what it holds
+    // was changed all the same: then it was damaged after its run began, and is kept as it is,
+    // holding the courses until a person looks at them.
+    if (auto seen = ChangeSeen(fs_, decoded.journal)) {
+      return msg::CutJournalWithChanges(fs_.DisplayPath(path), *seen,
+                                        fs_.DisplayPath(courses_folder.empty() ? CoursesFolderOf(decoded.journal.files_at)
+                                                                               : courses_folder));
+    }
     MI_RETURN_IF_ERROR(fs_.DeleteFile(path));
     return std::optional<Journal>();
   }
@@ -106,6 +114,8 @@ Result<std::optional<Journal>> JournalStore::Peek(const std::string& path, const
       }
       return std::optional<Journal>(std::move(decoded.journal));
     case DecodedJournal::State::kIncomplete:
+      // One whose changes are seen all the same is held as a damaged one is.
+      if (ChangeSeen(fs_, decoded.journal)) return std::optional<Journal>(Journal{});
       return std::optional<Journal>();
     case DecodedJournal::State::kDamaged:
       break;

@@ -572,6 +572,12 @@ Status StagedFileSystem::Flush(const std::string&) { return Status::Ok(); }
 Result<std::string> StagedFileSystem::FileId(const std::string& path) {
   return Refuse(ErrorKind::kInvalidInput, "look at", path, "not while an installation is worked out");
 }
+Result<std::string> StagedFileSystem::Attributes(const std::string& path) {
+  return Refuse(ErrorKind::kInvalidInput, "look at", path, "not while an installation is worked out");
+}
+Status StagedFileSystem::RestoreAttributes(const std::string& path, const std::string&) {
+  return Refuse(ErrorKind::kInvalidInput, "change the file", path, "not while an installation is worked out");
+}
 
 void StagedFileSystem::AllowReplacingIn(const std::string& folder) {
   auto node = Lookup(folder);
@@ -687,6 +693,19 @@ Result<NetEffect> StagedFileSystem::GetNetEffect() const {
   std::sort(effect.replaced.begin(), effect.replaced.end());
   std::sort(effect.removed.begin(), effect.removed.end());
   return effect;
+}
+
+Result<HeldFolderInfo> StagedFileSystem::HoldFolder(const std::string& path) {
+  return MakeError(ErrorKind::kInvalidInput, "hold the folder", base_.DisplayPath(path), "a plan holds no folder");
+}
+
+Status StagedFileSystem::CreatePrivateFolder(const std::string& path) {
+  return MakeError(ErrorKind::kInvalidInput, "create the folder", base_.DisplayPath(path),
+                   "a plan makes no private folder");
+}
+
+Status StagedFileSystem::ActAs(const Owner& owner) {
+  return MakeError(ErrorKind::kInvalidInput, "act as the user", owner.name, "a plan acts as no one else");
 }
 
 }  // namespace mi

@@ -40,7 +40,19 @@ class StagedFileSystem : public BatchFileSystem {
   Status RemoveEmptyFolder(const std::string& path) override;
   Status Flush(const std::string& path) override;
   Result<std::string> FileId(const std::string& path) override;
+  // Neither is asked of a plan: refused, as FileId is.
+  Result<std::string> Attributes(const std::string& path) override;
+  Status RestoreAttributes(const std::string& path, const std::string& attributes) override;
   std::string DisplayPath(const std::string& path) const override { return base_.DisplayPath(path); }
+  // The staged view reads what it has not staged from the files beneath: they are confined.
+  void ConfineReadsBelow(const std::string& folder) override { base_.ConfineReadsBelow(folder); }
+  // A plan neither holds folders nor makes private ones, nor changes whom it acts as: these are
+  // refused, so that nothing takes a staged folder for one held on disk.
+  Result<HeldFolderInfo> HoldFolder(const std::string& path) override;
+  Status CreatePrivateFolder(const std::string& path) override;
+  Owner ActingAs() override { return base_.ActingAs(); }
+  Status ActAs(const Owner& owner) override;
+  void ActAsSelf() override {}
 
   // Copies into this folder may replace files already there; anywhere else, replacing a file
   // is refused, since the file would be lost.

@@ -9,6 +9,7 @@
 #include "app/transaction/journal.h"
 #include "app/transaction/journal_store.h"
 #include "app/messages.h"
+#include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
 #include "platform/text.h"
@@ -60,6 +61,48 @@ Status Transaction::CheckReachable(const Journal& journal, const std::string& jo
   return Status::Ok();
 }
 
+Status Transaction::AsItsWriter(const std::string& files_folder, const std::string& courses_folder, bool* switched) {
+  *switched = false;
+  auto owner = fs_.HoldFolder(files_folder);
+  if (!owner.ok() && owner.error().kind == ErrorKind::kInvalidInput) {
+    return msg::NoJournalFolder(fs_.DisplayPath(files_folder), owner.error().reason);
+  }
+  if (!owner.ok()) return owner.error().kind == ErrorKind::kNotFound ? Status::Ok() : owner.status();
+  if (owner.value().owner == fs_.ActingAs()) return Status::Ok();
+  // Only its writer may have written it, so only as its writer is it followed: an administrator
+  // does no more with it than that user could.
+  if (fs_.ActAs(owner.value().owner).ok()) {
+    *switched = true;
+    return Status::Ok();
+  }
+  return OthersJournal(owner.value(), files_folder, courses_folder);
+}
+
+Status Transaction::Followable(const std::string& courses_folder) {
+  if (courses_folder.empty()) return Status::Ok();
+  bool switched = false;
+  Status followable = AsItsWriter(FilesJournalFolder(courses_folder), courses_folder, &switched);
+  if (switched) fs_.ActAsSelf();
+  return followable;
+}
+
+Error Transaction::OthersJournal(const HeldFolderInfo& held, const std::string& files_folder,
+                                 const std::string& courses_folder) {
+  // Read to be named, never followed. A journal folder private to its writer cannot be read:
+  // it is a run of theirs all the same.
+  auto listed = fs_.ListEntries(files_folder);
+  auto journal = store_.Peek(JournalStore::FilesJournalPath(files_folder), courses_folder);
+  const bool unreadable = (!listed.ok() && listed.error().kind == ErrorKind::kAccessDenied) ||
+                          (!journal.ok() && journal.error().kind == ErrorKind::kAccessDenied);
+  if (unreadable || (journal.ok() && journal.value() && !journal.value()->id.empty())) {
+    // When it began, as its journal says, or else as its folder does, which the run made first.
+    const auto began = unreadable ? held.made : RunStartTime(journal.value()->id);
+    return msg::OthersStoppedRun(held.owner.name, began ? LocalIso8601(static_cast<std::time_t>(*began)) : "",
+                                 fs_.DisplayPath(courses_folder));
+  }
+  return msg::OthersJournalFolder(held.owner.name, fs_.DisplayPath(files_folder));
+}
+
 Error Transaction::Unreachable(const std::string& folder) const {
   return msg::FolderAway(fs_.DisplayPath(folder));
 }
@@ -97,8 +140,18 @@ Result<std::optional<PutBack>> Transaction::Pending(const std::string& courses_f
     const std::string folder = FilesJournalFolder(courses_folder);
     const std::string path = JournalStore::FilesJournalPath(folder);
     if (!EqualsNoCase(path, own_files)) {
-      MI_ASSIGN_OR_RETURN(const auto files, store_.Peek(path, courses_folder));
-      if (files) note(*files, folder);
+      // Another user's, private to them, cannot be read: a stopped run all the same.
+      auto held = fs_.HoldFolder(folder);
+      const bool private_to_another =
+          held.ok() && !(held.value().owner == fs_.ActingAs()) && !fs_.ListEntries(folder).ok();
+      auto files = private_to_another ? Result<std::optional<Journal>>(std::optional<Journal>(Journal{}))
+                                      : store_.Peek(path, courses_folder);
+      if (!files.ok() && files.error().kind == ErrorKind::kAccessDenied) {
+        note(Journal{}, folder);
+      } else {
+        MI_RETURN_IF_ERROR(files.status());
+        if (files.value()) note(*files.value(), folder);
+      }
     }
   }
   if (!found) return std::optional<PutBack>();
@@ -120,14 +173,20 @@ Status Transaction::RecoverOwn(const std::function<void()>& announce, PutBack* p
   const std::string courses = CoursesFolderOf(files_folder);
   MI_ASSIGN_OR_RETURN(const bool reachable, FolderExists(fs_, courses));
   if (!reachable) return Unreachable(courses);
-  MI_ASSIGN_OR_RETURN(auto files, store_.Read(JournalStore::FilesJournalPath(files_folder), courses));
+  // The files' journal is this run's only while it is this user's own: one another user put at
+  // its name is not followed (and is said when the folder's stopped runs are looked at).
+  auto holder = fs_.HoldFolder(files_folder);
+  if (!holder.ok() && holder.error().kind != ErrorKind::kNotFound) return holder.status();
+  const bool ours = holder.ok() && holder.value().owner == fs_.ActingAs();
+  MI_ASSIGN_OR_RETURN(auto files, ours ? store_.Read(JournalStore::FilesJournalPath(files_folder), courses)
+                                       : Result<std::optional<Journal>>(std::optional<Journal>()));
   if (files && files->id == own->id) {
     MI_RETURN_IF_ERROR(CheckReachable(*files, JournalStore::FilesJournalPath(files_folder), courses));
     announce();
     // The registry first: once the files' journal is gone, this user's journal alone would say
     // that the run was complete.
     MI_RETURN_IF_ERROR(UndoRegistry(*own));
-    MI_RETURN_IF_ERROR(UndoFiles(*files, files->folders.size()));
+    MI_RETURN_IF_ERROR(UndoFiles(*files, files->folders.size(), JournalStore::FilesJournalPath(files_folder)));
     NotePutBack(*files, files_folder, put_back);
     MI_RETURN_IF_ERROR(store_.RemoveFilesJournal(files_folder));
     return store_.RemoveUserJournal();
@@ -146,11 +205,21 @@ Status Transaction::RecoverOwn(const std::function<void()>& announce, PutBack* p
 Status Transaction::RecoverFolder(const std::string& courses_folder, const std::function<void()>& announce,
                                   PutBack* put_back) {
   const std::string files_folder = FilesJournalFolder(courses_folder);
+  bool as_writer = false;
+  MI_RETURN_IF_ERROR(AsItsWriter(files_folder, courses_folder, &as_writer));
+  Status recovered = RecoverFolderAsWriter(courses_folder, announce, put_back);
+  if (as_writer) fs_.ActAsSelf();
+  return recovered;
+}
+
+Status Transaction::RecoverFolderAsWriter(const std::string& courses_folder, const std::function<void()>& announce,
+                                          PutBack* put_back) {
+  const std::string files_folder = FilesJournalFolder(courses_folder);
   MI_ASSIGN_OR_RETURN(auto files, store_.Read(JournalStore::FilesJournalPath(files_folder), courses_folder));
   if (!files) return store_.RemoveFilesJournal(files_folder);  // copies kept by a run that changed nothing, if any
   MI_RETURN_IF_ERROR(CheckReachable(*files, JournalStore::FilesJournalPath(files_folder), courses_folder));
   announce();
-  MI_RETURN_IF_ERROR(UndoFiles(*files, files->folders.size()));
+  MI_RETURN_IF_ERROR(UndoFiles(*files, files->folders.size(), JournalStore::FilesJournalPath(files_folder)));
   NotePutBack(*files, files_folder, put_back);
   // Its user's registry values are that user's to put back, at their next start.
   if (!files->id.empty()) MI_RETURN_IF_ERROR(fs_.WriteFile(UndoneMark(courses_folder, files->id), files->id + "\n"));
@@ -189,7 +258,8 @@ void Transaction::NotePutBack(const Journal& journal, const std::string& files_f
 
 Status Transaction::Undo(const Journal& journal, size_t folders_made) {
   Status registry = UndoRegistry(journal);
-  Status files = UndoFiles(journal, folders_made);
+  Status files = UndoFiles(journal, folders_made,
+                           journal.legacy ? std::string() : JournalStore::FilesJournalPath(journal.files_at));
   return registry.ok() ? files : registry;
 }
 
@@ -202,7 +272,7 @@ Status Transaction::UndoRegistry(const Journal& journal) {
   return first;
 }
 
-Status Transaction::UndoFiles(const Journal& journal, size_t folders_made) {
+Status Transaction::UndoFiles(const Journal& journal, size_t folders_made, const std::string& records) {
   // Every step is tried, whatever failed before it: each looks at what is on disk, and what
   // one cannot put back does not stop the others.
   Status first = Status::Ok();
@@ -210,6 +280,9 @@ Status Transaction::UndoFiles(const Journal& journal, size_t folders_made) {
     if (!status.ok() && first.ok()) first = status;
     return status.ok();
   };
+  // What is left as it is because someone changed it since the run: named, and the undoing fails
+  // (so that its journal stays) once every other step was tried.
+  std::vector<std::string> left;
   std::set<std::string> touched;
   for (auto it = journal.copies.rbegin(); it != journal.copies.rend(); ++it) {
     touched.insert(SplitLast(it->to).folder);
@@ -222,15 +295,35 @@ Status Transaction::UndoFiles(const Journal& journal, size_t folders_made) {
     auto id = fs_.FileId(it->to);
     if (!attempt(id.status())) continue;
     if (!id.value().empty() && id.value() != it->keep_id) {
+      auto whose = WhoseFile(*it, id.value());
+      if (!attempt(whose.status())) continue;
+      if (whose.value() == FileAtCopy::kPutBack) {
+        // Put back by an undoing that was stopped before it was done: only its mode to give again.
+        if (!it->attributes.empty()) attempt(fs_.RestoreAttributes(it->to, it->attributes));
+        continue;
+      }
+      if (whose.value() == FileAtCopy::kSomeoneElses) {
+        left.push_back(msg::LeftCopy(fs_.DisplayPath(it->to)));
+        continue;
+      }
       if (!attempt(fs_.DeleteFile(it->to))) continue;
       if (undo_progress_) undo_progress_("Removed " + SplitLast(it->to).name);
     }
     if (it->backup.empty()) continue;
     auto now = fs_.FileId(it->to);
-    if (attempt(now.status()) && now.value().empty()) attempt(fs_.CopyOneFile(it->backup, it->to));
+    if (!attempt(now.status()) || !now.value().empty()) continue;
+    if (attempt(fs_.CopyOneFile(it->backup, it->to)) && !it->attributes.empty()) {
+      attempt(fs_.RestoreAttributes(it->to, it->attributes));
+    }
   }
   const RenameList& renames = journal.renames;
   for (auto& folder : renames.FoldersRenamedFrom()) touched.insert(std::move(folder));
+  // The renames known to be made and not put back yet. Each one put back is recorded before the
+  // next: putting back an earlier one may fill the new name of this one again (the page that
+  // made room for it), which a later start would otherwise take for someone else's file.
+  std::vector<bool> undone = journal.renames_undone;
+  undone.resize(renames.size(), false);
+  auto still_made = [&](size_t i) { return i < journal.renames_made && !undone[i]; };
   std::string from, to;
   for (size_t i = renames.size(); i-- > 0;) {
     // Renames are undone last to first: one that was made has left its old name free (a later
@@ -238,11 +331,26 @@ Status Transaction::UndoFiles(const Journal& journal, size_t folders_made) {
     renames.FromInto(i, &from);
     renames.ToInto(i, &to);
     auto at_from = fs_.Stat(from);
-    if (!attempt(at_from.status()) || at_from.value() != EntryKind::kNone) continue;
+    if (!attempt(at_from.status())) continue;
+    if (at_from.value() != EntryKind::kNone) {
+      // Of the renames known to be made, one whose file is still at its new name while its old
+      // name is taken cannot be put back: someone put another file there since. It is left and
+      // said, never passed over as put back. (One not known to be made may never have been.)
+      if (!still_made(i)) continue;
+      auto at_to = fs_.Stat(to);
+      if (!attempt(at_to.status()) || at_to.value() != EntryKind::kFile) continue;
+      auto to_id = fs_.FileId(to);
+      auto from_id = fs_.FileId(from);
+      if (!attempt(to_id.status()) || !attempt(from_id.status()) || to_id.value() == from_id.value()) continue;
+      left.push_back(msg::LeftRename(fs_.DisplayPath(to), fs_.DisplayPath(from)));
+      continue;
+    }
     auto at_to = fs_.Stat(to);
-    if (attempt(at_to.status()) && at_to.value() == EntryKind::kFile && attempt(fs_.Rename(to, from)) &&
-        undo_progress_) {
-      undo_progress_(renames[i].to_name + " To " + renames[i].from_name);
+    if (!attempt(at_to.status()) || at_to.value() != EntryKind::kFile || !attempt(fs_.Rename(to, from))) continue;
+    if (undo_progress_) undo_progress_(renames[i].to_name + " To " + renames[i].from_name);
+    if (still_made(i)) {
+      undone[i] = true;
+      if (!records.empty()) attempt(fs_.AppendFile(records, RenameUndoneRecord(journal, i)));
     }
   }
   // Only folders this run created go, and only when nothing else is in them.
@@ -267,7 +375,31 @@ Status Transaction::UndoFiles(const Journal& journal, size_t folders_made) {
       attempt(msg::PutBackFolderAway(fs_.DisplayPath(folder)));
     }
   }
+  if (!left.empty()) attempt(msg::LeftAsTheyAre(left));
   return first;
+}
+
+Result<Transaction::FileAtCopy> Transaction::WhoseFile(const Journal::Put& copy, const std::string& id) {
+  if (!copy.made_id.empty() && id == copy.made_id) return FileAtCopy::kTheRuns;
+  // Neither the file that was there nor the one the copy made: the file kept, put back by an
+  // undoing stopped before it was done, holds what the kept copy holds...
+  auto same_as = [&](const std::string& other) -> Result<bool> {
+    auto there = fs_.ReadFile(copy.to);
+    if (!there.ok()) return there.error();
+    auto kept = fs_.ReadFile(other);
+    return kept.ok() && kept.value() == there.value();
+  };
+  if (!copy.backup.empty()) {
+    MI_ASSIGN_OR_RETURN(const bool put_back, same_as(copy.backup));
+    if (put_back) return FileAtCopy::kPutBack;
+  }
+  // ...and a copy made just before a stop that came before its record holds what its source
+  // holds. Anything else is someone else's.
+  if (copy.made_id.empty()) {
+    MI_ASSIGN_OR_RETURN(const bool copied, same_as(copy.from));
+    if (copied) return FileAtCopy::kTheRuns;
+  }
+  return FileAtCopy::kSomeoneElses;
 }
 
 Status Transaction::Execute(InstallPlan plan, const std::string& courses_folder,
@@ -368,19 +500,31 @@ Status Transaction::CheckCopyNamesFit(const std::vector<FileTransfer>& copies) {
 
 Status Transaction::KeepReplacedFiles(NetEffect& files, const std::string& files_folder, Journal* journal) {
   // Copies of files that the run replaces live beside the courses, with the files' journal.
-  MI_ASSIGN_OR_RETURN(const bool leftover, FolderExists(fs_, files_folder));
-  if (leftover) MI_RETURN_IF_ERROR(fs_.DeleteFolder(files_folder));
-  MI_RETURN_IF_ERROR(fs_.CreateFolder(files_folder));
+  // Made anew, private to this user, and held while it is used: what another user left at its
+  // name is theirs, neither followed nor removed.
+  auto leftover = fs_.HoldFolder(files_folder);
+  if (leftover.ok() && !(leftover.value().owner == fs_.ActingAs())) {
+    return OthersJournal(leftover.value(), files_folder, CoursesFolderOf(files_folder));
+  }
+  if (!leftover.ok() && leftover.error().kind == ErrorKind::kInvalidInput) {
+    return msg::NoJournalFolder(fs_.DisplayPath(files_folder), leftover.error().reason);
+  }
+  if (!leftover.ok() && leftover.error().kind != ErrorKind::kNotFound) return leftover.status();
+  if (leftover.ok()) MI_RETURN_IF_ERROR(fs_.DeleteFolder(files_folder));
+  MI_RETURN_IF_ERROR(fs_.CreatePrivateFolder(files_folder));
   const std::set<std::string> replaced(files.replaced.begin(), files.replaced.end());
   for (auto& copy : files.copies) {
     if (stop_ != nullptr && stop_->requested()) return StoppedError();
     MI_ASSIGN_OR_RETURN(std::string keep, fs_.FileId(copy.to));
-    std::string backup;
+    std::string backup, attributes;
     if (replaced.count(copy.to)) {
       backup = JoinPath(files_folder, "backup-" + std::to_string(journal->copies.size()));
+      // The file put back from the copy kept takes the mode and owner it has now.
+      MI_ASSIGN_OR_RETURN(attributes, fs_.Attributes(copy.to));
       MI_RETURN_IF_ERROR(fs_.CopyOneFile(copy.to, backup));
     }
-    journal->copies.push_back({std::move(copy.from), std::move(copy.to), std::move(keep), std::move(backup)});
+    journal->copies.push_back({std::move(copy.from), std::move(copy.to), std::move(keep), std::move(backup),
+                               std::move(attributes), std::string()});
   }
   return Status::Ok();
 }
@@ -393,8 +537,11 @@ Status Transaction::CaptureRegistry(const std::vector<RegistryWrite>& writes, Jo
   return Status::Ok();
 }
 
-Status Transaction::Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress,
-                          bool* undone) {
+Status Transaction::Record(const Journal& journal, const std::string& record) {
+  return fs_.AppendFile(JournalStore::FilesJournalPath(journal.files_at), record);
+}
+
+Status Transaction::Apply(Journal& journal, const std::function<void(size_t, size_t)>& progress, bool* undone) {
   const size_t total = journal.folders.size() + journal.renames.size() + journal.copies.size() + journal.registry.size();
   size_t done = 0;
   auto step = [&](Status status) {
@@ -428,13 +575,32 @@ Status Transaction::Apply(const Journal& journal, const std::function<void(size_
     copy_ahead_->WriteAhead(ahead);
   }
   std::string from, to;  // spelt into the same room for each of tens of thousands
+  // How far the renames went is recorded every so many of them and once they are all made, so
+  // that undoing after a stop knows which of them to look for, and a file that took the old name
+  // of one since is told from one never renamed.
+  constexpr size_t kRenamesPerRecord = 256;
   for (size_t i = 0; !stopped() && i < journal.renames.size(); ++i) {
     journal.renames.FromInto(i, &from);
     journal.renames.ToInto(i, &to);
     status = step(fs_.Rename(from, to));
+    if (!status.ok()) break;
+    journal.renames_made = i + 1;
+    if (journal.renames_made % kRenamesPerRecord == 0 || journal.renames_made == journal.renames.size()) {
+      status = Record(journal, RenamesMadeRecord(journal, journal.renames_made));
+    }
   }
+  // Each copy's file is recorded once it is made: undoing removes that file and no other that
+  // someone put at its name since.
   for (size_t i = 0; !stopped() && i < journal.copies.size(); ++i) {
-    status = step(fs_.CopyOneFile(journal.copies[i].from, journal.copies[i].to));
+    Journal::Put& copy = journal.copies[i];
+    status = fs_.CopyOneFile(copy.from, copy.to);
+    if (status.ok()) {
+      auto made = fs_.FileId(copy.to);
+      status = made.status();
+      if (made.ok()) copy.made_id = made.value();
+      if (status.ok()) status = Record(journal, CopyMadeRecord(journal, i, copy.made_id));
+    }
+    status = step(status);
   }
   // Nothing written ahead outlasts this point: what was not taken gives its room on disk back
   // before anything is undone.

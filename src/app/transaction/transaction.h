@@ -50,12 +50,19 @@ class Transaction {
   // away (one never completely written, one of a run that was complete) are not counted.
   Result<std::optional<PutBack>> Pending(const std::string& courses_folder);
 
+  // Whether a stopped run beside the courses in `courses_folder`, if any, is one this start may
+  // put back: the refusal RecoverFolder would give for another user's, or for something else at
+  // the journal's name, changing nothing.
+  Status Followable(const std::string& courses_folder);
+
   // Puts back what this user's stopped run changed: its registry values, and its files unless
   // somebody did so already. `announce` is called before anything is put back.
   Status RecoverOwn(const std::function<void()>& announce, PutBack* put_back);
 
-  // Puts back the files of a run stopped while it changed courses in `courses_folder`, whoever
-  // started it (the caller holds that folder's lock). `announce` as above.
+  // Puts back the files of a run stopped while it changed courses in `courses_folder` (the caller
+  // holds that folder's lock): this user's, or, run as an administrator, any user's, as that
+  // user. Another user's run is refused, naming its user, and left as it is. `announce` as
+  // above.
   Status RecoverFolder(const std::string& courses_folder, const std::function<void()>& announce, PutBack* put_back);
 
   // Called with what is being put back ("00130003.rtf To 00100003.rtf") as undoing goes on.
@@ -91,19 +98,38 @@ class Transaction {
   Status CheckCopyNamesFit(const std::vector<FileTransfer>& copies);
   Status KeepReplacedFiles(NetEffect& files, const std::string& files_folder, Journal* journal);
   Status CaptureRegistry(const std::vector<RegistryWrite>& writes, Journal* journal);
-  // Makes the changes; on failure undoes them.
-  Status Apply(const Journal& journal, const std::function<void(size_t, size_t)>& progress, bool* undone);
+  // Makes the changes, recording in `journal` (and after its end line on disk) the renames made
+  // and the file each copy made; on failure undoes them.
+  Status Apply(Journal& journal, const std::function<void(size_t, size_t)>& progress, bool* undone);
+  // Appends one of those records to the files' journal.
+  Status Record(const Journal& journal, const std::string& record);
   // Puts back the registry values, then the files (of folders the run created, only the first
   // `folders_made`); tries every step whatever fails.
   Status Undo(const Journal& journal, size_t folders_made);
   // Notes in `put_back` what `journal`, kept in `files_folder`, put back.
   void NotePutBack(const Journal& journal, const std::string& files_folder, PutBack* put_back);
   Status UndoRegistry(const Journal& journal);
-  Status UndoFiles(const Journal& journal, size_t folders_made);
+  // `records`: the files' journal, where each rename put back is recorded; none for a journal of
+  // an earlier version.
+  Status UndoFiles(const Journal& journal, size_t folders_made, const std::string& records);
+  // Whose the file `id` at the name of `copy` is, when it is not the file that was there before
+  // the run: the run's own copy (its recorded file, or, where none was recorded, one that holds
+  // what its source holds), the file kept put back already (it holds what the copy kept holds),
+  // or someone else's, left as it is.
+  enum class FileAtCopy { kTheRuns, kPutBack, kSomeoneElses };
+  Result<FileAtCopy> WhoseFile(const Journal::Put& copy, const std::string& id);
   // Fails, changing nothing, when a folder the journal's files are in cannot be reached. When
   // the courses in `courses_folder` (the journal's, at `journal_path`) are there and a folder
   // of theirs is not, the journal is set aside and said.
   Status CheckReachable(const Journal& journal, const std::string& journal_path, const std::string& courses_folder);
+  // Holds the journal folder `files_folder` beside the courses in `courses_folder`, where there is
+  // one, and makes sure it is followed only by its writer: this user's own, or, where this
+  // process may act as others (an administrator), as its writer, which `*switched` then says
+  // (the caller goes back with ActAsSelf). Any other user's is refused, naming whose it is.
+  Status AsItsWriter(const std::string& files_folder, const std::string& courses_folder, bool* switched);
+  Error OthersJournal(const HeldFolderInfo& held, const std::string& files_folder, const std::string& courses_folder);
+  Status RecoverFolderAsWriter(const std::string& courses_folder, const std::function<void()>& announce,
+                               PutBack* put_back);
   // Why nothing is installed while a stopped run's folder is away.
   Error Unreachable(const std::string& folder) const;
 

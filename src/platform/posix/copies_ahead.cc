@@ -17,7 +17,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-CopiesAhead::CopiesAhead(std::vector<std::pair<std::string, Copy>> copies) {
+CopiesAhead::CopiesAhead(std::vector<std::pair<std::string, Copy>> copies, int reads_root)
+    : reads_root_(reads_root < 0 ? -1 : ::fcntl(reads_root, F_DUPFD_CLOEXEC, 0)) {
   entries_.reserve(copies.size());
   by_key_.reserve(copies.size());
   for (auto& [key, copy] : copies) {
@@ -36,11 +37,23 @@ CopiesAhead::~CopiesAhead() {
   if (thread_.joinable()) thread_.join();
 }
 
+int CopiesAhead::OpenSource(const Copy& copy, int flags) const {
+  // (O_PATH takes no other flags: it opens nothing for reading, so no pipe waits on it.)
+  if ((flags & O_PATH) == 0) flags |= O_NONBLOCK;
+  if (copy.beneath.empty()) return ::open(copy.source.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+  if (reads_root_.get() < 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  return OpenBeneathNoLinks(reads_root_.get(), copy.beneath, flags);
+}
+
 void CopiesAhead::Write() {
   int first = -1;
   for (Entry& entry : entries_) {
-    // Not blocking on open: a pipe named like a package's file must not hang the thread.
-    Fd in(::open(entry.copy.source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // Not blocking on open: a pipe named like a package's file must not hang the thread. Nor
+    // read through a link: such a copy is left to CopyOneFile, which refuses it.
+    Fd in(OpenSource(entry.copy, O_RDONLY));
     if (in.get() < 0 || ::fstat(in.get(), &entry.source) != 0 || !S_ISREG(entry.source.st_mode)) continue;
     Fd out(::open(entry.copy.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (out.get() < 0) {
@@ -65,9 +78,12 @@ Fd CopiesAhead::Take(const std::string& key, std::string_view source, std::strin
   if (it == by_key_.end()) return Fd();
   Entry& entry = entries_[it->second];
   Fd written = std::move(entry.written);
+  // The source as it stands now, reached as it was: a file swapped for a link since is no
+  // longer the file that was copied.
   struct stat now;
-  if (written.get() < 0 || entry.copy.source != source || entry.copy.folder != folder ||
-      ::stat(entry.copy.source.c_str(), &now) != 0 || !SameFile(now, entry.source)) {
+  Fd source_now(written.get() < 0 ? -1 : OpenSource(entry.copy, O_PATH));
+  if (written.get() < 0 || entry.copy.source != source || entry.copy.folder != folder || source_now.get() < 0 ||
+      ::fstat(source_now.get(), &now) != 0 || !SameFile(now, entry.source)) {
     return Fd();
   }
   return written;

@@ -26,10 +26,15 @@ class CopiesAhead {
   struct Copy {
     std::string source;
     std::string folder;  // the destination's
+    // The source's path below the folder `reads_root` (slashes), where it is opened beneath
+    // that folder, following no link; empty: opened by `source`, its last component not followed.
+    std::string beneath;
   };
 
   // Starts the thread on `copies`, each under its key (the destination as the caller names it).
-  explicit CopiesAhead(std::vector<std::pair<std::string, Copy>> copies);
+  // `reads_root`, an open folder (or -1), is the folder that copies with a `beneath` path are
+  // opened below; the thread keeps a descriptor of its own.
+  explicit CopiesAhead(std::vector<std::pair<std::string, Copy>> copies, int reads_root = -1);
   // Waits for the thread; what was not taken goes, and the room it held on disk with it.
   ~CopiesAhead();
   CopiesAhead(const CopiesAhead&) = delete;
@@ -47,7 +52,10 @@ class CopiesAhead {
     struct stat source {};
   };
   void Write();  // the thread's work
+  // The source of `copy` opened with `flags` (no link followed, no pipe waited on), or -1.
+  int OpenSource(const Copy& copy, int flags) const;
 
+  Fd reads_root_;
   std::vector<Entry> entries_;
   std::unordered_map<std::string, size_t> by_key_;
   std::promise<void> all_written_;

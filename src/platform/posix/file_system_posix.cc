@@ -1,8 +1,8 @@
 #include "platform/posix/file_system_posix.h"
+#include "platform/posix/identity_posix.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <linux/openat2.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <cerrno>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "platform/file_ops.h"
 #include "platform/names.h"
 #include "platform/posix/io_posix.h"
+#include "platform/posix/remove_tree.h"
 
 namespace mi {
 namespace {
@@ -93,39 +95,21 @@ bool TooLongToExist(const std::string& native) {
 // else one component at a time. The descriptor (O_PATH), or -1 with errno set: ELOOP where a
 // component is a link, EXDEV where one steps out.
 int OpenBeneath(int root, const std::string& relative) {
-  struct open_how how {};
-  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  const long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
-  if (fd >= 0) return static_cast<int>(fd);
-  if (errno != ENOSYS && errno != EPERM && errno != E2BIG) return -1;
-  Fd at(::fcntl(root, F_DUPFD_CLOEXEC, 0));
-  size_t pos = 0;
-  while (at.get() >= 0 && pos < relative.size()) {
-    size_t end = relative.find('/', pos);
-    if (end == std::string::npos) end = relative.size();
-    const std::string part = relative.substr(pos, end - pos);
-    pos = end + 1;
-    if (part.empty()) continue;
-    if (part == "." || part == "..") {
-      errno = EXDEV;
-      return -1;
-    }
-    Fd next(::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (next.get() < 0) {
-      const int err = errno;
-      struct stat st;
-      errno = err == ENOTDIR && ::fstatat(at.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)
-                  ? ELOOP
-                  : err;
-      return -1;
-    }
-    at = std::move(next);
-  }
-  if (at.get() < 0) return -1;
-  const int out = ::fcntl(at.get(), F_DUPFD_CLOEXEC, 0);
-  return out;
+  if (relative.empty()) return ::fcntl(root, F_DUPFD_CLOEXEC, 0);
+  return OpenBeneathNoLinks(root, relative, O_PATH | O_DIRECTORY);
 }
+
+size_t LastSlash(std::string_view native) {
+  const void* found = ::memrchr(native.data(), '/', native.size());
+  return found == nullptr ? std::string_view::npos : static_cast<const char*>(found) - native.data();
+}
+// The folder and the name of a native path, without copying them.
+std::string_view FolderPart(std::string_view native) {
+  const size_t cut = LastSlash(native);
+  if (cut == std::string_view::npos) return ".";
+  return cut == 0 ? std::string_view("/") : native.substr(0, cut);
+}
+std::string_view NamePart(std::string_view native) { return native.substr(LastSlash(native) + 1); }
 
 // The error of a change that could not reach its path beneath the folder of the courses.
 Error PinError(int err, const std::string& operation, const std::string& path) {
@@ -135,6 +119,10 @@ Error PinError(int err, const std::string& operation, const std::string& path) {
   }
   if (err == EXDEV) {
     return MakeError(ErrorKind::kInvalidInput, operation, ToSlashes(path), "it leads out of the folder of the courses");
+  }
+  if (err == ESTALE) {
+    return MakeError(ErrorKind::kInvalidInput, operation, ToSlashes(path),
+                     "its folder was moved away and another put in its place meanwhile");
   }
   return SystemError(err, operation, path);
 }
@@ -153,6 +141,25 @@ void PosixFileSystem::ConfineBelow(const std::string& folder) {
   // Where /proc is not mounted, the folders on the way are checked, not held.
   struct stat st;
   proc_ = ::stat(("/proc/self/fd/" + std::to_string(root_fd_.get())).c_str(), &st) == 0;
+}
+
+void PosixFileSystem::ConfineReadsBelow(const std::string& folder) {
+  std::string native = Resolve(folder);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  read_root_ = native;
+  // Not there: nothing below it can be opened, which every read then says.
+  read_root_fd_ = Fd(::open(native.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool PosixFileSystem::BeneathReads(std::string_view native, std::string_view* relative) {
+  if (read_root_.empty() || native.size() <= read_root_.size() + 1 ||
+      native.compare(0, read_root_.size(), read_root_) != 0 || native[read_root_.size()] != '/') {
+    return false;
+  }
+  std::string_view below;
+  if (Beneath(native, &below) || (!held_.empty() && HeldFolder(FolderPart(native)) != nullptr)) return false;
+  *relative = native.substr(read_root_.size() + 1);
+  return true;
 }
 
 bool PosixFileSystem::Beneath(std::string_view native, std::string_view* relative) const {
@@ -182,6 +189,9 @@ int PosixFileSystem::FolderBeneath(std::string_view relative) {
 }
 
 bool PosixFileSystem::Pin(const std::string& native, std::string* pinned) {
+  if (!held_.empty()) {
+    if (const Held* held = HeldFolder(FolderPart(native))) return PinHeld(*held, FolderPart(native), NamePart(native), pinned);
+  }
   std::string_view relative;
   if (!Beneath(native, &relative)) {
     *pinned = native;
@@ -238,24 +248,22 @@ PosixFileSystem::Names& PosixFileSystem::NamesOf(const std::string& dir, const s
 std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::string& name, const struct stat& st) {
   Names& names = NamesOf(folder.empty() ? "." : folder, st);
   const std::string* found = names.spelled.Find(name);
-  return found == nullptr ? "" : *found;
+  if (found == nullptr) return "";
+  // Where names differ only in letter case (which Windows never holds: another user's twin of a
+  // course, made beside it), the names keep one spelling of them; a name spelt exactly as on
+  // disk is that entry itself, as on every path without twins, never its twin.
+  if (names.case_twins && *found != name) {
+    struct stat exact;
+    const std::string path = (folder.empty() ? std::string() : folder.back() == '/' ? folder : folder + "/") + name;
+    if (::lstat(path.c_str(), &exact) == 0) return name;
+  }
+  return *found;
 }
 
 namespace {
 
 // The place of the last slash, or npos. Asked several times for each of thousands of renames:
 // the C library looks for it a vector at a time.
-size_t LastSlash(std::string_view native) {
-  const void* found = ::memrchr(native.data(), '/', native.size());
-  return found == nullptr ? std::string_view::npos : static_cast<const char*>(found) - native.data();
-}
-// The folder and the name of a native path, without copying them.
-std::string_view FolderPart(std::string_view native) {
-  const size_t cut = LastSlash(native);
-  if (cut == std::string_view::npos) return ".";
-  return cut == 0 ? std::string_view("/") : native.substr(0, cut);
-}
-std::string_view NamePart(std::string_view native) { return native.substr(LastSlash(native) + 1); }
 
 }  // namespace
 
@@ -271,7 +279,8 @@ void PosixFileSystem::Noted(const std::string& native, bool added) {
   if (names == nullptr) return;
   const std::string_view name = NamePart(native);
   if (added) {
-    names->spelled.Insert(name);
+    // A name added beside one that differs only in letter case makes the folder one of twins.
+    if (!names->spelled.Insert(name) && *names->spelled.Find(name) != name) names->case_twins = true;
   } else if (names->case_twins) {
     const std::string forget(dir);
     last_names_ = nullptr;
@@ -305,8 +314,8 @@ bool PosixFileSystem::KnownSpelling(std::string* native, bool* free, uint32_t* h
   // for the folder at hand, in step with those renames, say whether the new name is taken in
   // another letter case, without asking the system each time.
   const std::string_view dir = FolderPart(*native);
-  if (last_names_ == nullptr || last_dir_ != dir) {
-    *native = Resolve(*native);
+  if (last_names_ == nullptr || last_dir_ != dir || last_names_->case_twins) {
+    *native = Resolve(*native);  // twins: the exact spelling first, as Resolve has it
     return false;
   }
   const std::string_view leaf = NamePart(*native);
@@ -328,6 +337,12 @@ int PosixFileSystem::OpenFolder(Names& names, std::string_view dir) {
     }
   }
   return names.folder.get() >= 0 ? names.folder.get() : AT_FDCWD;
+}
+
+std::string PosixFileSystem::ResolvedPath(const std::string& path) {
+  bool exists = false;
+  std::string native = Resolve(path, &exists);
+  return exists ? native : path;
 }
 
 std::string PosixFileSystem::Resolve(const std::string& path, bool* exists) {
@@ -376,13 +391,25 @@ int PosixFileSystem::StatResolved(const std::string& path, struct stat* st) {
   return ::stat(native.c_str(), st);
 }
 
-int PosixFileSystem::OpenResolved(const std::string& path, int flags) {
+int PosixFileSystem::OpenNative(const std::string& native, int flags) {
+  std::string_view relative;
+  if (BeneathReads(native, &relative)) {
+    if (read_root_fd_.get() < 0) {
+      errno = ENOENT;
+      return -1;
+    }
+    return OpenBeneathNoLinks(read_root_fd_.get(), std::string(relative), flags);
+  }
   std::string pinned;
-  if (!Pin(ToSlashes(path), &pinned)) return -1;
-  const int fd = ::open(pinned.c_str(), flags | O_CLOEXEC);
-  if (fd >= 0 || errno != ENOENT) return fd;
-  if (!Pin(Resolve(path), &pinned)) return -1;
+  if (!Pin(native, &pinned)) return -1;
   return ::open(pinned.c_str(), flags | O_CLOEXEC);
+}
+
+int PosixFileSystem::OpenResolved(const std::string& path, int flags) {
+  const int fd = OpenNative(ToSlashes(path), flags);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  // A folder or the file in another letter case.
+  return OpenNative(Resolve(path), flags);
 }
 
 std::string PosixFileSystem::DisplayPath(const std::string& path) const { return ToSlashes(path); }
@@ -399,8 +426,32 @@ Result<EntryKind> PosixFileSystem::Stat(const std::string& path) {
 }
 
 Result<std::vector<DirEntry>> PosixFileSystem::ListEntries(const std::string& folder) {
-  const std::string native = Resolve(folder);
-  DirHandle dir(::opendir(native.empty() ? "." : native.c_str()));
+  std::string native = Resolve(folder);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  DirHandle dir;
+  std::string_view relative;
+  if (BeneathReads(native, &relative)) {
+    // Below the package folder, listed as it is beneath it: a folder on the way, or the folder
+    // itself, that is a link is not listed.
+    errno = ENOENT;
+    const int opened = read_root_fd_.get() < 0 ? -1
+                                               : OpenBeneathNoLinks(read_root_fd_.get(), std::string(relative),
+                                                                    O_RDONLY | O_DIRECTORY | O_NONBLOCK);
+    if (opened < 0 && errno == ELOOP) {
+      return MakeError(ErrorKind::kInvalidInput, "read the folder", ToSlashes(folder),
+                       "it is a symbolic link, or a folder on its way is one");
+    }
+    if (opened >= 0) {
+      dir.reset(::fdopendir(opened));  // which closes it with the listing
+      if (!dir) {
+        const int err = errno;
+        ::close(opened);
+        errno = err;
+      }
+    }
+  } else {
+    dir.reset(::opendir(native.empty() ? "." : native.c_str()));
+  }
   if (!dir) return SystemError(errno, "read the folder", folder);
   std::vector<DirEntry> entries;
   const int dir_fd = ::dirfd(dir.get());
@@ -460,9 +511,9 @@ Status PosixFileSystem::WriteFile(const std::string& path, const std::string& da
   const std::string target = Resolve(path, &exists);
   std::string pinned;
   if (!Pin(target, &pinned)) return PinError(errno, "write the file", path);
+  const CourseScope acting = ActForCourse(target);
   Status status = ReplaceFile(pinned, exists, "write the file", ToSlashes(path), 0644, &unnamed_files_, [&](int fd) {
     if (!WriteAll(fd, data.data(), data.size())) return errno;
-    GiveToFolderOwner(fd, FolderPart(target));
     return 0;
   });
   if (status.ok()) Noted(target, true);
@@ -473,7 +524,10 @@ Status PosixFileSystem::AppendFile(const std::string& path, const std::string& d
   bool exists = false;
   const std::string target = Resolve(path, &exists);
   bool created = false;
-  Fd out(OpenOrdinaryFile(target, O_WRONLY | O_APPEND, 0644, &created));
+  std::string pinned;
+  if (!Pin(target, &pinned)) return PinError(errno, "write to the file", path);
+  const CourseScope acting = ActForCourse(target);
+  Fd out(OpenOrdinaryFile(pinned, O_WRONLY | O_APPEND, 0644, &created));
   if (out.get() < 0) {
     if (errno == EINVAL || errno == ELOOP) {
       return MakeError(ErrorKind::kInvalidInput, "write to the file", ToSlashes(path),
@@ -489,7 +543,9 @@ Status PosixFileSystem::AppendFile(const std::string& path, const std::string& d
 
 void PosixFileSystem::WriteAhead(const std::vector<std::pair<std::string, std::string>>& copies) {
   ahead_.reset();
-  if (!unnamed_files_ || copies.empty()) return;
+  // Run as root, each copy is made with its course owner's rights, which a thread of its own
+  // would not have: they are made one by one.
+  if (!unnamed_files_ || copies.empty() || (as_root_ && !root_.empty())) return;
   // Each copy written ahead holds a descriptor open until it is taken: a quarter of what the
   // process may hold at most, so that the installer's own files always find one.
   size_t most = 256;
@@ -502,9 +558,13 @@ void PosixFileSystem::WriteAhead(const std::vector<std::pair<std::string, std::s
   for (const auto& [from, to] : copies) {
     if (ahead.size() == most) break;
     const std::string destination = ToSlashes(to);
-    ahead.push_back({to, {ToSlashes(from), std::string(FolderPart(destination))}});
+    std::string source = ToSlashes(from);
+    // A package's file is read beneath the package folder, as CopyOneFile reads it.
+    std::string_view relative;
+    std::string beneath = BeneathReads(source, &relative) ? std::string(relative) : std::string();
+    ahead.push_back({to, {std::move(source), std::string(FolderPart(destination)), std::move(beneath)}});
   }
-  if (!ahead.empty()) ahead_ = std::make_unique<CopiesAhead>(std::move(ahead));
+  if (!ahead.empty()) ahead_ = std::make_unique<CopiesAhead>(std::move(ahead), read_root_fd_.get());
 }
 
 void PosixFileSystem::DropWrittenAhead() { ahead_.reset(); }
@@ -521,7 +581,6 @@ bool PosixFileSystem::TakeCopyAhead(const std::string& source, const std::string
   const std::string_view dir = FolderPart(target);
   Fd written = ahead_->Take(destination, ToSlashes(source), dir);
   if (written.get() < 0) return false;
-  GiveToFolderOwner(written.get(), dir);
   Names* names = looked_up ? NamesAtHand(dir) : nullptr;
   const int folder_fd = names != nullptr ? OpenFolder(*names, dir) : AT_FDCWD;
   std::string pinned;
@@ -539,31 +598,45 @@ bool PosixFileSystem::TakeCopyAhead(const std::string& source, const std::string
 
 Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string& destination) {
   if (ahead_ != nullptr && TakeCopyAhead(source, destination)) return Status::Ok();
+  // Run as root, a package's file is read with the rights of the owner of the course it goes
+  // to, so that it reaches nobody who could not read it; a copy the run kept in its own journal
+  // folder is read with the run's own, and put back with the owner's.
+  const bool source_ours = as_root_ && HeldFolder(FolderPart(ToSlashes(source))) != nullptr;
+  CourseScope acting = source_ours || !as_root_ ? CourseScope() : ActForCourse(Resolve(destination));
   // Never read through a link: what it leads to is neither the package's nor the course's.
-  Fd in(OpenResolved(source, O_RDONLY | O_NOFOLLOW));
+  // Nor waited on: a pipe or a device put at its name is refused at once, below.
+  Fd in(OpenResolved(source, O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
   if (in.get() < 0 && errno == ELOOP) {
     return MakeError(ErrorKind::kInvalidInput, "copy the file", ToSlashes(source),
                      "it is a symbolic link, or a folder on its way is one");
+  }
+  if (in.get() < 0 && errno == EACCES && acting.active()) {
+    return MakeError(ErrorKind::kAccessDenied, "copy the file", ToSlashes(source),
+                     "the owner of the course it goes to may not read it, and run as an administrator the "
+                     "installer copies into a course only what the course's owner may read");
   }
   if (in.get() < 0) return SystemError(errno, "copy the file", source);
   struct stat st;
   if (::fstat(in.get(), &st) != 0) return SystemError(errno, "copy the file", source);
   if (S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kIsAFolder, "copy the file", ToSlashes(source), "it is a folder");
+  if (!S_ISREG(st.st_mode)) {
+    return MakeError(ErrorKind::kInvalidInput, "copy the file", ToSlashes(source),
+                     "it is not an ordinary file (a pipe or a device is in its place), and the installer copies "
+                     "only files: put the file itself in its place");
+  }
+  if (source_ours) acting = ActForCourse(Resolve(destination));
   bool exists = false;
   const std::string target = Resolve(destination, &exists);
   struct stat target_st;
   if (exists && ::stat(target.c_str(), &target_st) == 0 && target_st.st_ino == st.st_ino && target_st.st_dev == st.st_dev) {
     return Status::Ok();  // a file copied onto itself
   }
-  // A file that cannot be read twice (not an ordinary one) goes the named way only.
-  const bool ordinary = S_ISREG(st.st_mode);
   std::string pinned;
   if (!Pin(target, &pinned)) return PinError(errno, "copy to", destination);
   Status status = ReplaceFile(pinned, exists, "copy to", ToSlashes(destination), ModeOfCopy(st.st_mode),
-                              ordinary ? &unnamed_files_ : nullptr,
+                              &unnamed_files_,
                               [&](int fd) {
                                 const int err = CopyContent(in.get(), st, fd);
-                                if (err == 0) GiveToFolderOwner(fd, FolderPart(target));
                                 return err;
                               });
   if (status.ok()) Noted(target, true);
@@ -575,6 +648,7 @@ Status PosixFileSystem::CreateFolder(const std::string& path) {
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   std::string pinned;
   if (!Pin(native, &pinned)) return PinError(errno, "create the folder", path);
+  const CourseScope acting = ActForCourse(native);
   if (::mkdir(pinned.c_str(), 0777) != 0) return SystemError(errno, "create the folder", path);
   Noted(native, true);
   // A folder made in a shared one takes its group permissions, whatever this user's umask: the
@@ -583,26 +657,12 @@ Status PosixFileSystem::CreateFolder(const std::string& path) {
   Fd made(::open(pinned.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st, parent;
   const std::string folder(FolderPart(native));
-  if (made.get() >= 0 && ::fstat(made.get(), &st) == 0 && st.st_uid == ::geteuid() &&
+  if (made.get() >= 0 && ::fstat(made.get(), &st) == 0 && st.st_uid == CurrentFileUser() &&
       ::stat(folder.c_str(), &parent) == 0) {
     const mode_t mode = (st.st_mode & 07707) | (parent.st_mode & 0070);
     if (mode != (st.st_mode & 07777)) (void)::fchmod(made.get(), mode);
-    GiveToFolderOwner(made.get(), folder);
   }
   return Status::Ok();
-}
-
-void PosixFileSystem::GiveToFolderOwner(int fd, std::string_view dir) {
-  // Run as root, what is made in a course takes the owner and group of the folder it goes into,
-  // as the folder's owner would have made it: the course stays theirs to change.
-  if (!as_root_) return;
-  if (dir != owner_dir_) {
-    struct stat st;
-    if (::stat(std::string(dir).c_str(), &st) != 0) return;
-    owner_dir_.assign(dir);
-    owner_ = {st.st_uid, st.st_gid};
-  }
-  (void)::fchown(fd, owner_.first, owner_.second);
 }
 
 Status PosixFileSystem::DeleteFile(const std::string& path) {
@@ -631,7 +691,7 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   // open folder, so that the system does not walk its path twice for each of them, and its kept
   // names take the new name in place.
   const std::string_view dir = FolderPart(source);
-  Names* names = FolderPart(target) == dir ? NamesAtHand(dir) : nullptr;
+  Names* names = FolderPart(target) == dir && (held_.empty() || HeldFolder(dir) == nullptr) ? NamesAtHand(dir) : nullptr;
   const int folder_fd = names != nullptr ? OpenFolder(*names, dir) : AT_FDCWD;
   const std::string_view source_name = NamePart(source), target_name = NamePart(target);
   // Elsewhere, each path through its folder beneath the folder of the courses.
@@ -641,7 +701,9 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
     if (!Pin(source, &pinned_source)) return false;
     // The source's folder may be held for the target's: the target's is held apart.
     std::string_view relative;
-    if (!Beneath(target, &relative) || !proc_) return Pin(target, &pinned_target);
+    if (!Beneath(target, &relative) || !proc_ || HeldFolder(FolderPart(target)) != nullptr) {
+      return Pin(target, &pinned_target);
+    }
     const size_t cut = relative.find_last_of('/');
     if (cut == std::string_view::npos) return Pin(target, &pinned_target);
     target_folder_ = Fd(OpenBeneath(root_fd_.get(), std::string(relative.substr(0, cut))));
@@ -694,6 +756,7 @@ Status PosixFileSystem::RemoveEmptyFolder(const std::string& path) {
   }
   last_names_ = nullptr;
   names_.erase(native);
+  ReleaseHeld(native);
   Noted(native, false);
   return Status::Ok();
 }
@@ -726,6 +789,49 @@ Result<std::string> PosixFileSystem::FileId(const std::string& path) {
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
+Result<std::string> PosixFileSystem::Attributes(const std::string& path) {
+  struct stat st;
+  if (StatResolved(path, &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::string();
+    return SystemError(errno, "look at", path);
+  }
+  if (S_ISDIR(st.st_mode)) return std::string();
+  char text[64];
+  std::snprintf(text, sizeof text, "%o:%u:%u", static_cast<unsigned>(st.st_mode & 07777), static_cast<unsigned>(st.st_uid),
+                static_cast<unsigned>(st.st_gid));
+  return std::string(text);
+}
+
+Status PosixFileSystem::RestoreAttributes(const std::string& path, const std::string& attributes) {
+  unsigned mode = 0, uid = 0, gid = 0;
+  char rest = 0;
+  if (std::sscanf(attributes.c_str(), "%o:%u:%u%c", &mode, &uid, &gid, &rest) != 3 || mode > 07777) {
+    return MakeError(ErrorKind::kInvalidInput, "give back the mode of", ToSlashes(path), "its kept mode cannot be read");
+  }
+  std::string pinned;
+  if (!Pin(Resolve(path), &pinned)) return PinError(errno, "give back the mode of", path);
+  // The file itself, never what a link at its name leads to.
+  Fd file(::open(pinned.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (file.get() < 0) return SystemError(errno, "give back the mode of", path);
+  struct stat st;
+  if (::fstat(file.get(), &st) != 0) return SystemError(errno, "give back the mode of", path);
+  if (!S_ISREG(st.st_mode)) {
+    return MakeError(ErrorKind::kInvalidInput, "give back the mode of", ToSlashes(path), "it is not an ordinary file");
+  }
+  // The owner first: giving a file away clears its set-id bits, which the mode then puts back.
+  const bool give_owner = as_root_ && (st.st_uid != uid || st.st_gid != gid);
+  const bool give_group = !as_root_ && st.st_gid != gid;
+  if (give_owner || give_group) {
+    const int rc = ::fchownat(file.get(), "", give_owner ? uid : static_cast<uid_t>(-1), gid, AT_EMPTY_PATH);
+    if (rc != 0 && give_owner) return SystemError(errno, "give back the owner of", path);
+  }
+  if ((st.st_mode & 07777) != mode || give_owner || give_group) {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+    if (::chmod(self.c_str(), mode) != 0) return SystemError(errno, "give back the mode of", path);
+  }
+  return Status::Ok();
+}
+
 Status PosixFileSystem::Flush(const std::string& path) {
   Fd fd(::open(Resolve(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return SystemError(errno, "flush to disk", path);
@@ -733,33 +839,39 @@ Status PosixFileSystem::Flush(const std::string& path) {
   return Status::Ok();
 }
 
-namespace {
-
-int FindReadOnly(const char*, const struct stat* st, int type, struct FTW*) {
-  return (type == FTW_F && IsReadOnlyFile(*st)) ? 1 : 0;
-}
-
-int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*) {
-  const int rc = (type == FTW_DP || type == FTW_D) ? ::rmdir(path) : ::unlink(path);
-  return rc == 0 ? 0 : errno;
-}
-
-}  // namespace
-
 Status PosixFileSystem::DeleteFolder(const std::string& path) {
-  const std::string native = Resolve(path);
-  std::string pinned;
-  if (!Pin(native, &pinned)) return PinError(errno, "delete the folder", path);
-  struct stat st;
-  if (::lstat(pinned.c_str(), &st) != 0) return SystemError(errno, "delete the folder", path);
-  if (!S_ISDIR(st.st_mode)) return MakeError(ErrorKind::kNotAFolder, "delete the folder", ToSlashes(path), "it is not a folder");
-  if (::nftw(pinned.c_str(), FindReadOnly, 16, FTW_PHYS) == 1) {
-    return MakeError(ErrorKind::kReadOnly, "delete the folder", ToSlashes(path), "it holds a read-only file");
+  // Removed through descriptors from its parent down, never by path: a folder below it that
+  // someone swaps for a link while it goes is removed as the link, never followed.
+  std::string native = Resolve(path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  const size_t cut = native.find_last_of('/');
+  const std::string name = cut == std::string::npos ? native : native.substr(cut + 1);
+  if (name.empty() || name == "." || name == "..") {
+    return MakeError(ErrorKind::kInvalidInput, "delete the folder", ToSlashes(path), "it names no folder of its own");
   }
-  const int err = ::nftw(pinned.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  std::string_view relative;
+  Fd opened;
+  int parent = -1;
+  if (Beneath(native, &relative)) {
+    const size_t slash = relative.find_last_of('/');
+    parent = FolderBeneath(slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash));
+  } else {
+    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : native.substr(0, cut);
+    opened = Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    parent = opened.get();
+  }
+  if (parent < 0) return PinError(errno, "delete the folder", path);
+  bool read_only = false;
+  int err = TreeHoldsReadOnlyFile(parent, name, &read_only);
+  if (err == ENOTDIR || err == ELOOP) {
+    return MakeError(ErrorKind::kNotAFolder, "delete the folder", ToSlashes(path), "it is not a folder");
+  }
+  if (err != 0) return SystemError(err, "delete the folder", path);
+  if (read_only) return MakeError(ErrorKind::kReadOnly, "delete the folder", ToSlashes(path), "it holds a read-only file");
+  err = RemoveTree(parent, name);
   last_names_ = nullptr;
   names_.clear();  // the folder and everything below it
-  if (err != 0) return SystemError(err > 0 ? err : errno, "delete the folder", path);
+  if (err != 0) return SystemError(err, "delete the folder", path);
   return Status::Ok();
 }
 

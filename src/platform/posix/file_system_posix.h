@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <map>
+#include <vector>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include "platform/posix/name_set.h"
 #include "platform/names.h"
 #include "platform/posix/copies_ahead.h"
+#include "platform/posix/identity_posix.h"
 #include "platform/posix/io_posix.h"
 
 namespace mi {
@@ -40,13 +43,34 @@ class PosixFileSystem : public FileSystem, public CopyAhead {
   Status RemoveEmptyFolder(const std::string& path) override;
   Status Flush(const std::string& path) override;
   Result<std::string> FileId(const std::string& path) override;
+  // "MODE:UID:GID", the mode in octal. Restored through the file opened without following a
+  // link: its permission bits always, its owner and group as root (a group of this user's own
+  // otherwise, where it differs).
+  Result<std::string> Attributes(const std::string& path) override;
+  Status RestoreAttributes(const std::string& path, const std::string& attributes) override;
   std::string DisplayPath(const std::string& path) const override;
+  // Each component in the letter case it has on disk, as Resolve spells it, where the folder is
+  // there: the lock, the journal and the courses are then all found in the one folder.
+  std::string ResolvedPath(const std::string& path) override;
   // Every change below `folder` goes through its folders opened beneath it (openat2's
   // RESOLVE_BENEATH and RESOLVE_NO_SYMLINKS where the kernel has them, one component at a time
   // without following links otherwise), named as /proc/self/fd/N/NAME where /proc is there.
   void ConfineBelow(const std::string& folder) override;
+  // Every file read below `folder` is opened beneath its held descriptor (openat2's
+  // RESOLVE_BENEATH and RESOLVE_NO_SYMLINKS, or one component at a time without following
+  // links), as are the files that copies written ahead read from it; its folders are listed
+  // through descriptors opened the same way.
+  void ConfineReadsBelow(const std::string& folder) override;
   Result<bool> IsReadOnly(const std::string& path) override;
   Status CheckCanChange(const std::string& folder) override;
+  // A held folder is an open descriptor (O_PATH, never through a link); what lies in it is
+  // named as /proc/self/fd/N/NAME, once its name is checked still to lead to it.
+  Result<HeldFolderInfo> HoldFolder(const std::string& path) override;
+  Status CreatePrivateFolder(const std::string& path) override;
+  Owner ActingAs() override;
+  // Root only: the user's file-system ids and groups (setfsuid, setfsgid, setgroups).
+  Status ActAs(const Owner& owner) override;
+  void ActAsSelf() override;
 
   // Whether a new file is written unnamed and linked in once whole, where the system can (on by
   // default), rather than under a temporary name beside it. Off, every file goes the named way.
@@ -102,6 +126,11 @@ class PosixFileSystem : public FileSystem, public CopyAhead {
   // stat() and open() of a path, trying it as written first.
   int StatResolved(const std::string& path, struct stat* st);
   int OpenResolved(const std::string& path, int flags);
+  // Whether `native` lies below the folder reads are confined to (and not below the confining
+  // folder of the changes, nor in a held folder, which keep to their own), and its path from there.
+  bool BeneathReads(std::string_view native, std::string_view* relative);
+  // open() of a native path: beneath the folder of the reads, pinned, or as it is.
+  int OpenNative(const std::string& native, int flags);
   // Keeps the names of the folder of `native` in step after this file system added or
   // removed it.
   void Noted(const std::string& native, bool added);
@@ -113,9 +142,37 @@ class PosixFileSystem : public FileSystem, public CopyAhead {
   // holds what `source` holds, and `destination` is free. False where the copy is to be made.
   bool TakeCopyAhead(const std::string& source, const std::string& destination);
 
-  // Run as root, gives the file or folder open at `fd` the owner and group of `dir`, the folder
-  // it is made in.
-  void GiveToFolderOwner(int fd, std::string_view dir);
+  // Run as root, what is made in a course is made with the rights of the course folder's owner
+  // (the folder directly below the confining one), so that it is theirs and holds only what they
+  // may read; what is made directly in the confining folder, with its owner's. Not while acting
+  // as another user, nor for what goes into a held folder (the run's own journal). The scope
+  // goes back to root's own rights when it ends.
+  class CourseScope {
+   public:
+    CourseScope() = default;
+    explicit CourseScope(PosixFileSystem* fs) : fs_(fs) {}
+    CourseScope(CourseScope&& other) noexcept : fs_(other.fs_) { other.fs_ = nullptr; }
+    CourseScope& operator=(CourseScope&& other) noexcept;
+    ~CourseScope();
+    bool active() const { return fs_ != nullptr; }
+
+   private:
+    PosixFileSystem* fs_ = nullptr;
+  };
+  CourseScope ActForCourse(const std::string& native_target);
+
+  // A folder held by HoldFolder or CreatePrivateFolder, by its native path.
+  struct Held {
+    Fd fd;
+    dev_t dev = 0;
+    ino_t ino = 0;
+  };
+  Held* HeldFolder(std::string_view native_folder);
+  // `leaf` in the held folder, as the path to give the system; false with errno ESTALE where
+  // the folder's name no longer leads to the folder held.
+  bool PinHeld(const Held& held, std::string_view native_folder, std::string_view leaf, std::string* pinned);
+  // Lets go of the held folders at or below `native`, once it is removed.
+  void ReleaseHeld(std::string_view native);
 
   std::unordered_map<std::string, Names> names_;
   std::string last_dir_;
@@ -132,8 +189,13 @@ class PosixFileSystem : public FileSystem, public CopyAhead {
   Fd target_folder_;          // a rename's target folder, apart from its source's
   std::string pinned_source_, pinned_target_;
   bool proc_ = true;          // whether /proc/self/fd names open folders
-  std::string owner_dir_;                 // the folder whose owner GiveToFolderOwner gave last
-  std::pair<uid_t, gid_t> owner_{0, 0};   // and its owner and group
+  std::string read_root_;     // the folder reads are confined below, native; empty: none
+  Fd read_root_fd_;
+  std::map<std::string, Held, std::less<>> held_;
+  bool acting_other_ = false;          // ActAs switched to another user
+  std::vector<gid_t> own_groups_;      // root's own groups, to go back to
+  std::map<uid_t, gid_t> groups_seen_;  // a user's group as their folders show it
+  std::map<uid_t, FileIdentity> course_owners_;  // the identities ActForCourse acted with
 };
 
 }  // namespace mi

@@ -63,10 +63,17 @@ std::optional<time_t> StartTime(const std::string& pid) {
   return static_cast<time_t>(boot + std::atoll(field.c_str()) / ticks);
 }
 
+// The name of user `uid`, or its number where it has none.
+std::string UserName(uid_t uid) {
+  const passwd* user = ::getpwuid(uid);
+  return user != nullptr ? user->pw_name : std::to_string(uid);
+}
+
 // Who holds the lock on the file open at `fd`: the system's table of locks names the process,
 // whose folder under /proc names its user and when it started. Empty where it does not tell (a
-// lock on another machine's share, no /proc).
-std::string HolderOf(int fd) {
+// lock on another machine's share, no /proc, a process that took it and ended, leaving it to
+// another it started). `*user`, when given, takes that process's user.
+std::string HolderOf(int fd, std::string* user_name = nullptr) {
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0) return {};
   std::ifstream locks("/proc/locks");
@@ -80,9 +87,9 @@ std::string HolderOf(int fd) {
     if (last == std::string::npos || where.substr(last + 1) != std::to_string(st.st_ino)) continue;
     struct stat process;
     if (::stat(("/proc/" + pid).c_str(), &process) != 0) continue;
-    const passwd* user = ::getpwuid(process.st_uid);
-    std::string holder = std::string("user ") + (user != nullptr ? user->pw_name : std::to_string(process.st_uid)) +
-                         ", process " + pid;
+    const std::string user = UserName(process.st_uid);
+    if (user_name != nullptr) *user_name = user;
+    std::string holder = "user " + user + ", process " + pid;
     if (const auto started = StartTime(pid)) {
       char since[32];
       struct tm local;
@@ -94,6 +101,21 @@ std::string HolderOf(int fd) {
     return holder;
   }
   return {};
+}
+
+// All a person is told of a lock found held on the file open at `fd`, at `path`.
+InstallLock::Holding HoldingOf(int fd, const std::string& path) {
+  InstallLock::Holding holding;
+  holding.holder = HolderOf(fd, &holding.user);
+  holding.file = path;
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) == 0) {
+    const passwd* owner = ::getpwuid(st.st_uid);
+    holding.file_owner = owner != nullptr ? std::string(owner->pw_name) : "user " + std::to_string(st.st_uid);
+  }
+  // A user without a name is said as "user N", as the file's owner is.
+  if (!holding.user.empty() && ::getpwnam(holding.user.c_str()) == nullptr) holding.user = "user " + holding.user;
+  return holding;
 }
 
 class FileLock : public InstallLock {
@@ -119,6 +141,7 @@ class FileLock : public InstallLock {
     return PosixError(errno, "lock the file", path);
   }
   std::string Holder() const override { return HolderOf(fd_.get()); }
+  Holding HeldBy() const override { return HoldingOf(fd_.get(), folder_ + "/lock"); }
 
  private:
   std::string folder_;
@@ -150,7 +173,7 @@ class CoursesLock : public InstallLock {
       if (err != 0) return ReadLockError(err, "lock the folder of the courses", path_);
       if (::flock(fd.get(), FlockFor(use_)) != 0) {
         if (errno == EWOULDBLOCK) {
-          holder_ = HolderOf(fd.get());
+          holding_ = HoldingOf(fd.get(), path_);
           return false;
         }
         return PosixError(errno, "lock the folder of the courses", path_);
@@ -165,7 +188,7 @@ class CoursesLock : public InstallLock {
       if (err != 0) return ReadLockError(err, "lock the folder of the courses", path_);
       if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) {
-          holder_ = HolderOf(fd.get());
+          holding_ = HoldingOf(fd.get(), path_);
           return false;
         }
         return PosixError(errno, "lock the folder of the courses", path_);
@@ -181,13 +204,14 @@ class CoursesLock : public InstallLock {
     }
   }
 
-  std::string Holder() const override { return holder_; }
+  std::string Holder() const override { return holding_.holder; }
+  Holding HeldBy() const override { return holding_; }
 
  private:
   std::string path_;
   LockUse use_;
   Fd fd_;
-  std::string holder_;  // who held it when it was last found held
+  Holding holding_;  // who held it when it was last found held
 };
 
 }  // namespace

@@ -1,13 +1,21 @@
 #include "platform/posix/io_posix.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/posix/remove_tree.h"
 
 namespace mi {
 
@@ -20,7 +28,7 @@ ErrorKind KindOfErrno(int err) {
     case ENOSPC: case EDQUOT: case EFBIG: return ErrorKind::kNoSpace;
     case ENOTDIR: return ErrorKind::kNotAFolder;
     case EISDIR: return ErrorKind::kIsAFolder;
-    case EBUSY: case ETXTBSY: return ErrorKind::kBusy;
+    case EBUSY: case ETXTBSY: return ErrorKind::kInUse;
     case ENAMETOOLONG: return ErrorKind::kNameTooLong;
     default: return ErrorKind::kIo;
   }
@@ -38,11 +46,15 @@ int Fd::Close() {
 }
 
 int OpenOrdinaryFile(const std::string& path, int flags, mode_t mode, bool* created) {
+  return OpenOrdinaryFileAt(AT_FDCWD, path, flags, mode, created);
+}
+
+int OpenOrdinaryFileAt(int folder, const std::string& name, int flags, mode_t mode, bool* created) {
   if (created != nullptr) *created = false;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && created != nullptr) {
-      fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      fd = ::openat(folder, name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
       if (fd < 0 && errno == EEXIST) continue;  // made meanwhile: opened as it is, next time
       *created = fd >= 0;
     }
@@ -62,6 +74,92 @@ int OpenOrdinaryFile(const std::string& path, int flags, mode_t mode, bool* crea
   }
   errno = EEXIST;
   return -1;
+}
+
+namespace {
+
+// The components of `path` between its slashes, empty ones and "." left out, in order.
+void PushComponents(std::string_view path, std::vector<std::string>* reversed) {
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(pos, end - pos);
+    if (!part.empty() && part != ".") parts.emplace_back(part);
+    pos = end + 1;
+  }
+  // Kept last first, so that the next component to walk is at the back.
+  reversed->insert(reversed->end(), parts.rbegin(), parts.rend());
+}
+
+bool OneOfUs(uid_t uid) { return uid == 0 || uid == ::geteuid(); }
+
+}  // namespace
+
+int OpenFolderOf(const std::string& path, std::string* name, std::string* link) {
+  if (path.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  if (path.back() == '/') {
+    errno = EISDIR;
+    return -1;
+  }
+  std::vector<std::string> rest;  // the components still to walk, the next one last
+  PushComponents(path, &rest);
+  if (rest.empty()) {
+    errno = EISDIR;
+    return -1;
+  }
+  *name = rest.front();  // the file itself, opened by the caller
+  rest.erase(rest.begin());
+  Fd at(::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::string walked = path[0] == '/' ? "" : ".";  // the path up to `at`, as the person sees it
+  for (int links = 0; !rest.empty();) {
+    if (at.get() < 0) return -1;
+    const std::string part = std::move(rest.back());
+    rest.pop_back();
+    Fd next(::openat(at.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (next.get() < 0 || ::fstat(next.get(), &st) != 0) return -1;
+    walked += "/" + part;
+    if (S_ISDIR(st.st_mode)) {
+      at = std::move(next);
+      continue;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      errno = ENOTDIR;
+      return -1;
+    }
+    struct stat folder;
+    if (::fstat(at.get(), &folder) != 0) return -1;
+    const bool held = OneOfUs(folder.st_uid) &&
+                      ((folder.st_mode & 022) == 0 || ((folder.st_mode & S_ISVTX) != 0 && OneOfUs(st.st_uid)));
+    if (!held || ++links > 40) {
+      *link = walked;
+      errno = ELOOP;
+      return -1;
+    }
+    // The target of the very link looked at (read through its descriptor), walked the same way.
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlinkat(next.get(), "", target.data(), target.size());
+    if (n < 0) return -1;
+    target.resize(static_cast<size_t>(n));
+    if (target.empty()) {
+      errno = ENOENT;
+      return -1;
+    }
+    PushComponents(target, &rest);
+    walked.resize(walked.rfind('/'));  // the link's folder, from which a relative target goes on
+    if (target[0] == '/') {
+      at = Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      walked.clear();
+    }
+  }
+  if (at.get() < 0) return -1;
+  const int fd = ::fcntl(at.get(), F_DUPFD_CLOEXEC, 0);
+  return fd;
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -92,7 +190,18 @@ int ReadAll(int fd, std::string* out) {
 
 int WriteThenRename(const std::string& temp, const std::string& target, mode_t mode, bool sync,
                     const std::function<int(int fd)>& fill) {
-  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return errno;
+  // The temporary name is the installer's own: whatever stands there goes, itself (a link is
+  // removed, never followed). A folder there is removed through descriptors, each of its
+  // folders opened beneath the one before without following a link, so that nothing outside
+  // it is touched, whatever it holds.
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) {
+    if (errno != EISDIR && errno != EPERM) return errno;
+    const size_t cut = temp.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : temp.substr(0, cut);
+    const Fd parent(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (parent.get() < 0) return errno;
+    if (const int err = RemoveTree(parent.get(), temp.substr(cut + 1)); err != 0) return err;
+  }
   Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (out.get() < 0) return errno;
   int err = fill(out.get());
@@ -139,11 +248,11 @@ int LinkUnnamed(Fd& file, int folder, const char* target, Fallback* fallback) {
 }
 
 int CopyContent(int in, const struct stat& source, int out) {
-  const bool ordinary = S_ISREG(source.st_mode);
+  if (!S_ISREG(source.st_mode)) return EINVAL;
   char buffer[1 << 16];
   off_t at = 0;
-  while (!ordinary || at < source.st_size) {
-    const ssize_t n = ordinary ? ::pread(in, buffer, sizeof buffer, at) : ::read(in, buffer, sizeof buffer);
+  while (at < source.st_size) {
+    const ssize_t n = ::pread(in, buffer, sizeof buffer, at);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -155,6 +264,58 @@ int CopyContent(int in, const struct stat& source, int out) {
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   ::futimens(out, times);
   return 0;
+}
+
+int OpenBeneathNoLinks(int root, const std::string& relative, int flags) {
+  struct open_how how {};
+  how.flags = static_cast<uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
+  if (fd >= 0) return static_cast<int>(fd);
+  if (errno == ENOTDIR && (flags & O_DIRECTORY) != 0) {
+    // A folder asked for, and a link at its name (not followed): said as the link it is.
+    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    const Fd there(static_cast<int>(::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how)));
+    struct stat st;
+    errno = there.get() >= 0 && ::fstat(there.get(), &st) == 0 && S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
+    return -1;
+  }
+  if (errno != ENOSYS && errno != EPERM && errno != E2BIG) return -1;
+  // An older kernel: each folder on the way opened from the one before, never through a link.
+  Fd at(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+  size_t pos = 0;
+  for (;;) {
+    if (at.get() < 0) return -1;
+    size_t end = relative.find('/', pos);
+    const bool last = end == std::string::npos;
+    if (last) end = relative.size();
+    const std::string part = relative.substr(pos, end - pos);
+    pos = end + 1;
+    if (part.empty() && !last) continue;
+    if (part.empty() || part == "." || part == "..") {
+      errno = EXDEV;
+      return -1;
+    }
+    if (last) {
+      const int opened = ::openat(at.get(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+      struct stat st;
+      if (opened < 0 && errno == ENOTDIR && ::fstatat(at.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+      }
+      return opened;
+    }
+    Fd next(::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (next.get() < 0) {
+      const int err = errno;
+      struct stat st;
+      errno = err == ENOTDIR && ::fstatat(at.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)
+                  ? ELOOP
+                  : err;
+      return -1;
+    }
+    at = std::move(next);
+  }
 }
 
 Replaced WhatIsReplaced(const std::string& path, mode_t mode_when_new) {

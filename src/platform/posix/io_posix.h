@@ -47,6 +47,19 @@ class Fd {
 // missing file is not made (ENOENT). The descriptor, or -1 with errno set (EINVAL: something
 // other than an ordinary file is there; ELOOP: a link).
 int OpenOrdinaryFile(const std::string& path, int flags, mode_t mode, bool* created);
+// The same for `name` in the open folder `folder` (AT_FDCWD: the current folder).
+int OpenOrdinaryFileAt(int folder, const std::string& name, int flags, mode_t mode, bool* created);
+
+// Opens (O_PATH) the folder that holds the last component of `path`, and gives that component
+// in `*name`. The folders on the way are opened one from the other, from "/" (or the current
+// folder), each without following a link, so that nobody can put a link in the way between a
+// look and an open. A symbolic link on the way is followed only where nobody but this user and
+// root could have put it there or changed it: the folder that holds it belongs to one of them
+// and no group or other user may write it, or it is sticky (others cannot remove or rename what
+// is not theirs) and both it and the link belong to one of them. A link anywhere else (a folder
+// of a student's, a class's shared folder) is not followed: ELOOP, with the path up to it in
+// `*link`. -1 with errno set on failure (EISDIR: `path` names no file, as "dir/").
+int OpenFolderOf(const std::string& path, std::string* name, std::string* link);
 
 // Writes all of `data`, going on after interruptions; false with errno set on failure.
 bool WriteAll(int fd, const char* data, size_t size);
@@ -58,8 +71,9 @@ int ReadAll(int fd, std::string* out);
 // flushes it to disk when `sync` is set, and renames it over `target`, so that `target` is
 // always whole: the old file or the new one. 0 or the errno value of the step that failed; the
 // temporary file is removed on failure. Whatever stands at `temp` (a copy a stopped run left,
-// or a link someone put there) is removed first, never written through: the file is created
-// new there, and the mode is given to that file alone.
+// a link, a pipe or a folder someone put there) is removed first, itself, never written or
+// followed through (a folder with what it holds, through descriptors, following no link): the
+// file is created new there, and the mode is given to that file alone.
 int WriteThenRename(const std::string& temp, const std::string& target, mode_t mode, bool sync,
                     const std::function<int(int fd)>& fill);
 
@@ -91,10 +105,18 @@ int LinkUnnamed(Fd& file, int folder, const char* target, Fallback* fallback);
 inline mode_t ModeOfCopy(mode_t source_mode) { return (source_mode & 0775) | 0200; }
 
 // Copies the content of `in` (whose fstat() is `source`) to `out`, and gives `out` the time
-// the source was last written, as Windows' copy does. An ordinary file is read by offset, so
-// that a second try starts at its beginning again, and ends where its size said; anything else
-// ends where a read finds nothing more. 0 or the errno value of the step that failed.
+// the source was last written, as Windows' copy does. The file is read by offset, so that a
+// second try starts at its beginning again, and ends where its size said. Only an ordinary file
+// is copied: anything else (a pipe, a device, whose reads could wait for ever) is EINVAL,
+// read from not at all. 0 or the errno value of the step that failed.
 int CopyContent(int in, const struct stat& source, int out);
+
+// Opens the file `relative` (slashes between its components) beneath the open folder `root`
+// with `flags`, following no link on the way nor at its end and never leaving `root`: the
+// kernel resolves it so where it can (openat2), else one component at a time. The descriptor,
+// or -1 with errno set: ELOOP where a component is a link, EXDEV where one steps out. With
+// O_NONBLOCK in `flags`, a pipe there is not waited on.
+int OpenBeneathNoLinks(int root, const std::string& relative, int flags);
 
 // What a file that replaces another keeps of it: the file it names (through a symbolic link),
 // its mode and its owner.

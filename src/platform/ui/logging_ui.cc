@@ -22,4 +22,9 @@ void LoggingUi::ShowMessage(const std::string& text) {
   shown_.ShowMessage(text);
 }
 
+void LoggingUi::ShowError(const std::string& text) {
+  log_.ShowMessage(text);
+  shown_.ShowError(text);
+}
+
 }  // namespace mi

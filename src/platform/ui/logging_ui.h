@@ -18,6 +18,7 @@ class LoggingUi : public UserInterface {
   void SetDetail(const std::string& text) override;
   void Repaint() override;
   void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
 
  private:
   UserInterface& shown_;

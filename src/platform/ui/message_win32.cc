@@ -119,7 +119,8 @@ void ShowReport(HWND owner, const wchar_t* caption, const Parts& parts, HFONT fo
   HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, kReportClass, caption, WS_CAPTION | WS_SYSMENU, x, y,
                                 width, height, owner, nullptr, GetModuleHandleW(nullptr), &report);
   if (window == nullptr) {
-    MessageBoxW(owner, (parts.body + L"\r\n\r\n" + parts.verdict).c_str(), caption, MB_OK | MB_SETFOREGROUND);
+    MessageBoxW(owner, (parts.body + L"\r\n\r\n" + parts.verdict).c_str(), caption,
+                MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
     return;
   }
   RECT client{};
@@ -148,26 +149,9 @@ void ShowReport(HWND owner, const wchar_t* caption, const Parts& parts, HFONT fo
   if (message.message == WM_QUIT) PostQuitMessage(static_cast<int>(message.wParam));
 }
 
-// Whether `text` lays columns out with spaces (the help's options and what each does), which only
-// a font whose characters are all as wide as each other keeps in line.
-bool HasColumns(const std::wstring& text) {
-  size_t line_start = 0;
-  while (line_start < text.size()) {
-    size_t line_end = text.find(L'\n', line_start);
-    if (line_end == std::wstring::npos) line_end = text.size();
-    const size_t content = text.find_first_not_of(L' ', line_start);
-    if (content < line_end) {
-      const size_t gap = text.find(L"  ", content);
-      if (gap != std::wstring::npos && gap < line_end) return true;
-    }
-    line_start = line_end + 1;
-  }
-  return false;
-}
-
 }  // namespace
 
-void ShowMessageWin32(HWND__* owner, const wchar_t* caption, const std::string& text) {
+void ShowMessageWin32(HWND__* owner, const wchar_t* caption, const std::string& text, MessageLook look) {
   const std::wstring wide = Wide(text);
   HMONITOR monitor = MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY);
   MONITORINFO info{};
@@ -179,7 +163,9 @@ void ShowMessageWin32(HWND__* owner, const wchar_t* caption, const std::string& 
   metrics.cbSize = sizeof metrics;
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
   LOGFONTW face = metrics.lfMessageFont;
-  const bool columns = HasColumns(wide);
+  // Whether the text is in columns is the caller's to say: spaces alone do not tell it (two
+  // after a full stop are no column).
+  const bool columns = look == MessageLook::kColumns;
   if (columns) {
     // The message font's size, in a face of fixed pitch.
     face.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
@@ -196,7 +182,9 @@ void ShowMessageWin32(HWND__* owner, const wchar_t* caption, const std::string& 
   ReleaseDC(nullptr, dc);
   // A message box has its own font: text in columns goes to the window, whose font keeps them.
   if (!columns && height <= (work.bottom - work.top) / 2) {
-    MessageBoxW(owner, wide.c_str(), caption, MB_OK | MB_SETFOREGROUND);
+    // Above every other window, in front: a click elsewhere never hides what waits for the person.
+    const UINT icon = look == MessageLook::kError ? MB_ICONERROR : 0;
+    MessageBoxW(owner, wide.c_str(), caption, MB_OK | icon | MB_TOPMOST | MB_SETFOREGROUND);
   } else {
     WNDCLASSW window_class{};
     window_class.lpfnWndProc = &ReportProcedure;

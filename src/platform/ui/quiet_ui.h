@@ -37,6 +37,7 @@ class StopAwareUi : public UserInterface {
   void ShowMessage(const std::string& text) override {
     (stop_.requested() ? instead_ : shown_).ShowMessage(text);
   }
+  void ShowError(const std::string& text) override { (stop_.requested() ? instead_ : shown_).ShowError(text); }
 
  private:
   UserInterface& shown_;

@@ -79,7 +79,12 @@ class Win32Ui : public Win32Window {
     for (int i = 0; i < count; ++i) Paint(frames[i]);
   }
 
-  void ShowMessage(const std::string& text) override {
+  void ShowMessage(const std::string& text) override { Show(text, MessageLook::kPlain); }
+  void ShowError(const std::string& text) override { Show(text, MessageLook::kError); }
+
+ private:
+  // A message box owned by the window, so that it stays above it, which stays above the rest.
+  void Show(const std::string& text, MessageLook look) {
     PaintThrottle::Frame pending;
     if (throttle_.TakePending(&pending)) Paint(pending);
     // Closed from outside, or the session or console is going away: nobody is there to close a
@@ -92,10 +97,9 @@ class Win32Ui : public Win32Window {
     }
     while (PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
     }
-    ShowMessageWin32(window_, kMessageCaption, text);
+    ShowMessageWin32(window_, kMessageCaption, text, look);
   }
 
- private:
   int Px(int twips) const { return MulDiv(twips, dpi_, 1440); }
 
   HFONT MakeFont(int hundredths_of_points) {
@@ -124,10 +128,12 @@ class Win32Ui : public Win32Window {
     window_class.lpszClassName = kClassName;
     RegisterClassW(&window_class);
     // No border or title bar, and not in the taskbar; the client area is 4680 by 1920 twips.
+    // Above every other window while it runs: with no taskbar button or Alt+Tab entry to bring
+    // it back, a click on the desktop would otherwise hide it, and the box it owns, for good.
     const int width = Px(4680), height = Px(1920);
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, kTitle, WS_POPUP, x, y, width, height, nullptr,
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, kTitle, WS_POPUP, x, y, width, height, nullptr,
                                   nullptr, GetModuleHandleW(nullptr), this);
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -1,7 +1,11 @@
 #include "platform/windows/file_system_windows.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/file_ops.h"
 #include "platform/names.h"
+#include "platform/windows/access_windows.h"
 #include "platform/windows/util_windows.h"
 
 // <windows.h> names these as macros; here they are this file system's own methods, and the
@@ -27,6 +31,63 @@ DWORD AttributesFor(const std::string& path) {
 bool IsReadOnly(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
          !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Writes all of `data` to `file`. A write that the system cuts short without an error of its
+// own has met the end of the disk's room: said as a full disk (its code left for LastError),
+// never as the "success" that the system's last error would otherwise read.
+bool WriteWhole(HANDLE file, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const DWORD part = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(file, data.data() + done, part, &written, nullptr)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
+// Flushes the file or folder `wide` to the disk. A file that is no longer there (removed since
+// it was written) has nothing to flush; a read-only one is opened for the flush with its
+// attribute lifted for that moment. A folder whose system offers no flush of folders (a
+// network share, whose server writes on its own) has none to give.
+Status FlushOne(const std::wstring& wide, bool named, const std::string& path) {
+  auto open = [&] {
+    return CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  };
+  const std::string shown = named ? path : Utf8(wide);
+  HANDLE opened = open();
+  DWORD lifted = INVALID_FILE_ATTRIBUTES;
+  if (opened == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    if (!named && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)) return Status::Ok();
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (code != ERROR_ACCESS_DENIED || !IsReadOnly(attributes) ||
+        !SetFileAttributesW(wide.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) {
+      return LastError("flush to the disk", shown, code);
+    }
+    lifted = attributes;
+    opened = open();
+    if (opened == INVALID_HANDLE_VALUE) {
+      code = GetLastError();
+      SetFileAttributesW(wide.c_str(), lifted);
+      return LastError("flush to the disk", shown, code);
+    }
+  }
+  Handle handle(opened);
+  const bool flushed = FlushFileBuffers(handle.get()) != 0;
+  const DWORD code = flushed ? ERROR_SUCCESS : GetLastError();
+  if (lifted != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(wide.c_str(), lifted);
+  if (flushed) return Status::Ok();
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool folder = GetFileInformationByHandle(handle.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (folder && (code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED)) return Status::Ok();
+  return LastError("flush to the disk", shown, code);
 }
 
 // Writes `fill`'s content to the partial file beside `target`, then moves it over the target,
@@ -75,6 +136,13 @@ Status ReplaceFile(const std::string& target, const std::string& operation, Fill
       return Status::Ok();
     }
     code = GetLastError();
+    if (code == ERROR_ACCESS_DENIED) {
+      // The system says "access denied" of a file it cannot replace because another program
+      // has it open; a look with the access a replacement needs tells that apart.
+      Handle probe(CreateFileW(wide_target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      if (!probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION) code = ERROR_SHARING_VIOLATION;
+    }
   }
   remove_partial();
   return LastError(operation, target, code);
@@ -103,7 +171,8 @@ Status WindowsFileSystem::CheckCanChange(const std::string& folder) {
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return Status::Ok();
     return LastError("change the folder", folder, code);
   }
-  return Status::Ok();
+  // The opening does not weigh the access list everywhere (not under Wine): it is read as well.
+  return CheckMayAddTo(Trimmed(folder), folder);
 }
 
 Result<EntryKind> WindowsFileSystem::Stat(const std::string& path) {
@@ -136,7 +205,27 @@ Result<std::vector<DirEntry>> WindowsFileSystem::ListEntries(const std::string& 
   return entries;
 }
 
+void WindowsFileSystem::ConfineReadsBelow(const std::string& folder) { read_root_ = Trimmed(folder); }
+
+Status WindowsFileSystem::CheckNoLinkOnTheWay(const std::string& path, const std::string& operation) {
+  if (read_root_.empty() || path.size() <= read_root_.size() + 1 || path[read_root_.size()] != '\\' ||
+      !EqualsNoCase(path.substr(0, read_root_.size()), read_root_)) {
+    return Status::Ok();
+  }
+  for (size_t at = path.find('\\', read_root_.size() + 1);; at = path.find('\\', at + 1)) {
+    const std::string step = at == std::string::npos ? path : path.substr(0, at);
+    const DWORD attributes = GetFileAttributesW(WidePath(step).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      return MakeError(ErrorKind::kInvalidInput, operation, path,
+                       step == path ? "it is a symbolic link or a junction"
+                                    : "the folder " + step + " on its way is a symbolic link or a junction");
+    }
+    if (at == std::string::npos) return Status::Ok();
+  }
+}
+
 Result<std::string> WindowsFileSystem::ReadFileAtMost(const std::string& path, uint64_t max_size) {
+  MI_RETURN_IF_ERROR(CheckNoLinkOnTheWay(path, "read the file"));
   const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     return MakeError(ErrorKind::kInvalidInput, "read the file", path, "it is a symbolic link or a junction");
@@ -159,28 +248,30 @@ Result<std::string> WindowsFileSystem::ReadFileAtMost(const std::string& path, u
 }
 
 Status WindowsFileSystem::WriteFile(const std::string& path, const std::string& data) {
-  return ReplaceFile(path, "write the file", [&](const std::wstring& partial) {
+  MI_RETURN_IF_ERROR(HoldWayTo(path, "write the file"));
+  Status written = ReplaceFile(path, "write the file", [&](const std::wstring& partial) {
     Handle file(CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, AttributesFor(path), nullptr));
     if (!file.valid()) return false;
-    DWORD written = 0;
-    return ::WriteFile(file.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
-           written == data.size();
+    return WriteWhole(file.get(), data);
   });
+  if (written.ok()) unflushed_.push_back(WidePath(path));
+  return written;
 }
 
 Status WindowsFileSystem::AppendFile(const std::string& path, const std::string& data) {
+  MI_RETURN_IF_ERROR(HoldWayTo(path, "write to the file"));
   Handle file(CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                           nullptr));
   if (!file.valid()) return LastError("write to the file", path);
-  DWORD written = 0;
-  if (!::WriteFile(file.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) ||
-      written != data.size()) {
-    return LastError("write to the file", path);
-  }
+  if (!WriteWhole(file.get(), data)) return LastError("write to the file", path);
+  unflushed_.push_back(WidePath(path));
   return Status::Ok();
 }
 
 Status WindowsFileSystem::CopyOneFile(const std::string& source, const std::string& destination) {
+  MI_RETURN_IF_ERROR(CheckNoLinkOnTheWay(source, "copy the file"));
+  MI_RETURN_IF_ERROR(HoldWayTo(source, "copy the file"));
+  MI_RETURN_IF_ERROR(HoldWayTo(destination, "copy to"));
   const DWORD attributes = GetFileAttributesW(WidePath(source).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastError("copy the file", source);
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return MakeError(ErrorKind::kIsAFolder, "copy the file", source, "it is a folder");
@@ -196,19 +287,24 @@ Status WindowsFileSystem::CopyOneFile(const std::string& source, const std::stri
   }
   // The copy can be written, even when the package's file is read-only (from a CD): the
   // course's files stay the course's to renumber and, on failure, to take back.
-  return ReplaceFile(destination, "copy to", [&](const std::wstring& partial) {
+  Status copied = ReplaceFile(destination, "copy to", [&](const std::wstring& partial) {
     return CopyFileW(WidePath(source).c_str(), partial.c_str(), TRUE) != 0 &&
            SetFileAttributesW(partial.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) != 0;
   });
+  // Its content reaches the disk at the next Flush, with every other copy's.
+  if (copied.ok()) unflushed_.push_back(WidePath(destination));
+  return copied;
 }
 
 Status WindowsFileSystem::CreateFolder(const std::string& path) {
+  MI_RETURN_IF_ERROR(HoldWayTo(path, "create the folder"));
   if (!CreateDirectoryW(WidePath(Trimmed(path)).c_str(), nullptr)) return LastError("create the folder", path);
   if (AttributesFor(path) != FILE_ATTRIBUTE_NORMAL) SetFileAttributesW(WidePath(Trimmed(path)).c_str(), AttributesFor(path));
   return Status::Ok();
 }
 
 Status WindowsFileSystem::DeleteFile(const std::string& path) {
+  MI_RETURN_IF_ERROR(HoldWayTo(path, "delete the file"));
   const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   if (mi::IsReadOnly(attributes)) return MakeError(ErrorKind::kReadOnly, "delete the file", path, "the file is read-only");
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -245,6 +341,10 @@ Status RemoveTree(const std::string& folder) {
         const std::string name = Utf8(data.cFileName);
         if (name == "." || name == "..") continue;
         const std::string path = JoinPath(folder, name);
+        // What a link or junction leads to is not the folder's to delete.
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+          return MakeError(ErrorKind::kInvalidInput, "delete the folder", path, "it is a symbolic link or a junction");
+        }
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
           MI_RETURN_IF_ERROR(RemoveTree(path));
         } else if (!DeleteFileW(WidePath(path).c_str())) {
@@ -260,6 +360,9 @@ Status RemoveTree(const std::string& folder) {
 }  // namespace
 
 Status WindowsFileSystem::DeleteFolder(const std::string& path) {
+  // Checked as the way to it is, then let go of, as no folder held open can be removed.
+  MI_RETURN_IF_ERROR(HoldWayTo(path, "delete the folder", true));
+  ReleaseHeld(path);
   const std::string folder = Trimmed(path);
   const DWORD attributes = GetFileAttributesW(WidePath(folder).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastError("delete the folder", path);
@@ -269,11 +372,16 @@ Status WindowsFileSystem::DeleteFolder(const std::string& path) {
 }
 
 Status WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
+  MI_RETURN_IF_ERROR(HoldWayTo(from, "rename the file"));
+  MI_RETURN_IF_ERROR(HoldWayTo(to, "rename the file"));
+  ReleaseHeld(from);  // a folder this run renames
   if (!MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), 0)) return LastError("rename the file", from);
   return Status::Ok();
 }
 
 Status WindowsFileSystem::RemoveEmptyFolder(const std::string& path) {
+  MI_RETURN_IF_ERROR(HoldWayTo(path, "remove the folder", true));
+  ReleaseHeld(path);
   if (!RemoveDirectoryW(WidePath(Trimmed(path)).c_str())) return LastError("remove the folder", path);
   return Status::Ok();
 }
@@ -291,6 +399,41 @@ Result<std::string> WindowsFileSystem::FileId(const std::string& path) {
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::string();
   return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
          std::to_string(info.nFileIndexLow);
+}
+
+namespace {
+
+// The attributes a file keeps when it is put back; the others the system sets itself.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+}  // namespace
+
+Result<std::string> WindowsFileSystem::Attributes(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::string();
+    return LastError("look at", path, code);
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::string();
+  char text[16];
+  std::snprintf(text, sizeof text, "%lx", static_cast<unsigned long>(attributes & kKeptAttributes));
+  return std::string(text);
+}
+
+Status WindowsFileSystem::RestoreAttributes(const std::string& path, const std::string& attributes) {
+  unsigned long kept = 0;
+  char rest = 0;
+  if (std::sscanf(attributes.c_str(), "%lx%c", &kept, &rest) != 1 || (kept & ~static_cast<unsigned long>(kKeptAttributes))) {
+    return MakeError(ErrorKind::kInvalidInput, "give back the attributes of", path, "its kept attributes cannot be read");
+  }
+  MI_RETURN_IF_ERROR(HoldWayTo(path, "give back the attributes of"));
+  const std::wstring wide = WidePath(path);
+  if (!SetFileAttributesW(wide.c_str(), kept == 0 ? FILE_ATTRIBUTE_NORMAL : static_cast<DWORD>(kept))) {
+    return LastError("give back the attributes of", path);
+  }
+  return Status::Ok();
 }
 
 std::string WindowsFileSystem::ResolvedPath(const std::string& path) {
@@ -312,11 +455,16 @@ std::string WindowsFileSystem::ResolvedPath(const std::string& path) {
 
 Status WindowsFileSystem::Flush(const std::string& path) {
   // A whole volume is flushed only with administrator rights, which the installer does not ask
-  // for: the file or folder named is flushed, and copies are moved into place write-through.
-  Handle handle(CreateFileW(WidePath(Trimmed(path)).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (handle.valid()) FlushFileBuffers(handle.get());
-  return Status::Ok();
+  // for. So each file written since the last flush is flushed (its content, which a rename in a
+  // folder does not carry along), then the file or folder named: a folder's own flush writes
+  // out its entries, the renames and new names in it, which FAT32 and exFAT (USB sticks) keep
+  // in no log of their own. Each failure is the flush's: what it could not make durable, the run
+  // must not say is done.
+  while (!unflushed_.empty()) {
+    MI_RETURN_IF_ERROR(FlushOne(unflushed_.back(), false, path));
+    unflushed_.pop_back();
+  }
+  return FlushOne(WidePath(Trimmed(path)), true, path);
 }
 
 }  // namespace mi

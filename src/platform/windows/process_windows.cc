@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/names.h"
 #include "platform/process.h"
 #include "platform/windows/util_windows.h"
 
@@ -26,10 +27,9 @@ std::string ExecutableFolder() {
     }
     wide.resize(wide.size() * 2);
   }
-  std::string path = Utf8(wide);
-  const size_t cut = path.find_last_of('\\');
-  if (cut == std::string::npos) return ".";
-  return cut == 2 && path[1] == ':' ? path.substr(0, 3) : path.substr(0, cut);  // "C:\" keeps its backslash
+  // Windows gives a drive or network path, a "\\?\" path where it is long, and Wine "UNC\..." for
+  // a program started from a network folder: each is the same folder.
+  return FolderOfWindowsProgram(Utf8(wide));
 }
 
 std::string NowIso8601() { return LocalIso8601(std::time(nullptr)); }

@@ -83,7 +83,8 @@ inline ErrorKind KindOf(DWORD code) {
       return ErrorKind::kNameTooLong;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return ErrorKind::kBusy;
+    case ERROR_USER_MAPPED_FILE:
+      return ErrorKind::kInUse;
     default:
       return ErrorKind::kIo;
   }
