@@ -205,7 +205,7 @@ TEST_F(EndToEnd, AShellPathWithMarksOrBlanksIsTheRegistryValuesFault) {
   };
   for (const auto& c : cases) {
     SetShellPath(c.path);
-    for (const std::vector<std::string> args : {std::vector<std::string>{}, std::vector<std::string>{"--check"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--check"}}) {
       const auto before = World();
       const RunResult run = RunWith(args);
       EXPECT_EQ(run.status, 1) << c.path;

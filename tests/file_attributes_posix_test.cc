@@ -28,7 +28,9 @@ TEST(FileAttributesPosix, AFileMadeAnewTakesTheModeAndOwnerKept) {
   std::ofstream(file) << "old";
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::chown(file.c_str(), 4401, 4402), 0);
+  if (root) {
+    ASSERT_EQ(::chown(file.c_str(), 4401, 4402), 0);
+  }
   PosixFileSystem fs;
   auto kept = fs.Attributes(file);
   ASSERT_TRUE(kept.ok());

@@ -143,7 +143,9 @@ TEST_F(ConfinedTest, APrivateFolderIsUsedOnlyAsTheFolderMade) {
        }) {
     const Status status = change();
     EXPECT_FALSE(status.ok()) << name;
-    if (!status.ok()) EXPECT_NE(status.error().Message().find("another put in its place"), std::string::npos) << name;
+    if (!status.ok()) {
+      EXPECT_NE(status.error().Message().find("another put in its place"), std::string::npos) << name;
+    }
   }
   EXPECT_TRUE(fs::is_empty(temp_.At("shell/.velquin-journal")));
   EXPECT_EQ(temp_.Read("shell/.moved/journal"), "first");

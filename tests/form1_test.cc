@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "doubles/memory_registry.h"
+#include "platform/file_ops.h"
+#include "platform/file_system_wrapper.h"
 #include "test_util.h"
 
 namespace mi {
@@ -249,8 +251,39 @@ TEST_F(Form1Test, RefusalsAreShownAsErrorsNoticesAndTheMissingShellAsMessages) {
     } else {
       EXPECT_TRUE(ui.errors.empty()) << c.name << ": " << ui.errors[0];
     }
-    if (!c.shell) EXPECT_EQ(ui.messages, Strings{msg::kNoShell}) << c.name;
+    if (!c.shell) {
+      EXPECT_EQ(ui.messages, Strings{msg::kNoShell}) << c.name;
+    }
   }
+}
+
+// The journal's removal that the disk cannot be made to keep: the installation stands and is
+// said, with a warning that a machine that stops now may put it back.
+TEST_F(Form1Test, AnEndTheDiskCannotKeepIsToldNotPassedOver) {
+  class EndNotKept : public FileSystemWrapper {
+   public:
+    using FileSystemWrapper::FileSystemWrapper;
+    Status Flush(const std::string& path) override {
+      if (path.ends_with(".velquin-journal") && !FileExists(target_, path + "\\journal").value_or(true)) {
+        return MakeError(ErrorKind::kIo, "flush to disk", path, "the drive went away");
+      }
+      return target_.Flush(path);
+    }
+  } fs(fs_);
+  AddPages(fs_, "C:\\Shell\\Algebra\\Content", 1, 2, 1, "course");
+  AddPages(fs_, "D:\\Package\\Content", 1, 2, 2, "package");
+  List("Algebra\n1\n1\n2\n2\n");
+  std::vector<std::string> warnings;
+  NoLock lock;
+  Environment env{fs, registry_, ui_, lock, kPackage, "C:\\State"};
+  env.warn = [&](const std::string& text) { warnings.push_back(text); };
+  Form1 form(env);
+  EXPECT_EQ(form.Run(), kExitOk);
+  EXPECT_EQ(Course("Algebra").size(), 4u);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("Warning: the installation is complete, but the system could not confirm that its end "
+                              "reached the disk (Could not flush to disk \"C:\\Shell\\.velquin-journal\": the drive "
+                              "went away.)", 0), 0u) << warnings[0];
 }
 
 TEST_F(Form1Test, ARegistryWriteFailureIsReported) {
@@ -260,6 +293,40 @@ TEST_F(Form1Test, ARegistryWriteFailureIsReported) {
   EXPECT_EQ(Run(), kExitFailed);
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_NE(ui_.messages[0].find("registry"), std::string::npos) << ui_.messages[0];
+}
+
+// A course page that another program holds open refuses the check, as it would stop the
+// installation at it; once it is let go, the check says the package can be installed.
+TEST_F(Form1Test, ACheckNamesACourseFileAnotherProgramHoldsOpen) {
+  AddPages(fs_, "C:\\Shell\\Algebra\\Content", 1, 4, 1, "course");
+  AddPages(fs_, "C:\\Shell\\Algebra\\Content", 5, 6, 3, "course");
+  AddPages(fs_, "D:\\Package\\Content", 1, 2, 4, "package");
+  List("Algebra\r\n1\r\n1\r\n2\r\n4\r\n");
+  auto check = [&] {
+    NoLock lock;
+    Environment env{fs_, registry_, ui_, lock, kPackage, "C:\\State"};
+    env.check = true;
+    Form1 form(env);
+    const ExitStatus status = form.Run();
+    return std::make_pair(status, form.report());
+  };
+  fs_.SetHeldOpen("C:\\Shell\\Algebra\\Content\\00060003.txt");
+  const auto [held_status, held_report] = check();
+  EXPECT_EQ(held_status, kExitFailed);
+  EXPECT_NE(held_report.find("Could not rename the file \"C:\\Shell\\Algebra\\Content\\00060003.txt\": another "
+                             "program has it open. " + std::string(msg::kInUseWhatToDo)),
+            std::string::npos) << held_report;
+  MemoryFileSystem free_fs;
+  AddPages(free_fs, "C:\\Shell\\Algebra\\Content", 1, 4, 1, "course");
+  AddPages(free_fs, "C:\\Shell\\Algebra\\Content", 5, 6, 3, "course");
+  AddPages(free_fs, "D:\\Package\\Content", 1, 2, 4, "package");
+  free_fs.AddFile("D:\\Package\\info.txt", "Algebra\r\n1\r\n1\r\n2\r\n4\r\n");
+  NoLock lock;
+  Environment env{free_fs, registry_, ui_, lock, kPackage, "C:\\State"};
+  env.check = true;
+  Form1 form(env);
+  EXPECT_EQ(form.Run(), kExitOk);
+  EXPECT_NE(form.report().find(msg::CanBeInstalled()), std::string::npos) << form.report();
 }
 
 }  // namespace

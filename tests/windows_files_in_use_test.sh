@@ -86,6 +86,20 @@ expect "the course as it was" "$(course)" "$before"
 [ "$took" -ge 1900 ] || fail "the run gave up after $took ms, before the hold had been waited on"
 echo "  (the run took $took ms; the message: $(grep -F 'another program' <<<"$log" | head -1))"
 
+echo "case 1b: the check names a page held open, before anything changes"
+layout
+before=$(course)
+hold forever "$held_page" 'C:\release'
+status=0
+report=$(cd "$drive/Package" && "$wine" 'C:\Package\module-installer.exe' /check /quiet 2>/dev/null | tr -d '\r') || status=$?
+: >"$drive/release"
+wait "$holder_pid" || true
+expect "exit status of a check that meets a page held open" "$status" "1"
+contains "the check names the page and says another program has it open" "$report" \
+  'Could not rename the file "C:\Shell\Algebra\Content\00100003.rtf": another program has it open'
+contains "the check says what to do" "$report" 'then start the installer again.'
+expect "the course as it was" "$(course)" "$before"
+
 echo "case 2: a page held for a moment from just before the changes"
 layout
 hold moment "$held_page" 'C:\Shell\.velquin-journal\journal' 300

@@ -57,6 +57,23 @@ ExitStatus Form1::Refused(const std::string& message) {
   return kExitFailed;
 }
 
+namespace {
+
+// Whether every course file the plan renames, removes or replaces could be changed now, as far as
+// other programs' holds go: the first one held open, named.
+Status NotHeldOpen(FileSystem& fs, const NetEffect& files) {
+  std::string from;
+  for (size_t i = 0; i < files.renames.size(); ++i) {
+    files.renames.FromInto(i, &from);
+    MI_RETURN_IF_ERROR(fs.CheckNotHeld(from));
+  }
+  for (const auto& path : files.removed) MI_RETURN_IF_ERROR(fs.CheckNotHeld(path));
+  for (const auto& path : files.replaced) MI_RETURN_IF_ERROR(fs.CheckNotHeld(path));
+  return Status::Ok();
+}
+
+}  // namespace
+
 ExitStatus Form1::Check(const std::string& shell_folder) {
   if (!shell_folder.empty()) {
     auto reachable = FolderExists(env_.fs, shell_folder);
@@ -104,6 +121,10 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
     reports_.clear();
     report_.clear();
     return CheckPackageAlone();
+  }
+  // A course file that another program holds open would stop the installation at it: named now.
+  if (Status free = NotHeldOpen(env_.fs, planned.value().files); !free.ok()) {
+    return Refused(msg::WithInUseWhatToDo(free.error().Message()));
   }
   report_ += msg::CanBeInstalled();
   return kExitOk;

@@ -110,6 +110,9 @@ ExitStatus Form1::Run() {
   Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
   transaction.SetStop(env_.stop);
   transaction.SetCopyAhead(env_.copy_ahead);
+  transaction.SetNotDurable([this](const Error& why) {
+    if (env_.warn) env_.warn(msg::NotConfirmedOnDisk(why));
+  });
   // Putting back a stopped run is not stopped: a stop asked for meanwhile is taken after it.
   if (auto recovered = RecoverInterrupted(transaction, shell_folder); !recovered.ok()) {
     if (recovered.error().kind == ErrorKind::kSetAside) {

@@ -320,6 +320,12 @@ Error FailedAndNotPutBack(Error error, const Error& undo) {
   return error;
 }
 
+std::string NotConfirmedOnDisk(const Error& why) {
+  return "Warning: the installation is complete, but the system could not confirm that its end reached the "
+         "disk (" + why.Message() + "). Should the machine stop before it writes it out, the next start of "
+         "the installer puts this installation back; start the installer again then.";
+}
+
 Error FolderAway(const std::string& folder_shown) {
   return MakeMessage(ErrorKind::kNotFound,
                      "Nothing was installed: an installation that was interrupted changed \"" + folder_shown +

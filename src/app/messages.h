@@ -126,6 +126,8 @@ Error Stopped();
 Error StoppedButNotPutBack(const Error& why);
 Error FailedAndNotPutBack(Error error, const Error& undo);
 Error FolderAway(const std::string& folder_shown);
+// A run whose changes are complete, but whose end the disk could not be made to keep.
+std::string NotConfirmedOnDisk(const Error& why);
 Error PutBackFolderAway(const std::string& folder_shown);
 // What an undoing left as it is because someone changed it after the run stopped: a file at a
 // copy's name that the run did not write; a page whose old name another file took. And the

@@ -156,6 +156,12 @@ class FileSystem {
   // where this process may not (only an administrator may). ActAsSelf goes back.
   virtual Status ActAs(const Owner& owner) = 0;
   virtual void ActAsSelf() = 0;
+
+  // Whether another program holds the existing file at `path` open so that it could be neither
+  // renamed nor removed now (the shell showing a page, an editor): fails with kInUse where it
+  // does, a look only, changing nothing. Ok where nothing holds it, and on a system whose open
+  // files can always be renamed and removed.
+  virtual Status CheckNotHeld(const std::string& path) = 0;
 };
 
 // The errors of ReadFileAtMost for a path that is not an ordinary file, and for a file larger

@@ -45,6 +45,7 @@ class FileSystemWrapperOf : public Interface {
   Owner ActingAs() override { return target_.ActingAs(); }
   Status ActAs(const Owner& owner) override { return target_.ActAs(owner); }
   void ActAsSelf() override { target_.ActAsSelf(); }
+  Status CheckNotHeld(const std::string& path) override { return target_.CheckNotHeld(path); }
 
  protected:
   FileSystem& target_;

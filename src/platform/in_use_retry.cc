@@ -135,4 +135,10 @@ Status InUseRetryingFileSystem::CreatePrivateFolder(const std::string& path) {
   return status;
 }
 
+Status InUseRetryingFileSystem::CheckNotHeld(const std::string& path) {
+  Status held = target_.CheckNotHeld(path);
+  if (!held.ok() && held.error().kind == ErrorKind::kInUse) return Held(held.error(), path);
+  return held;
+}
+
 }  // namespace mi

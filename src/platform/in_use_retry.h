@@ -84,6 +84,8 @@ class InUseRetryingFileSystem : public FileSystemWrapper {
   Status Flush(const std::string& path) override;
   Result<HeldFolderInfo> HoldFolder(const std::string& path) override;
   Status CreatePrivateFolder(const std::string& path) override;
+  // A look, never tried again: a hold is named as a lasting one is.
+  Status CheckNotHeld(const std::string& path) override;
 
  private:
   // `op` tried as RetryWhileInUse does (access denied too where `written`); a hold that lasts

@@ -165,6 +165,13 @@ Result<HeldFolderInfo> MemoryFileSystem::HoldFolder(const std::string& path) {
   return HeldFolderInfo{node->owner, std::nullopt};
 }
 
+Status MemoryFileSystem::CheckNotHeld(const std::string& path) {
+  for (const auto& held : held_open_) {
+    if (EqualsNoCase(held, path)) return MakeError(ErrorKind::kInUse, "rename the file", path, "another program has it open");
+  }
+  return Status::Ok();
+}
+
 Status MemoryFileSystem::CreatePrivateFolder(const std::string& path) { return CreateFolder(path); }
 
 Status MemoryFileSystem::ActAs(const Owner& owner) {

@@ -45,6 +45,8 @@ class MemoryFileSystem : public FileSystem {
   // Refused unless AllowActingAsOthers was set, as for a user who is no administrator.
   Status ActAs(const Owner& owner) override;
   void ActAsSelf() override { acting_ = self_; }
+  // A file set held open (SetHeldOpen) stands for one another program has open.
+  Status CheckNotHeld(const std::string& path) override;
   // Holds no links, so every read is beneath its folders already; the folder is kept, for a
   // test to see which one a run confined its reads below.
   void ConfineReadsBelow(const std::string& folder) override { reads_confined_below_ = folder; }
@@ -56,6 +58,7 @@ class MemoryFileSystem : public FileSystem {
   void SetReadOnly(const std::string& path, bool read_only);
   void SetHidden(const std::string& path, bool hidden);
   void SetOwner(const std::string& path, const Owner& owner);
+  void SetHeldOpen(const std::string& path) { held_open_.push_back(path); }
   // Who this file system's user is (the user "me" unless set), and whether they may act as others.
   void SetSelf(const Owner& self) { self_ = acting_ = self; }
   void AllowActingAsOthers(bool allowed) { may_act_as_others_ = allowed; }
@@ -81,6 +84,7 @@ class MemoryFileSystem : public FileSystem {
   Owner self_{"me", "me"};
   Owner acting_{"me", "me"};
   bool may_act_as_others_ = false;
+  std::vector<std::string> held_open_;
   std::string reads_confined_below_;
 };
 

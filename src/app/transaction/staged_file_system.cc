@@ -704,6 +704,11 @@ Status StagedFileSystem::CreatePrivateFolder(const std::string& path) {
                    "a plan makes no private folder");
 }
 
+Status StagedFileSystem::CheckNotHeld(const std::string& path) {
+  const std::string source = SourceOf(path);
+  return source.empty() ? Status::Ok() : base_.CheckNotHeld(source);
+}
+
 Status StagedFileSystem::ActAs(const Owner& owner) {
   return MakeError(ErrorKind::kInvalidInput, "act as the user", owner.name, "a plan acts as no one else");
 }

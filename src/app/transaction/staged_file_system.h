@@ -53,6 +53,8 @@ class StagedFileSystem : public BatchFileSystem {
   Owner ActingAs() override { return base_.ActingAs(); }
   Status ActAs(const Owner& owner) override;
   void ActAsSelf() override {}
+  // The file on disk whose content the staged one holds, where there is one.
+  Status CheckNotHeld(const std::string& path) override;
 
   // Copies into this folder may replace files already there; anywhere else, replacing a file
   // is refused, since the file would be lost.

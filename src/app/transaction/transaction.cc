@@ -615,8 +615,9 @@ Status Transaction::Apply(Journal& journal, const std::function<void(size_t, siz
   if (status.ok()) {
     // Success is said only once it lasts: the journal's removal reaches the disk, so that a
     // machine that stops now does not put back an installation it was told is complete. A
-    // flush that fails cannot take the removal back; the system writes it out in its own time.
-    (void)fs_.Flush(journal.files_at);
+    // flush that fails cannot take the removal back (the changes are made, and the system
+    // writes it out in its own time), so it is told, never passed over.
+    if (Status flushed = fs_.Flush(journal.files_at); !flushed.ok() && not_durable_) not_durable_(flushed.error());
     // What stays of these is removed next time.
     (void)fs_.DeleteFolder(journal.files_at);
     (void)store_.RemoveUserJournal();

@@ -67,6 +67,9 @@ class Transaction {
 
   // Called with what is being put back ("00130003.rtf To 00100003.rtf") as undoing goes on.
   void SetUndoProgress(std::function<void(const std::string& detail)> progress) { undo_progress_ = std::move(progress); }
+  // Called when a run's changes are complete but the removal of its journal could not be
+  // confirmed on disk: a machine that stops before the system writes it out may put the run back.
+  void SetNotDurable(std::function<void(const Error&)> told) { not_durable_ = std::move(told); }
   // Called once before a run that failed or was stopped puts back what it changed.
   void SetUndoStart(std::function<void()> start) { undo_start_ = std::move(start); }
 
@@ -138,6 +141,7 @@ class Transaction {
   JournalStore store_;
   std::function<void(const std::string&)> undo_progress_;
   std::function<void()> undo_start_;
+  std::function<void(const Error&)> not_durable_;
   const StopRequest* stop_ = nullptr;
   CopyAhead* copy_ahead_ = nullptr;
 };

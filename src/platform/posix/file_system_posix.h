@@ -71,6 +71,8 @@ class PosixFileSystem : public FileSystem, public CopyAhead {
   // Root only: the user's file-system ids and groups (setfsuid, setfsgid, setgroups).
   Status ActAs(const Owner& owner) override;
   void ActAsSelf() override;
+  // A file open in another program is renamed and removed all the same here: nothing holds one.
+  Status CheckNotHeld(const std::string&) override { return Status::Ok(); }
 
   // Whether a new file is written unnamed and linked in once whole, where the system can (on by
   // default), rather than under a temporary name beside it. Off, every file goes the named way.

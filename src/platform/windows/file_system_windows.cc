@@ -160,6 +160,15 @@ Result<bool> WindowsFileSystem::IsReadOnly(const std::string& path) {
   return mi::IsReadOnly(attributes);
 }
 
+Status WindowsFileSystem::CheckNotHeld(const std::string& path) {
+  Handle file(CreateFileW(WidePath(Trimmed(path)).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (file.valid()) return Status::Ok();
+  const DWORD code = GetLastError();
+  if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return LastError("rename the file", path, code);
+  return Status::Ok();  // not there, or not to be opened so: the change itself will say
+}
+
 Status WindowsFileSystem::CheckCanChange(const std::string& folder) {
   // The folder opened for adding files and folders to it: the system checks its access list
   // (and a write-protected volume) at the opening, and nothing is changed.

@@ -37,6 +37,8 @@ class WindowsFileSystem : public FileSystem {
   Owner ActingAs() override;
   Status ActAs(const Owner& owner) override;
   void ActAsSelf() override;
+  // Opened for deletion, as a rename or a removal would, and closed at once.
+  Status CheckNotHeld(const std::string& path) override;
   // Windows opens by path only: a read below the folder looks at each folder on its way, and
   // at the file, for a link or junction just before it opens the file, and refuses one.
   void ConfineReadsBelow(const std::string& folder) override;
