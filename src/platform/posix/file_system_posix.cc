@@ -872,6 +872,7 @@ Status PosixFileSystem::DeleteFolder(const std::string& path) {
   last_names_ = nullptr;
   names_.clear();  // the folder and everything below it
   if (err != 0) return SystemError(err, "delete the folder", path);
+  ReleaseHeld(native);
   return Status::Ok();
 }
 
