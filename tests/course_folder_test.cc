@@ -129,5 +129,26 @@ TEST(WriteTotalMods, WritesUnderTheCourseKey) {
   EXPECT_FALSE(WriteTotalMods(registry, "Algebra", "6").ok());
 }
 
+// Each user's TotalMods for a module the course holds already: written where the user has none
+// or a lower whole number, never lowered, and a value that is no whole number left as it is.
+TEST(TotalModsForInstalledModule, NeverLowered) {
+  struct Case {
+    std::optional<std::string> now;
+    std::string record;
+    std::optional<std::string> written;
+  } const cases[] = {
+      {std::nullopt, "4", "4"},   {"", "4", "4"},          {"3", "4", "4"},           {"4", "4", std::nullopt},
+      {"5", "4", std::nullopt},   {"10", "9", std::nullopt}, {"9", "10", "10"},       {"six", "4", std::nullopt},
+      {"4", "six", std::nullopt}, {"six", "six", std::nullopt}, {std::nullopt, "six", "six"}, {"-1", "4", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TotalModsForInstalledModule(c.now, c.record), c.written) << c.now.value_or("<none>") << " / " << c.record;
+  }
+  EXPECT_EQ(WholeTotalMods("0042"), 42);
+  for (const char* not_whole : {"", "-1", "+4", "4.0", " 4", "1234567890"}) {
+    EXPECT_EQ(WholeTotalMods(not_whole), std::nullopt) << not_whole;
+  }
+}
+
 }  // namespace
 }  // namespace mi

@@ -3,7 +3,10 @@
 #include "end_to_end_fixture.h"
 
 #include <sys/mount.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
+
+#include <algorithm>
 
 namespace mi {
 namespace {
@@ -171,9 +174,15 @@ TEST_F(EndToEnd, MissingShell) {
     const std::string registry_before = Slurp(RegistryFile());
     const RunResult run = Run();
     EXPECT_EQ(run.status, 2) << c.name;
-    EXPECT_EQ(run.err,
-              "Shell not detected.  Please download and install the shell before installing any course content.\n")
-        << c.name;
+    // Run as root, the installer read root's registry: the next line says so, and whose to read.
+    const std::string as_root =
+        ::geteuid() != 0 ? "" : "The installer reads the shell from the registry of the user it runs as, here root";
+    EXPECT_EQ(run.err.rfind(
+                  "Shell not detected.  Please download and install the shell before installing any course content.\n" +
+                      as_root, 0),
+              0u)
+        << c.name << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), ::geteuid() != 0 ? 1 : 2) << c.name << run.err;
     EXPECT_TRUE(fs::is_empty(shell_)) << c.name;
     EXPECT_EQ(Slurp(RegistryFile()), registry_before) << c.name;
   }
@@ -1007,7 +1016,8 @@ TEST_F(EndToEnd, AnotherUserPutsBackAStoppedRun) {
   const RunResult other = Run("b");
   EXPECT_NE(other.out.find("Undoing a stopped run\n"), std::string::npos) << other.out;
   EXPECT_NE(other.out.find("  Its changes to Algebra were put back\n"
-                           "  To install its modules, start the installer in " + package_.string() + " again\n"),
+                           "  To install its modules, start the installer in " + package_.string() +
+                           " again, or give it that folder with --package\n"),
             std::string::npos)
       << other.out;
   EXPECT_EQ(Course("Algebra"), before);
@@ -1277,7 +1287,14 @@ TEST_F(EndToEnd, QuietWithALogRecordsTheRunAndAppends) {
   EXPECT_EQ(run.out, "");  // no progress shown
   EXPECT_EQ(Course("Algebra"), kWorkedExampleResult);
   std::string text = Slurp(log);
-  EXPECT_NE(text.find(" module-installer 1.0.0 installing the package in " + package_.string() + "\n"),
+  // The first line names the package folder, then who ran it where, and how.
+  const passwd* me = ::getpwuid(::geteuid());
+  ASSERT_NE(me, nullptr);
+  utsname machine;
+  ASSERT_EQ(::uname(&machine), 0);
+  EXPECT_NE(text.find(" module-installer 1.0.0 installing the package in " + package_.string() + ", user " +
+                      me->pw_name + ", machine " + machine.nodename + ", command line: /quiet /log " + log.string() +
+                      "\n"),
             std::string::npos) << text;
   EXPECT_NE(text.find("Renumbering current files\n  00100003.rtf To 00130003.rtf\n"), std::string::npos) << text;
   EXPECT_NE(text.find("installed, exit status 0\n"), std::string::npos) << text;

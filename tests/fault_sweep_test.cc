@@ -18,6 +18,7 @@ namespace mi {
 namespace {
 
 using testing::AddPages;
+using testing::AddWorkedExample;
 using testing::Faults;
 using testing::FaultyFileSystem;
 using testing::FaultyRegistry;
@@ -33,10 +34,7 @@ struct World {
   MemoryRegistry registry;
 
   World() {
-    registry.set_text(
-        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n"
-        "\"path\"=\"C:\\\\Shell\\\\\"\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package\\Algebra]\n"
-        "\"TotalMods\"=\"3\"\n");
+    registry.set_text(testing::kShellAndAlgebraRegistryText);
     fs.AddFolder("C:\\State");
     fs.AddFile(std::string(kNoPackage) + "\\info.txt", "");  // nothing to install
   }
@@ -54,13 +52,7 @@ struct World {
 // The worked example, with a question file that replaces one already in the course.
 std::unique_ptr<World> WorkedExample() {
   auto world = std::make_unique<World>();
-  AddPages(world->fs, "C:\\Shell\\Algebra\\Content", 1, 4, 1, "course");
-  AddPages(world->fs, "C:\\Shell\\Algebra\\Content", 5, 9, 2, "course");
-  AddPages(world->fs, "C:\\Shell\\Algebra\\Content", 10, 12, 3, "course");
-  world->fs.AddFile("C:\\Shell\\Algebra\\Content\\Questions\\q.xml", "old question");
-  AddPages(world->fs, "D:\\Package\\Content", 1, 3, 4, "package");
-  world->fs.AddFile("D:\\Package\\Questions\\q.xml", "new question");
-  world->fs.AddFile("D:\\Package\\info.txt", "Algebra\r\n1\r\n2\r\n3\r\n4\r\n");
+  AddWorkedExample(world->fs);
   return world;
 }
 

@@ -18,6 +18,7 @@ namespace mi {
 namespace {
 
 using testing::AddPages;
+using testing::AddWorkedExample;
 using testing::FakeRetryClock;
 using testing::HeldRenamesFileSystem;
 using testing::RecordingUi;
@@ -272,19 +273,10 @@ struct World {
   // The worked example: module 4 of three pages goes after module 2, and module 3's pages (six
   // files) move up to make room.
   World() {
-    registry.set_text(
-        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n"
-        "\"path\"=\"C:\\\\Shell\\\\\"\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package\\Algebra]\n"
-        "\"TotalMods\"=\"3\"\n");
+    registry.set_text(testing::kShellAndAlgebraRegistryText);
     fs.AddFolder("C:\\State");
     fs.AddFile(std::string(kNoPackage) + "\\info.txt", "");
-    AddPages(fs, "C:\\Shell\\Algebra\\Content", 1, 4, 1, "course");
-    AddPages(fs, "C:\\Shell\\Algebra\\Content", 5, 9, 2, "course");
-    AddPages(fs, "C:\\Shell\\Algebra\\Content", 10, 12, 3, "course");
-    fs.AddFile("C:\\Shell\\Algebra\\Content\\Questions\\q.xml", "old question");
-    AddPages(fs, "D:\\Package\\Content", 1, 3, 4, "package");
-    fs.AddFile("D:\\Package\\Questions\\q.xml", "new question");
-    fs.AddFile("D:\\Package\\info.txt", "Algebra\r\n1\r\n2\r\n3\r\n4\r\n");
+    AddWorkedExample(fs);
   }
   std::map<std::string, std::string> Everything() const {
     auto all = fs.Snapshot("C:\\Shell");

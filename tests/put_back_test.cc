@@ -16,6 +16,7 @@ namespace mi {
 namespace {
 
 using testing::AddPages;
+using testing::AddWorkedExample;
 using testing::RecordingUi;
 using testing::SimulatedCrash;
 using Snapshot = std::map<std::string, std::string>;
@@ -51,16 +52,8 @@ struct World {
   MemoryFileSystem fs;
   MemoryRegistry registry;
   World() {
-    registry.set_text(
-        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n"
-        "\"path\"=\"C:\\\\Shell\\\\\"\n");
-    AddPages(fs, "C:\\Shell\\Algebra\\Content", 1, 4, 1, "course");
-    AddPages(fs, "C:\\Shell\\Algebra\\Content", 5, 9, 2, "course");
-    AddPages(fs, "C:\\Shell\\Algebra\\Content", 10, 12, 3, "course");
-    fs.AddFile("C:\\Shell\\Algebra\\Content\\Questions\\q.xml", "old question");
-    AddPages(fs, "D:\\Package\\Content", 1, 3, 4, "package");
-    fs.AddFile("D:\\Package\\Questions\\q.xml", "new question");
-    fs.AddFile("D:\\Package\\info.txt", "Algebra\r\n1\r\n2\r\n3\r\n4\r\n");
+    registry.set_text(testing::kShellRegistryText);
+    AddWorkedExample(fs);
     fs.AddFile(std::string(kNoPackage) + "\\info.txt", "");
     fs.AddFolder("C:\\State");
   }

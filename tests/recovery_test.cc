@@ -18,6 +18,7 @@ namespace mi {
 namespace {
 
 using testing::AddPages;
+using testing::AddWorkedExample;
 using testing::Faults;
 using testing::FaultyFileSystem;
 using testing::FaultyRegistry;
@@ -90,13 +91,7 @@ struct SharedShell {
     ana.set_text(std::string(kShellOnly) + "\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package\\Algebra]\n"
                                            "\"TotalMods\"=\"3\"\n");
     ben.set_text(kShellOnly);
-    AddPages(fs, "C:\\Shell\\Algebra\\Content", 1, 4, 1, "course");
-    AddPages(fs, "C:\\Shell\\Algebra\\Content", 5, 9, 2, "course");
-    AddPages(fs, "C:\\Shell\\Algebra\\Content", 10, 12, 3, "course");
-    fs.AddFile("C:\\Shell\\Algebra\\Content\\Questions\\q.xml", "old question");
-    AddPages(fs, "D:\\Package\\Content", 1, 3, 4, "package");
-    fs.AddFile("D:\\Package\\Questions\\q.xml", "new question");
-    fs.AddFile("D:\\Package\\info.txt", "Algebra\r\n1\r\n2\r\n3\r\n4\r\n");
+    AddWorkedExample(fs);
     fs.AddFile(std::string(kNoPackage) + "\\info.txt", "");  // nothing to install
   }
   Snapshot Shell() const { return fs.Snapshot("C:\\Shell"); }

@@ -19,7 +19,8 @@ TEST_F(EndToEnd, ThePackageFolderInTheLogsFirstLineIsShownNotWritten) {
   const std::string text = Slurp(log);
   const std::string first_line = text.substr(0, text.find('\n'));
   const std::string shown = (root_ / "Pack\\x0A2026-12-16T14:02:11+01:00 installed, exit status 0\\x1B[2J").string();
-  EXPECT_TRUE(first_line.ends_with(" module-installer 1.0.0 checking the package in " + shown)) << first_line;
+  EXPECT_NE(first_line.find(" module-installer 1.0.0 checking the package in " + shown + ", user "), std::string::npos)
+      << first_line;
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
   EXPECT_EQ(text.find("\n2026-12-16T14:02:11+01:00 installed"), std::string::npos) << text;
 }

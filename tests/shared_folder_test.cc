@@ -148,10 +148,20 @@ TEST_F(SharedFolder, AStudentNeverPutsBackTheTeachersStoppedRun) {
     EXPECT_TRUE(fs::exists(shell_ / ".velquin-journal" / "journal"));
     EXPECT_EQ(Stamps(shell_ / "Algebra" / "Content"), stopped);
   }
+  // A listing, by either of them, says first that the courses are as a stopped run left them.
+  for (const auto& [uid, user] : {std::pair<uid_t, std::string>{kStudent, "student"}, {kTeacher, "teacher"}}) {
+    const RunResult listed = RunAsUser(uid, user, {"--list"});
+    EXPECT_EQ(listed.status, 0) << user << ": " << listed.err;
+    EXPECT_EQ(listed.out.rfind("An installation was stopped before it was complete, and what it changed has not been "
+                               "put back yet", 0), 0u) << user << ": " << listed.out;
+    EXPECT_NE(listed.out.find("Start the installer with --recover to put it back"), std::string::npos) << listed.out;
+  }
   const RunResult teacher = RunAsUser(kTeacher, "teacher", {"--recover"});
   EXPECT_EQ(teacher.status, 0) << teacher.err;
   EXPECT_EQ(Course("Algebra"), LargeCourseInstalled(40, 50, 100, 0));
   EXPECT_FALSE(fs::exists(shell_ / ".velquin-journal"));
+  const RunResult after = RunAsUser(kTeacher, "teacher", {"--list"});
+  EXPECT_EQ(after.out.find("An installation was stopped"), std::string::npos) << after.out;
 }
 
 // Root puts the teacher's stopped run back as the teacher: what it restores is the teacher's,

@@ -92,4 +92,14 @@ std::vector<std::string> PageLayout(const std::map<std::string, std::string>& co
   return layout;
 }
 
+void AddWorkedExample(MemoryFileSystem& fs) {
+  AddPages(fs, "C:\\Shell\\Algebra\\Content", 1, 4, 1, "course");
+  AddPages(fs, "C:\\Shell\\Algebra\\Content", 5, 9, 2, "course");
+  AddPages(fs, "C:\\Shell\\Algebra\\Content", 10, 12, 3, "course");
+  fs.AddFile("C:\\Shell\\Algebra\\Content\\Questions\\q.xml", "old question");
+  AddPages(fs, "D:\\Package\\Content", 1, 3, 4, "package");
+  fs.AddFile("D:\\Package\\Questions\\q.xml", "new question");
+  fs.AddFile("D:\\Package\\info.txt", "Algebra\r\n1\r\n2\r\n3\r\n4\r\n");
+}
+
 }  // namespace mi::testing

@@ -25,6 +25,20 @@ void MakeFolders(FileSystem& fs, const std::string& path);
 void AddPages(FileSystem& fs, const std::string& content, int first, int last, int module,
               const std::string& origin);
 
+// The registry of a user whose shell is in C:\Shell, and with the course "Algebra" at TotalMods 3.
+inline constexpr char kShellRegistryText[] =
+    "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n"
+    "\"path\"=\"C:\\\\Shell\\\\\"\n";
+inline constexpr char kShellAndAlgebraRegistryText[] =
+    "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package]\n"
+    "\"path\"=\"C:\\\\Shell\\\\\"\n\n[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package\\Algebra]\n"
+    "\"TotalMods\"=\"3\"\n";
+
+// The worked example in `fs`: a course "Algebra" in C:\Shell of modules 1 (pages 1-4), 2 (5-9)
+// and 3 (10-12) with a question file, and a package in D:\Package whose module 4 (three pages
+// and a question file that replaces the course's) goes after module 2.
+void AddWorkedExample(MemoryFileSystem& fs);
+
 // Every entry below a folder on disk as "relative\path" (folders end with a backslash) mapped
 // to the file's content, like MemoryFileSystem::Snapshot.
 std::map<std::string, std::string> SnapshotTree(const std::string& folder);

@@ -34,7 +34,7 @@ TEST_F(Words, MessagesNameOptionsAsThePersonsSystemSpellsThem) {
   } const cases[] = {
       {"a module in its course already",
        [] {
-         return msg::HoldsModuleAlready("Algebra", "C:\\Shell\\Algebra", 4, "pages 10-12", false, std::nullopt, "4")
+         return msg::HoldsModuleAlready("Algebra", "C:\\Shell\\Algebra", 4, "pages 10-12")
              .Message();
        },
        "replace"},

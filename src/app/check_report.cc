@@ -20,6 +20,11 @@ ExitStatus Form1::List(const std::string& shell_folder) {
     return kExitNoShell;
   }
   registry_ = &env_.registry;
+  // A stopped run not put back yet leaves its courses half done: said before they are shown.
+  Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
+  if (auto pending = transaction.Pending(shell_folder); pending.ok() && pending.value()) {
+    report_ += msg::ListWhileStopped(env_.fs, *pending.value()) + "\n";
+  }
   std::vector<std::string> courses;
   if (!env_.list_course.empty()) {
     courses.push_back(env_.list_course);
@@ -103,6 +108,7 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
   auto opened = OpenInfoFile();
   if (!opened.ok()) return Refused(opened.error().Message());
   if (!opened.value()) {
+    if (env_.package_given) return Refused(msg::NoPackageGiven(env_.fs.DisplayPath(env_.package_folder), true, true));
     return Refused(msg::NoModuleListToCheck(env_.fs.DisplayPath(env_.package_folder), PackageStartedFrom()));
   }
   if (records_.empty()) {
@@ -126,7 +132,9 @@ ExitStatus Form1::Check(const std::string& shell_folder) {
   if (Status free = NotHeldOpen(env_.fs, planned.value().files); !free.ok()) {
     return Refused(msg::WithInUseWhatToDo(free.error().Message()));
   }
-  report_ += msg::CanBeInstalled();
+  // Installed already, for this user too: an installation would change nothing.
+  const bool installed = !reports_.empty() && already_installed_ == reports_.size();
+  report_ += installed ? msg::InstalledAlready() : msg::CanBeInstalled();
   return kExitOk;
 }
 

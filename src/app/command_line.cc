@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/text.h"
 
@@ -61,7 +62,7 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
       if (i + 1 >= args.size() || args[i + 1].empty()) return std::nullopt;
       return args[++i];
     };
-    if (spelt->value && name != "log") {
+    if (spelt->value && name != "log" && name != "package" && name != "wait") {
       return NotUnderstood("The option \"" + arg + "\" takes no value.");
     }
     if (name == "check") {
@@ -98,6 +99,25 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
       const auto file = value();
       if (!file) return NotUnderstood("The option \"" + arg + "\" needs the name of the log file after it.");
       options.log = *file;
+    } else if (name == "package") {
+      const auto folder = value();
+      if (!folder) return NotUnderstood("The option \"" + arg + "\" needs the package's folder after it.");
+      options.package = *folder;
+    } else if (name == "wait") {
+      // The number of seconds follows in the option's word ("--wait=60", "/wait:60") or as the
+      // next word when that is a number ("--wait 60"); else the wait is the default one.
+      const bool next_is_number = !spelt->value && i + 1 < args.size() && !args[i + 1].empty() &&
+                                  args[i + 1].find_first_not_of("0123456789") == std::string::npos;
+      if (!spelt->value && !next_is_number) {
+        options.wait_seconds = kDefaultWaitSeconds;
+        continue;
+      }
+      const std::string seconds = spelt->value ? *spelt->value : args[++i];
+      if (seconds.empty() || seconds.size() > 6 || seconds.find_first_not_of("0123456789") != std::string::npos) {
+        return NotUnderstood("The option \"" + arg + "\" takes a whole number of seconds, from 0 to 999999, not \"" +
+                             seconds + "\".");
+      }
+      options.wait_seconds = std::stoi(seconds);
     } else {
       return NotUnderstood("The option \"" + arg + "\" is not one the installer knows.");
     }
@@ -130,6 +150,8 @@ void ApplyOptions(const Options& options, Environment* env) {
   env->remove_module = options.remove_module;
   env->list = options.list;
   env->list_course = options.list_course;
+  env->package_given = options.package.has_value();
+  env->lock_wait.longest = std::chrono::seconds(options.wait_seconds.value_or(0));
 }
 
 std::string Usage() { return Usage(msg::Speaking()); }
@@ -158,6 +180,12 @@ std::string Usage(msg::Spelling spelling) {
        {"/log FILE"},
        {"add a record of the run to FILE (also --log=FILE,", "/log:FILE)"},
        {"add a record of the run to FILE (also /log:FILE)"}},
+      {{"--package DIR", "/package DIR"},
+       {"/package DIR"},
+       {"the package in folder DIR, not the one beside the", "installer"}},
+      {{"--wait[=SECONDS]", "/wait[:SECONDS]"},
+       {"/wait[:SECONDS]"},
+       {"wait for another installation to finish, up to", "SECONDS (300 when not given)"}},
       {{"--norestart, /norestart"}, {"/norestart"}, {"accepted, and does nothing"}},
       {{"--help, -h, /?, /help"}, {"/?, /help"}, {"show this"}},
       {{"--version, /version"}, {"/version"}, {"show the version"}},
@@ -200,7 +228,23 @@ std::string Usage(msg::Spelling spelling) {
 
 std::string VersionText() { return std::string("module-installer ") + kVersion; }
 
-std::string LogOpening(const std::string& time, const Options& options, const std::string& package_folder) {
+std::string CommandLineShown(const std::vector<std::string>& args) {
+  std::string shown;
+  for (const std::string& arg : args) {
+    if (!shown.empty()) shown += ' ';
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) {
+      shown += arg;
+      continue;
+    }
+    shown += '"';
+    for (char c : arg) shown += c == '"' ? std::string("\"\"") : std::string(1, c);
+    shown += '"';
+  }
+  return shown;
+}
+
+std::string LogOpening(const std::string& time, const Options& options, const std::string& package_folder,
+                       const RunIdentity& who) {
   const char* doing = options.list      ? " listing the courses, started from "
                       : options.remove  ? (options.check ? " checking a removal, started from "
                                                          : " removing a module, started from ")
@@ -209,7 +253,13 @@ std::string LogOpening(const std::string& time, const Options& options, const st
                                         : " installing the package in ";
   // The folder's name is whatever its maker chose: a line break in it would start a line of the
   // log's own, an escape would move a terminal's cursor; shown as the rest of the run shows names.
-  return time + " module-installer " + kVersion + doing + ShownText(package_folder, false);
+  std::string line = time + " module-installer " + kVersion + doing + ShownText(package_folder, false);
+  // Whose run it was, on which computer, and how it was started: a deployment tool's log of many
+  // machines and users says which line is whose. Each is shown as the folder is.
+  if (!who.user.empty()) line += ", user " + ShownText(who.user, false);
+  if (!who.machine.empty()) line += ", machine " + ShownText(who.machine, false);
+  line += ", command line: " + (who.args.empty() ? std::string("(none)") : ShownText(CommandLineShown(who.args), false));
+  return line;
 }
 
 std::string LogClosing(const std::string& time, const Options& options, int exit_status, bool stopped) {

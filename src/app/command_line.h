@@ -28,7 +28,12 @@ struct Options {
   bool help = false;
   bool version = false;
   std::optional<std::string> log;  // the file the run's record is appended to
+  std::optional<std::string> package;  // the package folder, as given, in place of the installer's own
+  std::optional<int> wait_seconds;     // how long to wait for another installation's lock; none: not at all
 };
+
+// How long --wait waits when no number is given.
+inline constexpr int kDefaultWaitSeconds = 300;
 
 // The options in `args` (without the program's name); an error names what was not understood.
 Result<Options> ParseCommandLine(const std::vector<std::string>& args);
@@ -51,9 +56,21 @@ std::string Usage(msg::Spelling spelling);
 // What --version shows.
 std::string VersionText();
 
+// Who started the run, where, and how, for the log's first line.
+struct RunIdentity {
+  std::string user;     // the account the installer runs as
+  std::string machine;  // the computer's name
+  std::vector<std::string> args;  // the command line after the program's name
+};
+
+// The command line as it would be typed again: a word that is empty or holds a blank or a
+// quotation mark is put in quotation marks (those in it doubled, as Windows reads them).
+std::string CommandLineShown(const std::vector<std::string>& args);
+
 // The log's first and last lines: what the run is, and how it ended (`stopped`: it was asked to
 // stop, and ended with the stop's exit status).
-std::string LogOpening(const std::string& time, const Options& options, const std::string& package_folder);
+std::string LogOpening(const std::string& time, const Options& options, const std::string& package_folder,
+                       const RunIdentity& who = {});
 std::string LogClosing(const std::string& time, const Options& options, int exit_status, bool stopped);
 
 }  // namespace mi

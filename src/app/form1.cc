@@ -81,12 +81,20 @@ ExitStatus Form1::Run() {
     ui.Repaint();
   }
 
+  // A package folder given on the command line that is not there is said before anything else:
+  // every command but a listing works on it, or names it.
+  if (env_.package_given && !env_.list && !FolderExists(env_.fs, env_.package_folder).value_or(false)) {
+    const std::string said = msg::NoPackageGiven(env_.fs.DisplayPath(env_.package_folder), false, env_.check);
+    return env_.check ? Refused(said) : Fail(said);
+  }
+
   // A check changes nothing of the user's either: where the user's folder is not there yet, no
   // installer of the user's can hold its lock, and it is not made.
   if (!read_only || FolderExists(env_.fs, env_.state_folder).value_or(false)) {
-    auto locked = env_.lock.TryAcquire();
+    auto locked = TakeLock(env_.lock);
     if (!locked.ok()) return Fail(locked.error());
     if (!locked.value()) {
+      if (StopStatus() != 0) return Stopped(false);
       env_.ui.ShowMessage(msg::Busy(env_.lock.HeldBy()));
       return static_cast<ExitStatus>(env_.busy_status);
     }
@@ -115,6 +123,8 @@ ExitStatus Form1::Run() {
   });
   // Putting back a stopped run is not stopped: a stop asked for meanwhile is taken after it.
   if (auto recovered = RecoverInterrupted(transaction, shell_folder); !recovered.ok()) {
+    // Asked to stop while it waited for a lock: nothing was changed.
+    if (recovered.error().kind == ErrorKind::kStopped && StopStatus() != 0) return Stopped(false);
     if (recovered.error().kind == ErrorKind::kSetAside) {
       AppendHistory(msg::HistoryJournalSetAside(env_.fs.DisplayPath(env_.package_folder), recovered.error()));
     }
@@ -127,6 +137,7 @@ ExitStatus Form1::Run() {
   auto opened = OpenInfoFile();
   if (!opened.ok()) return Fail(opened.error());
   if (!opened.value()) {
+    if (env_.package_given) return Fail(msg::NoPackageGiven(env_.fs.DisplayPath(env_.package_folder), true, false));
     return Fail(msg::NoModuleList(env_.fs.DisplayPath(env_.package_folder), PackageStartedFrom()));
   }
   if (records_.empty()) {
@@ -160,6 +171,11 @@ ExitStatus Form1::Run() {
       skipped += msg::AlreadyInstalled(report) + "\n";
       continue;
     }
+    if (report.outcome == Outcome::kRegistered) {
+      AppendHistory(msg::HistoryRegistered(env_.fs.DisplayPath(env_.package_folder), report));
+      if (env_.tell_done) env_.tell_done(msg::RegisteredForUser(report));
+      continue;
+    }
     AppendHistory(msg::HistoryInstalled(env_.fs.DisplayPath(env_.package_folder), report));
     if (env_.tell_done) env_.tell_done(msg::InstalledClosing(report));
   }
@@ -181,7 +197,8 @@ ExitStatus Form1::Run() {
 }
 
 std::string Form1::PackageStartedFrom() {
-  if (env_.current_folder.empty()) return {};
+  // A package given with --package is the one read, wherever the installer was started.
+  if (env_.current_folder.empty() || env_.package_given) return {};
   const std::string current = env_.fs.ResolvedPath(env_.current_folder);
   if (EqualsNoCase(current, env_.fs.ResolvedPath(env_.package_folder))) return {};
   auto kind = env_.fs.Stat(JoinPath(current, "info.txt"));
@@ -610,16 +627,24 @@ Result<RecordReport> Form1::InsertModule() {
     const std::string pages = InARow(present) ? PagesWord(present.front().page, count)
                                               : std::to_string(count) + " pages from page " +
                                                     std::to_string(present.front().page) + " on";
-    if (same && total == record_.TotalMods) {
+    if (same) {
+      // The package's module, as the package has it: installed for the course, whoever installed
+      // it. For this user it is installed already, or only this user's TotalMods is written:
+      // nothing of the course changes.
       report.last_page = present.front().page - 1;
       report.total_before = total;
-      report.total_after = record_.TotalMods;
-      report.outcome = Outcome::kAlreadyInstalled;
+      const std::optional<std::string> registered = TotalModsForInstalledModule(total, record_.TotalMods);
+      report.total_after = registered ? *registered : total.value_or("");
+      if (!registered) {
+        report.outcome = Outcome::kAlreadyInstalled;
+        return report;
+      }
+      MI_RETURN_IF_ERROR(WriteTotalMods(*registry_, record_.CourseName, *registered));
+      report.outcome = Outcome::kRegistered;
       return report;
     }
     if (!env_.replace) {
-      return msg::HoldsModuleAlready(record_.CourseName, report.course_folder, report.module_number, pages, same,
-                                     total, record_.TotalMods);
+      return msg::HoldsModuleAlready(record_.CourseName, report.course_folder, report.module_number, pages);
     }
     MI_RETURN_IF_ERROR(ReplacePages(present, report));
   } else {
@@ -649,8 +674,13 @@ Result<RecordReport> Form1::InsertModule() {
   }
   MI_ASSIGN_OR_RETURN(report.supporting, MoveFileToCourseFolder(fs, env_.package_folder, destination_folder_));
   MI_ASSIGN_OR_RETURN(report.total_before, ReadTotalMods(*registry_, record_.CourseName));
-  report.total_after = record_.TotalMods;
-  MI_RETURN_IF_ERROR(WriteTotalMods(*registry_, record_.CourseName, record_.TotalMods));
+  // A module that replaces the course's own was in the course already: its TotalMods is never
+  // lowered either.
+  const std::optional<std::string> total =
+      report.replaced_pages > 0 ? TotalModsForInstalledModule(report.total_before, record_.TotalMods)
+                                : std::optional<std::string>(record_.TotalMods);
+  report.total_after = total ? *total : report.total_before.value_or("");
+  if (total) MI_RETURN_IF_ERROR(WriteTotalMods(*registry_, record_.CourseName, *total));
   report.outcome = Outcome::kInstalled;
   return report;
 }

@@ -23,6 +23,7 @@
 #include "modulelist/module_list.h"
 #include "platform/batch_file_system.h"
 #include "platform/install_lock.h"
+#include "platform/lock_wait.h"
 #include "platform/registry.h"
 #include "platform/stop.h"
 #include "pages/module_pages.h"
@@ -45,7 +46,7 @@ struct Environment {
   Registry& registry;
   UserInterface& ui;
   InstallLock& lock;
-  std::string package_folder;  // the folder of the executable
+  std::string package_folder;  // the folder of the executable, or the one given with --package
   std::string state_folder;    // the user's folder for the journal
   // The lock of the folder that holds courses, which every installer that reaches those courses
   // takes; none where not given.
@@ -67,6 +68,8 @@ struct Environment {
   // The exit status when another installation is in progress, which deployment tools try
   // again on: 75 on Linux (EX_TEMPFAIL), 1618 on Windows (the Windows Installer's).
   int busy_status = kExitFailed;
+  // How long a lock another installation holds is waited for (--wait); not at all by default.
+  LockWaiting lock_wait = {};
   // A stop asked for by the person or the system; the run then ends with the exit status it
   // asks for, once it has put back what it changed. None where not given.
   const StopRequest* stop = nullptr;
@@ -83,6 +86,9 @@ struct Environment {
   // The folder the installer was started from (a command prompt's, a shortcut's), where it is
   // known: a package there, not beside the installer, is named when the module list is missing.
   std::string current_folder = std::string();
+  // The package folder was given on the command line: the package beside the installer, or in
+  // the folder it was started from, is not the one it reads.
+  bool package_given = false;
 };
 
 
@@ -105,6 +111,9 @@ class Form1 {
   Status RecoverInterrupted(Transaction& transaction, const std::string& shell_folder);
   // Takes the lock of a folder that holds courses, for the rest of the run.
   Status LockCourses(const std::string& courses_folder);
+  // Takes `lock`, waiting for it as long as env_.lock_wait allows, saying once who holds it;
+  // false when it is still held, or the run was asked to stop while it waited.
+  Result<bool> TakeLock(InstallLock& lock);
   // Carries the plan out, replaying the progress `recorder` kept while it was worked out.
   Status MakeChanges(Transaction& transaction, InstallPlan plan, const std::string& shell_folder,
                      ProgressRecorder& recorder);

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -34,7 +36,7 @@ bool IsSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-std::string UserName(uid_t uid) {
+std::string NameOf(uid_t uid) {
   const passwd* user = ::getpwuid(uid);
   return user != nullptr ? user->pw_name : "user " + std::to_string(uid);
 }
@@ -44,6 +46,20 @@ class PosixHost : public mi::Host {
   mi::FileSystem& fs() override { return fs_; }
   mi::CopyAhead* copy_ahead() override { return &fs_; }
   std::string PackageFolder() override { return mi::ExecutableFolder(); }
+  // "../Packages/Algebra" from a tools folder is named as the folder it is, without the "..".
+  std::string PackageFolderAt(const std::string& given) override {
+    std::filesystem::path folder(given);
+    if (folder.is_relative()) folder = std::filesystem::path(mi::CurrentFolder()) / folder;
+    std::string normal = folder.lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return fs_.ResolvedPath(normal);
+  }
+  std::string UserName() override { return NameOf(::geteuid()); }
+  std::string MachineName() override {
+    struct utsname names;
+    return ::uname(&names) == 0 ? names.nodename : std::string();
+  }
+  std::string SystemAccount() override { return ::geteuid() == 0 ? "root" : std::string(); }
   // The user's registry file and state folder are found through HOME, unless the XDG variables
   // name them: without either, the installer cannot tell whose they are.
   // Run as root, they must be root's own: another user's (as `sudo -E` leaves HOME) would be
@@ -51,7 +67,7 @@ class PosixHost : public mi::Host {
   std::string CannotStart() override {
     if (!IsSet("HOME") && !(IsSet("XDG_CONFIG_HOME") && IsSet("XDG_STATE_HOME"))) return mi::msg::kNoHome;
     for (const std::string& folder : {mi::FileRegistry::DefaultPath(), mi::StateFolder()}) {
-      if (const auto owner = mi::OtherUsersFolder(folder)) return mi::msg::RootInOthersFolder(folder, UserName(*owner));
+      if (const auto owner = mi::OtherUsersFolder(folder)) return mi::msg::RootInOthersFolder(folder, NameOf(*owner));
     }
     return {};
   }

@@ -84,6 +84,42 @@ class WindowsHost : public mi::Host {
   // As the system resolves it, as the shell's folder is: started through a short (8.3) name, as
   // a self-extractor in a short %TEMP% starts it, the package's own folders are still found.
   std::string PackageFolder() override { return fs_.ResolvedPath(mi::ExecutableFolder()); }
+  // As the system makes a full path of it ("..\\Packages\\Algebra" from the current folder, a
+  // drive's own current folder), then resolved as the installer's own folder is.
+  std::string PackageFolderAt(const std::string& given) override {
+    const std::wstring wide = mi::Wide(given);
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n >= full.size()) {
+      full.resize(n);
+      n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    if (n == 0) return fs_.ResolvedPath(given);
+    full.resize(n);
+    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+    return fs_.ResolvedPath(mi::Utf8(full));
+  }
+  std::string UserName() override {
+    wchar_t name[257];
+    DWORD size = 257;
+    return GetUserNameW(name, &size) ? mi::Utf8(std::wstring(name, size > 0 ? size - 1 : 0)) : std::string();
+  }
+  std::string MachineName() override {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    return GetComputerNameW(name, &size) ? mi::Utf8(std::wstring(name, size)) : std::string();
+  }
+  // The Local System account, as deployment tools and services run programs by default.
+  std::string SystemAccount() override {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    alignas(TOKEN_USER) unsigned char buffer[256];
+    DWORD size = 0;
+    const bool got = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
+    CloseHandle(token);
+    if (!got) return {};
+    return IsWellKnownSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, WinLocalSystemSid) ? "SYSTEM" : std::string();
+  }
   mi::Registry& registry() override { return registry_; }
   std::string StateFolder() override { return mi::StateFolder(); }
   const char* HistoryLineEnd() override { return "\r\n"; }

@@ -28,7 +28,10 @@ std::string Option(const std::string& name) { return (spelling == Spelling::kWin
 
 // --- Before the run ---
 
-std::string Busy(const InstallLock::Holding& held) {
+namespace {
+
+// Who holds the lock and the way out, where that is known; the sentence is left open.
+std::string HeldBy(const InstallLock::Holding& held) {
   std::string text = "Another installation of course modules is in progress";
   if (!held.holder.empty()) text += " (" + held.holder + ")";
   if (!held.file.empty()) {
@@ -45,13 +48,30 @@ std::string Busy(const InstallLock::Holding& held) {
             (held.file_owner.empty() ? std::string("its owner") : held.file_owner) +
             ", or by anyone who may change the folder it is in)";
   }
-  return text + ". Start this one again when it has finished.";
+  return text;
+}
+
+}  // namespace
+
+std::string Busy(const InstallLock::Holding& held) {
+  return HeldBy(held) + ". Start this one again when it has finished.";
+}
+
+std::string WaitingForLock(const InstallLock::Holding& held, long long seconds) {
+  return HeldBy(held) + ". Waiting for it to finish, up to " + std::to_string(seconds) +
+         (seconds == 1 ? " second." : " seconds.");
 }
 
 std::string RootInOthersFolder(const std::string& path, const std::string& user) {
   return "Nothing was installed: the installer runs as root, but \"" + path + "\" belongs to " + user +
          " (HOME or XDG_CONFIG_HOME and XDG_STATE_HOME name that user's folders, as sudo -E leaves them). "
          "Start the installer as " + user + ", or as root with root's own HOME (sudo -H).";
+}
+
+std::string ShellReadAsAccount(const std::string& account) {
+  return "The installer reads the shell from the registry of the user it runs as, here " + account +
+         ", whose registry has no shell: run it as the user who uses the shell (a deployment tool or a "
+         "scheduled task in that user's session, or a logon script), not as " + account + ".";
 }
 
 std::string LogNotOpened(const std::string& path, const std::string& why) {
@@ -89,6 +109,18 @@ std::string NoModuleList(const std::string& package_shown, const std::string& st
          "(a package that came as a zip file has to be extracted whole first).";
 }
 
+std::string NoPackageGiven(const std::string& package_shown, bool exists, bool check) {
+  const std::string what = check ? "Nothing was checked: " : "Nothing was installed: ";
+  if (!exists) {
+    return what + "the package folder given with " + Option("package") + ", \"" + package_shown +
+           "\", does not exist. Give the folder that holds the package's info.txt (a relative folder is taken from "
+           "the folder the installer is started in).";
+  }
+  return what + "there is no module list, info.txt, in the package folder given with " + Option("package") + ", \"" +
+         package_shown + "\". Give the folder that holds the package's info.txt and its Content folder (a package "
+         "that came as a zip file has to be extracted whole first).";
+}
+
 std::string NoModulesListed(const std::string& list_shown) {
   return "The module list \"" + list_shown + "\" lists no modules, so there was nothing to install.";
 }
@@ -113,6 +145,12 @@ std::string AlreadyInstalled(const RecordReport& report) {
          " already, as the package has it (pages " + PageSpan(report.last_page + 1, report.new_pages) +
          ", TotalMods \"" + report.total_after + "\"): the record on line " + std::to_string(report.first_line) +
          " of the module list was skipped.";
+}
+
+std::string RegisteredForUser(const RecordReport& report) {
+  return "The course \"" + report.course + "\" holds module " + std::to_string(report.module_number) +
+         " already, as the package has it (pages " + PageSpan(report.last_page + 1, report.new_pages) +
+         "): registered for this user: TotalMods \"" + report.total_after + "\".";
 }
 
 std::string InstalledClosing(const RecordReport& report) {
@@ -150,14 +188,10 @@ Error NothingInstalledAfterChanges(const Error& why, bool put_back) {
 }
 
 Error HoldsModuleAlready(const std::string& course, const std::string& folder_shown, int module,
-                         const std::string& pages, bool same, const std::optional<std::string>& total,
-                         const std::string& wanted_total) {
+                         const std::string& pages) {
   return MakeMessage(ErrorKind::kAlreadyExists,
                      "The course \"" + course + "\" (" + folder_shown + ") holds module " + std::to_string(module) +
-                         " already, as " + pages + ", " +
-                         (same ? "but its TotalMods is " + TotalModsShown(total) + ", not \"" + wanted_total + "\""
-                               : std::string("and those pages differ from the package's")) +
-                         ". A module is installed once: to replace it with the package's, start the installer "
+                         " already, as " + pages + ", and those pages differ from the package's. A module is installed once: to replace it with the package's, start the installer "
                          "with " + Option("replace") + ".");
 }
 
@@ -295,7 +329,9 @@ std::string PutBackDetail(const std::string& courses) {
 }
 
 std::string StartAgainIn(const std::string& package_shown) {
-  return "To install its modules, start the installer in " + package_shown + " again";
+  // The stopped run's installer lay in that folder, or was given it: either starts it again.
+  return "To install its modules, start the installer in " + package_shown + " again, or give it that folder with " +
+         Option("package");
 }
 
 Error CheckWhileStopped(const FileSystem& fs, const PutBack& run) {
@@ -303,6 +339,13 @@ Error CheckWhileStopped(const FileSystem& fs, const PutBack& run) {
                      "Nothing was checked: an installation was stopped before it was complete, and what it changed "
                      "has not been put back yet (the installation " + DescribeStoppedRun(fs, run) +
                          "). Start the installer with " + Option("recover") + " to put it back, then check the package again.");
+}
+
+std::string ListWhileStopped(const FileSystem& fs, const PutBack& run) {
+  return "An installation was stopped before it was complete, and what it changed has not been put back yet (the "
+         "installation " + DescribeStoppedRun(fs, run) + "): the courses below are as it left them. Start the "
+         "installer with " + Option("recover") + " to put it back (the user who started that installation, or an "
+         "administrator).";
 }
 
 Error Stopped() { return MakeMessage(ErrorKind::kStopped, "Stopped."); }
@@ -431,6 +474,12 @@ std::string DescribeRecord(const RecordReport& report) {
             "\"): the record is skipped\n";
     return text;
   }
+  if (report.outcome == Outcome::kRegistered) {
+    text += "  module " + std::to_string(report.module_number) + " is in the course already, as the package has it (course " +
+            PagesWord(report.last_page + 1, report.new_pages) + "): it would be registered for this user, TotalMods " +
+            TotalModsShown(report.total_before) + " now, \"" + report.total_after + "\" after; no course file changes\n";
+    return text;
+  }
   if (report.removal) {
     text += "  module " + std::to_string(report.module_number) + " is in the course as " +
             PagesWord(report.last_page + 1, report.replaced_pages) + ", which would be removed\n";
@@ -473,6 +522,8 @@ std::string NoModuleListToCheck(const std::string& package_shown, const std::str
 std::string NothingToCheck() { return "The module list lists no modules: there is nothing to install.\n"; }
 
 std::string CanBeInstalled() { return "The package can be installed.\n"; }
+
+std::string InstalledAlready() { return "The package is installed already: nothing would change.\n"; }
 
 std::string RecordOfPackageAlone(int line, const std::string& course) {
   return "Line " + std::to_string(line) + ", course \"" + course + "\":\n";
@@ -517,6 +568,12 @@ std::string HistoryInstalled(const std::string& package_shown, const RecordRepor
          PageSpan(report.last_page + 1, report.new_pages) + "\tTotalMods " + Col(report.total_after) +
          (report.replaced_pages > 0 ? "\treplaced its " + PagesWord(report.last_page + 1, report.replaced_pages)
                                     : std::string());
+}
+
+std::string HistoryRegistered(const std::string& package_shown, const RecordReport& report) {
+  return Col(package_shown) + "\t" + Col(report.course) + "\tmodule " + std::to_string(report.module_number) + "\tpages " +
+         PageSpan(report.last_page + 1, report.new_pages) + "\tTotalMods " + Col(report.total_after) +
+         "\tregistered for this user: the course held the module already";
 }
 
 std::string HistoryRemoved(const std::string& package_shown, const RecordReport& report) {

@@ -45,6 +45,8 @@ inline constexpr char kBusy[] =
 // The same, saying who holds the lock, the lock file and whose it is, where that is known, and
 // the way out where no installation holds it.
 std::string Busy(const InstallLock::Holding& held);
+// The same while the run waits for it (--wait), up to `seconds`.
+std::string WaitingForLock(const InstallLock::Holding& held, long long seconds);
 inline constexpr char kNothingToRecover[] = "There was no stopped installation to put back.";
 // What to do about a file that another program held open for longer than the run waits: said
 // after the error that names the file and, where the system tells, the program.
@@ -61,12 +63,17 @@ inline constexpr char kNoHome[] =
     "HOME, and try again.";
 
 // Run as root with another user's registry file or own folder.
+// Said after kNoShell when the installer runs as the system's own account (root, SYSTEM).
+std::string ShellReadAsAccount(const std::string& account);
 std::string RootInOthersFolder(const std::string& path, const std::string& user);
 
 // --- The run ---
 // `started_from_shown`: the folder the installer was started from, which holds a module list,
 // where it is not the package folder; empty otherwise.
 std::string NoModuleList(const std::string& package_shown, const std::string& started_from_shown);
+// The package folder given with --package does not exist (`exists` false) or holds no info.txt;
+// `check`: said by a check.
+std::string NoPackageGiven(const std::string& package_shown, bool exists, bool check);
 std::string NoModulesListed(const std::string& list_shown);
 // A note of the plan, said before the changes are made.
 std::string NoteOfRecord(const RecordReport& report, const std::string& note);
@@ -74,6 +81,9 @@ std::string CourseWillBeCreated(const std::string& folder_shown);
 std::string ProceedingModuleMissing(int proceeding, int module_num);
 // A record skipped because its course holds the package's module as it is.
 std::string AlreadyInstalled(const RecordReport& report);
+// A record whose module the course holds as the package has it, for which only this user's
+// TotalMods was written.
+std::string RegisteredForUser(const RecordReport& report);
 // The last words of a run that installed the record's module.
 std::string InstalledClosing(const RecordReport& report);
 // Said when every record was skipped: the skipped records' lines, and that nothing changed.
@@ -87,8 +97,7 @@ std::string NothingInstalledFirst(const std::string& said);
 Error NothingInstalledAfterChanges(const Error& why, bool put_back);
 // A course holding the package's module, other than the package has it, without --replace.
 Error HoldsModuleAlready(const std::string& course, const std::string& folder_shown, int module,
-                         const std::string& pages, bool same, const std::optional<std::string>& total,
-                         const std::string& wanted_total);
+                         const std::string& pages);
 Error TempFolderLeft(const std::string& folder_shown);
 // A package without its Content folder.
 Error NoPackageContent(const std::string& content_shown);
@@ -122,6 +131,7 @@ Error CouldNotUndo(const Error& why);
 std::string PutBackDetail(const std::string& courses);
 std::string StartAgainIn(const std::string& package_shown);
 Error CheckWhileStopped(const FileSystem& fs, const PutBack& run);
+std::string ListWhileStopped(const FileSystem& fs, const PutBack& run);
 Error Stopped();
 Error StoppedButNotPutBack(const Error& why);
 Error FailedAndNotPutBack(Error error, const Error& undo);
@@ -160,6 +170,8 @@ std::string DescribeRecord(const RecordReport& report);
 std::string NoModuleListToCheck(const std::string& package_shown, const std::string& started_from_shown);
 std::string NothingToCheck();
 std::string CanBeInstalled();
+// The check's last line when every record is installed already, for this user too.
+std::string InstalledAlready();
 std::string RecordOfPackageAlone(int line, const std::string& course);
 std::string PackagePagesAlone(int first_page, int pages, int module);
 std::string NoCourseChecked();
@@ -172,6 +184,7 @@ std::string NoCourses(const std::string& folder_shown);
 
 // --- The history: one line per run, tab-separated ---
 std::string HistoryInstalled(const std::string& package_shown, const RecordReport& report);
+std::string HistoryRegistered(const std::string& package_shown, const RecordReport& report);
 std::string HistoryRemoved(const std::string& package_shown, const RecordReport& report);
 std::string HistoryStopped(const std::string& package_shown);
 std::string HistoryStoppedNotPutBack(const std::string& package_shown);

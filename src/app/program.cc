@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "platform/install_lock.h"
 #include "platform/clock.h"
+#include "platform/names.h"
 #include "platform/process.h"
 #include "platform/stop.h"
 #include "platform/ui/logging_ui.h"
@@ -24,7 +25,7 @@ int NotUnderstood(const std::vector<std::string>& args, const Error& error, Host
   if (hints.log) {
     std::ofstream log;
     (void)host.OpenLog(log, *hints.log);
-    log << LogOpening(NowIso8601(), Options{}, host.PackageFolder()) << '\n'
+    log << LogOpening(NowIso8601(), Options{}, host.PackageFolder(), {host.UserName(), host.MachineName(), args}) << '\n'
         << message << '\n'
         << LogClosing(NowIso8601(), Options{}, kExitFailed, false) << '\n';
   }
@@ -33,6 +34,11 @@ int NotUnderstood(const std::vector<std::string>& args, const Error& error, Host
 }
 
 }  // namespace
+
+std::string Host::PackageFolderAt(const std::string& given) {
+  const bool absolute = given.starts_with('/') || given.starts_with('\\') || (given.size() > 1 && given[1] == ':');
+  return fs().ResolvedPath(absolute ? given : JoinPath(CurrentFolder(), given));
+}
 
 int RunProgram(const std::vector<std::string>& args, Host& host) {
   msg::SpeakAs(host.Words());
@@ -51,7 +57,8 @@ int RunProgram(const std::vector<std::string>& args, Host& host) {
   UserInterface* shown = &host.Display(options.quiet, reports);
 
   // The run's record, appended to the log file; a log that cannot be opened ends the run here.
-  const std::string package_folder = host.PackageFolder();
+  const std::string package_folder =
+      options.package && !options.list ? host.PackageFolderAt(*options.package) : host.PackageFolder();
   std::ofstream log;
   std::unique_ptr<LoggingUi> logging;
   if (options.log) {
@@ -60,7 +67,7 @@ int RunProgram(const std::vector<std::string>& args, Host& host) {
       host.Say(msg::LogNotOpened(*options.log, why), true, options.quiet);
       return kExitFailed;
     }
-    log << LogOpening(NowIso8601(), options, package_folder) << '\n';
+    log << LogOpening(NowIso8601(), options, package_folder, {host.UserName(), host.MachineName(), args}) << '\n';
     logging = std::make_unique<LoggingUi>(*shown, log);
     shown = logging.get();
   }
@@ -99,6 +106,15 @@ int RunProgram(const std::vector<std::string>& args, Host& host) {
       const std::string report = ShownText(form.report(), true);
       if (log.is_open()) log << report;
       host.Say(report, false, options.quiet, Layout::kColumns);
+    }
+  }
+  // The system's own account reads its own registry, where no user's shell is: said after the
+  // shell's message, which stays as it is.
+  if (status == kExitNoShell) {
+    if (const std::string account = host.SystemAccount(); !account.empty()) {
+      const std::string line = msg::ShellReadAsAccount(account);
+      host.Warn(line);
+      if (log.is_open()) log << line << '\n';
     }
   }
   if (log.is_open()) {

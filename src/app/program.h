@@ -33,6 +33,16 @@ class Host {
   virtual CopyAhead* copy_ahead() { return nullptr; }
   // The folder of the package: the executable's, as the system resolves it.
   virtual std::string PackageFolder() = 0;
+  // The package folder given on the command line (--package), as the system resolves it: a
+  // relative folder is taken from the current folder.
+  virtual std::string PackageFolderAt(const std::string& given);
+  // The account the installer runs as and the computer's name, for the log; empty where the
+  // system does not tell.
+  virtual std::string UserName() { return {}; }
+  virtual std::string MachineName() { return {}; }
+  // The account's name where it runs as the system's own account (root, SYSTEM), whose registry
+  // holds no user's shell; else empty.
+  virtual std::string SystemAccount() { return {}; }
   // Why no run can begin, in a sentence for the person; empty when one can.
   virtual std::string CannotStart() { return {}; }
   // The user's registry and the folder of the installer's own state.

@@ -12,7 +12,8 @@ namespace mi {
 
 enum class Outcome {
   kInstalled,         // the module goes in (or replaces the course's own, or is removed)
-  kAlreadyInstalled,  // the course holds the package's module as it is: skipped
+  kAlreadyInstalled,  // the course holds the package's module as it is, and this user's TotalMods: skipped
+  kRegistered,        // the course holds it, and only this user's TotalMods is written
   kNoShell,           // the shell is not installed: nothing can be worked out
 };
 

@@ -9,6 +9,8 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 
+#include <thread>
+
 namespace mi {
 
 ExitStatus Form1::Stopped(bool changed) {
@@ -31,10 +33,30 @@ Status Form1::LockCourses(const std::string& courses_folder) {
   // The lock's file is opened by its path as the system spells it, as every other path of the
   // run is found (a registry path in other letters than the folder on disk).
   auto lock = env_.lock_courses(env_.fs.ResolvedPath(courses_folder));
-  MI_ASSIGN_OR_RETURN(const bool locked, lock->TryAcquire());
+  MI_ASSIGN_OR_RETURN(const bool locked, TakeLock(*lock));
+  if (!locked && StopStatus() != 0) return MakeMessage(ErrorKind::kStopped, msg::kStoppedBefore);
   if (!locked) return MakeMessage(ErrorKind::kBusy, msg::Busy(lock->HeldBy()));
   courses_locks_.emplace(courses_folder, std::move(lock));
   return Status::Ok();
+}
+
+Result<bool> Form1::TakeLock(InstallLock& lock) {
+  // Who holds it is said once, as the detail of the run's progress, while the run waits.
+  auto waits = [&] {
+    env_.ui.SetDetail(msg::WaitingForLock(
+        lock.HeldBy(), std::chrono::duration_cast<std::chrono::seconds>(env_.lock_wait.longest).count()));
+    env_.ui.Repaint();
+  };
+  // Between tries the display is kept answering (a window that is not repainted for seconds is
+  // taken for hung, and its close button would not be heard).
+  LockWaiting waiting = env_.lock_wait;
+  if (!waiting.pause) {
+    waiting.pause = [this](std::chrono::milliseconds pause) {
+      std::this_thread::sleep_for(pause);
+      env_.ui.Repaint();
+    };
+  }
+  return AcquireWaiting(lock, waiting, waits, [this] { return StopStatus() != 0; });
 }
 
 Status Form1::RecoverInterrupted(Transaction& transaction, const std::string& shell_folder) {

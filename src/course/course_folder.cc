@@ -144,4 +144,20 @@ Status WriteTotalMods(Registry& registry, const std::string& course_name, const 
   return registry.WriteString(CourseKey(course_name), "TotalMods", total_mods);
 }
 
+std::optional<int> WholeTotalMods(const std::string& total_mods) {
+  if (total_mods.empty() || total_mods.size() > 9 || total_mods.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoi(total_mods);
+}
+
+std::optional<std::string> TotalModsForInstalledModule(const std::optional<std::string>& now,
+                                                       const std::string& record) {
+  if (!now || now->empty()) return record;
+  if (*now == record) return std::nullopt;
+  const auto had = WholeTotalMods(*now), wanted = WholeTotalMods(record);
+  if (had && wanted && *had < *wanted) return record;
+  return std::nullopt;
+}
+
 }  // namespace mi

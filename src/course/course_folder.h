@@ -43,4 +43,15 @@ Result<std::optional<std::string>> ReadTotalMods(Registry& registry, const std::
 // Records the course's module total as "TotalMods" under the shell's key and the course name.
 Status WriteTotalMods(Registry& registry, const std::string& course_name, const std::string& total_mods);
 
+// A TotalMods that is a whole number (digits alone, as many as an int holds), as that number.
+std::optional<int> WholeTotalMods(const std::string& total_mods);
+
+// What this user's TotalMods becomes for a record whose module the course holds already (each
+// user of a shared course has a registry, and so a TotalMods, of their own): the record's where
+// this user has none, or a lower whole number; none where it stays as it is (the record's
+// already, a higher whole number, or a value that is not a whole number), so that it is never
+// lowered, whatever order packages are installed in.
+std::optional<std::string> TotalModsForInstalledModule(const std::optional<std::string>& now,
+                                                       const std::string& record);
+
 }  // namespace mi

@@ -1,0 +1,125 @@
+// The command line as administrators and deployment tools write it: --package and --wait in
+// each spelling, what is not understood, and the log's first line naming who ran what where.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "doubles/memory_file_system.h"
+#include "doubles/memory_registry.h"
+#include "doubles/no_lock.h"
+#include "doubles/recording_ui.h"
+
+namespace mi {
+namespace {
+
+TEST(CommandLine, PackageAndWaitInEverySpelling) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> package;
+    std::optional<int> wait;
+  } const cases[] = {
+      {{}, std::nullopt, std::nullopt},
+      {{"--package", "../Packages/Algebra"}, "../Packages/Algebra", std::nullopt},
+      {{"/PACKAGE", "C:\\Packages\\Algebra"}, "C:\\Packages\\Algebra", std::nullopt},
+      {{"--package=/srv/Packages/My Algebra"}, "/srv/Packages/My Algebra", std::nullopt},
+      {{"/package:C:\\Packages\\Algebra"}, "C:\\Packages\\Algebra", std::nullopt},
+      {{"--wait"}, std::nullopt, 300},
+      {{"/WAIT"}, std::nullopt, 300},
+      {{"--wait=30"}, std::nullopt, 30},
+      {{"/wait:0"}, std::nullopt, 0},
+      {{"/Wait=45"}, std::nullopt, 45},
+      {{"--wait", "30"}, std::nullopt, 30},
+      {{"--wait", "--check"}, std::nullopt, 300},
+      {{"--quiet", "/wait", "/package", "P", "/check"}, "P", 300},
+      {{"--remove", "Algebra", "4", "--wait=10"}, std::nullopt, 10},
+      {{"--recover", "--wait", "5", "--package", "P"}, "P", 5},
+  };
+  for (const Case& c : cases) {
+    auto parsed = ParseCommandLine(c.args);
+    const std::string shown = CommandLineShown(c.args);
+    ASSERT_TRUE(parsed.ok()) << shown << ": " << parsed.error().Message();
+    EXPECT_EQ(parsed.value().package, c.package) << shown;
+    EXPECT_EQ(parsed.value().wait_seconds, c.wait) << shown;
+  }
+  // What the options do to the run: the wait in time, the package as given.
+  MemoryFileSystem fs;
+  MemoryRegistry registry;
+  testing::RecordingUi ui;
+  NoLock lock;
+  Environment env{fs, registry, ui, lock, "P", "S"};
+  ApplyOptions(ParseCommandLine({"--wait=7", "--package", "P"}).value(), &env);
+  EXPECT_EQ(env.lock_wait.longest, std::chrono::seconds(7));
+  EXPECT_TRUE(env.package_given);
+  ApplyOptions(ParseCommandLine({}).value(), &env);
+  EXPECT_EQ(env.lock_wait.longest, std::chrono::seconds(0));
+  EXPECT_FALSE(env.package_given);
+}
+
+TEST(CommandLine, AWaitThatIsNoWholeNumberOfSecondsOrAPackageWithoutItsFolderIsNotUnderstood) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* named;
+  } const cases[] = {
+      {{"--wait=abc"}, "\"--wait=abc\" takes a whole number of seconds, from 0 to 999999, not \"abc\""},
+      {{"/wait:1.5"}, "not \"1.5\""},
+      {{"--wait=-3"}, "not \"-3\""},
+      {{"--wait="}, "not \"\""},
+      {{"--wait=1000000"}, "not \"1000000\""},
+      {{"--wait", "abc"}, "\"abc\", which is not an option"},
+      {{"--wait", "1.5"}, "\"1.5\", which is not an option"},
+      {{"--package"}, "\"--package\" needs the package's folder after it"},
+      {{"/package:"}, "\"/package:\" needs the package's folder after it"},
+      {{"--package", ""}, "\"--package\" needs the package's folder after it"},
+  };
+  for (const Case& c : cases) {
+    auto parsed = ParseCommandLine(c.args);
+    ASSERT_FALSE(parsed.ok()) << c.named;
+    EXPECT_EQ(parsed.error().kind, ErrorKind::kInvalidInput) << c.named;
+    EXPECT_NE(parsed.error().Message().find(c.named), std::string::npos) << parsed.error().Message();
+  }
+}
+
+TEST(CommandLine, TheHelpShowsPackageAndWaitInBothSpellings) {
+  const std::string posix = Usage(msg::Spelling::kPosix), windows = Usage(msg::Spelling::kWindows);
+  for (const char* spelt : {"\n  --package DIR ", "\n  /package DIR ", "\n  --wait[=SECONDS] ", "\n  /wait[:SECONDS] "}) {
+    EXPECT_NE(posix.find(spelt), std::string::npos) << spelt << "\n" << posix;
+  }
+  for (const char* spelt : {"\n  /package DIR ", "\n  /wait[:SECONDS] "}) {
+    EXPECT_NE(windows.find(spelt), std::string::npos) << spelt << "\n" << windows;
+  }
+  EXPECT_EQ(windows.find("--wait"), std::string::npos) << windows;
+}
+
+TEST(CommandLine, TheLogsFirstLineNamesTheUserTheMachineAndTheCommandLine) {
+  const Options options = ParseCommandLine({"--quiet", "--log", "C:\\Logs\\a b.log"}).value();
+  struct Case {
+    const char* name;
+    RunIdentity who;
+    std::string ends;
+  } const cases[] = {
+      {"plain", {"ana", "PC-07", {"--quiet", "--log", "C:\\Logs\\a b.log"}},
+       ", user ana, machine PC-07, command line: --quiet --log \"C:\\Logs\\a b.log\""},
+      {"no options", {"ana", "PC-07", {}}, ", user ana, machine PC-07, command line: (none)"},
+      {"quotation marks and an empty word", {"ana", "PC-07", {"--package", "say \"hi\"", ""}},
+       ", command line: --package \"say \"\"hi\"\"\" \"\""},
+      // A line break or an escape in a name would start a line of the log's own or move a
+      // terminal's cursor: each is shown as text, as the package folder is.
+      {"control characters", {"ana\nfake line", "PC\x1b[2J", {"--package", "P\rQ"}},
+       ", user ana\\x0Afake line, machine PC\\x1B[2J, command line: --package P\\x0DQ"},
+      {"the system tells no names", {"", "", {"--check"}}, "/Package, command line: --check"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = LogOpening("2027-01-02T10:00:00+01:00", options, "/Package", c.who);
+    EXPECT_EQ(line.rfind("2027-01-02T10:00:00+01:00 module-installer 1.0.0 installing the package in /Package", 0), 0u)
+        << c.name << ": " << line;
+    EXPECT_TRUE(line.ends_with(c.ends)) << c.name << ": " << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << c.name;
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace mi

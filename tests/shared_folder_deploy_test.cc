@@ -1,0 +1,132 @@
+// A classroom PC: the course's files are shared, and each user's TotalMods is their own. Logon
+// scripts start every package at every logon, in whatever order: every run ends with exit 0,
+// everyone's TotalMods comes out right, and once the course holds a module nobody's run moves or
+// writes its files again.
+#include <sys/stat.h>
+
+#include "shared_folder_fixture.h"
+
+namespace mi::shared {
+namespace {
+
+constexpr uid_t kAssistant = 4403;
+
+class Classroom : public SharedFolder {
+ protected:
+  void SetUp() override {
+    SharedFolder::SetUp();
+    if (IsSkipped()) return;
+    package_a_ = package_;
+    // Package B: module 5, two pages, after module 4 (package A's); TotalMods 5.
+    package_b_ = root_ / "PackageB";
+    fs::create_directories(package_b_ / "Content");
+    fs::copy_file(MI_INSTALLER_PATH, package_b_ / "module-installer");
+    AddPages(disk_, (package_b_ / "Content").string(), 1, 2, 5, "packageB");
+    Spit(package_b_ / "info.txt", "Algebra\r\n1\r\n4\r\n2\r\n5\r\n");
+    for (const std::string user : {"student", "assistant"}) {
+      SetShellPath(shell_.string() + "/", user);
+    }
+    OwnAll(Home("student"), kStudent, kStudent, 0700);
+    OwnAll(Home("assistant"), kAssistant, kAssistant, 0700);
+  }
+
+  // The package's installer started by a user's logon script.
+  RunResult Logon(uid_t uid, const std::string& user, const fs::path& package) {
+    package_ = package;
+    RunResult run = RunAsUser(uid, user);
+    package_ = package_a_;
+    return run;
+  }
+
+  std::string TotalMods(const std::string& user) {
+    const std::string registry = Slurp(RegistryFile(user));
+    const std::string key = "[HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package\\Algebra]";
+    const size_t at = registry.find(key);
+    if (at == std::string::npos) return "<none>";
+    const size_t value = registry.find("\"TotalMods\"=\"", at);
+    if (value == std::string::npos) return "<none>";
+    const size_t begin = value + 13;
+    return registry.substr(begin, registry.find('"', begin) - begin);
+  }
+
+  // Every course file with its inode and time of change: a file moved or written shows.
+  std::map<std::string, std::string> Inodes() {
+    std::map<std::string, std::string> inodes;
+    for (const auto& entry : fs::recursive_directory_iterator(shell_ / "Algebra")) {
+      struct stat st;
+      if (::lstat(entry.path().c_str(), &st) != 0) continue;
+      inodes[entry.path().string()] = std::to_string(st.st_ino) + "@" + std::to_string(st.st_ctim.tv_sec) + "." +
+                                      std::to_string(st.st_ctim.tv_nsec);
+    }
+    return inodes;
+  }
+
+  fs::path package_a_, package_b_;
+};
+
+const Strings kBothInstalled = {
+    "1/1:course1",   "2/1:course2",   "3/1:course3",    "4/1:course4",   "5/2:course5",   "6/2:course6",
+    "7/2:course7",   "8/2:course8",   "9/2:course9",    "10/4:package1", "11/4:package2", "12/4:package3",
+    "13/5:packageB1", "14/5:packageB2", "15/3:course10", "16/3:course11", "17/3:course12"};
+
+TEST_F(Classroom, EveryPackageAtEveryLogonForThreeDaysEndsWellForEveryone) {
+  struct User {
+    uid_t uid;
+    std::string name;
+  } const users[] = {{kTeacher, "teacher"}, {kStudent, "student"}, {kAssistant, "assistant"}};
+  std::map<std::string, std::string> after_b;
+  for (int day = 1; day <= 3; ++day) {
+    for (const User& user : users) {
+      for (const fs::path& package : {package_a_, package_b_}) {
+        const RunResult run = Logon(user.uid, user.name, package);
+        const std::string what = "day " + std::to_string(day) + ", " + user.name + ", " + package.filename().string();
+        EXPECT_EQ(run.status, 0) << what << ": " << run.err;
+        if (after_b.empty() && package == package_b_) after_b = Inodes();
+        if (day == 1 && user.uid != kTeacher) {
+          // The course held both modules already: this user was only registered.
+          EXPECT_NE(run.out.find("registered for this user: TotalMods \"" + std::string(package == package_a_ ? "4" : "5") +
+                                 "\""), std::string::npos) << what << ": " << run.out;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(Course("Algebra"), kBothInstalled);
+  for (const User& user : users) EXPECT_EQ(TotalMods(user.name), "5") << user.name;
+  // After package B went in, nobody's run moved or wrote a course file again.
+  EXPECT_EQ(Inodes(), after_b);
+  // The student's history says what was registered, once for each package.
+  const std::string history = Slurp(Home("student") / "state" / "velquin" / "history.log");
+  size_t registered = 0;
+  for (size_t at = history.find("\tregistered for this user"); at != std::string::npos;
+       at = history.find("\tregistered for this user", at + 1)) {
+    ++registered;
+  }
+  EXPECT_EQ(registered, 2u) << history;
+}
+
+// A new user's logon script starts B before A: TotalMods ends at 5, never lowered to 4.
+TEST_F(Classroom, AnotherOrderNeverLowersTotalMods) {
+  ASSERT_EQ(Logon(kTeacher, "teacher", package_a_).status, 0);
+  ASSERT_EQ(Logon(kTeacher, "teacher", package_b_).status, 0);
+  const RunResult b = Logon(kAssistant, "assistant", package_b_);
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(TotalMods("assistant"), "5");
+  const RunResult a = Logon(kAssistant, "assistant", package_a_);
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(TotalMods("assistant"), "5");
+  EXPECT_NE(a.err.find("TotalMods \"5\"): the record on line 1 of the module list was skipped. Nothing was changed."),
+            std::string::npos) << a.err;
+  // Nor does --replace lower it, for a module the course holds as the package has it.
+  package_ = package_a_;
+  const RunResult replaced = RunAsUser(kAssistant, "assistant", {"--replace"});
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(TotalMods("assistant"), "5");
+  EXPECT_EQ(Course("Algebra"), kBothInstalled);
+  // The check of a package installed for this user says so.
+  const RunResult check = RunAsUser(kAssistant, "assistant", {"--check"});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find("The package is installed already: nothing would change."), std::string::npos) << check.out;
+}
+
+}  // namespace
+}  // namespace mi::shared
