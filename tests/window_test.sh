@@ -59,7 +59,13 @@ read -r bx by bw bh < <(geometry "$box")
 xdotool key --window "$box" Return 2>/dev/null || true  # its window is gone before the key is let go
 expect "exit status without a shell" "$(wait_status noshell)" "2"
 expect "nothing in the shell folder" "$(ls -A "$work/noshell/Shell")" ""
-expect "nothing on the console" "$(cat "$work/noshell/out" "$work/noshell/err")" ""
+# Root reads root's registry: one line on the console says so, after the box; anyone else, nothing.
+if [ "$(id -u)" = 0 ]; then
+  expect "only root's line on the console" "$(cat "$work/noshell/out" "$work/noshell/err" | cut -c1-81)" \
+    "The installer reads the shell from the registry of the user it runs as, here root"
+else
+  expect "nothing on the console" "$(cat "$work/noshell/out" "$work/noshell/err")" ""
+fi
 
 # 2. A run that fails at its last step (the registry cannot be written): the window still shows
 #    the status of the run while the box says why; the course is as it was.
