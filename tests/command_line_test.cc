@@ -58,6 +58,20 @@ TEST(CommandLine, PackageAndWaitInEverySpelling) {
   EXPECT_FALSE(env.package_given);
 }
 
+// The status, as deployment tools ask it before they run a package: in every spelling, with
+// the package it is about; it takes no value.
+TEST(CommandLine, StatusInEverySpelling) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--status"}, {"/status"}, {"/STATUS"}, {"--Status", "--package", "P"}, {"/quiet", "/status"}}) {
+    auto parsed = ParseCommandLine(args);
+    ASSERT_TRUE(parsed.ok()) << args[0];
+    EXPECT_TRUE(parsed.value().status) << args[0];
+    EXPECT_FALSE(parsed.value().check) << args[0];
+  }
+  EXPECT_FALSE(ParseCommandLine({}).value().status);
+  EXPECT_FALSE(ParseCommandLine({"--status=yes"}).ok());
+}
+
 TEST(CommandLine, AWaitThatIsNoWholeNumberOfSecondsOrAPackageWithoutItsFolderIsNotUnderstood) {
   struct Case {
     std::vector<std::string> args;

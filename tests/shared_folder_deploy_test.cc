@@ -2,6 +2,8 @@
 // scripts start every package at every logon, in whatever order: every run ends with exit 0,
 // everyone's TotalMods comes out right, and once the course holds a module nobody's run moves or
 // writes its files again.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include "shared_folder_fixture.h"
@@ -126,6 +128,49 @@ TEST_F(Classroom, AnotherOrderNeverLowersTotalMods) {
   const RunResult check = RunAsUser(kAssistant, "assistant", {"--check"});
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_NE(check.out.find("The package is installed already: nothing would change."), std::string::npos) << check.out;
+}
+
+// What a deployment tool asks before it runs a package: each record's state for this user, and
+// an exit status it can act on. Never waits on an installation's lock, nor changes anything.
+TEST_F(Classroom, TheStatusSaysForEachUserWhatIsInstalled) {
+  package_ = package_a_;
+  const RunResult before = RunAsUser(kTeacher, "teacher", {"--status"});
+  EXPECT_EQ(before.status, 1) << before.err;
+  EXPECT_NE(before.out.find("Line 1, course \"Algebra\", module 4: not installed"), std::string::npos) << before.out;
+  EXPECT_NE(before.out.find("1 of 1 record is not installed for this user."), std::string::npos) << before.out;
+  ASSERT_EQ(Logon(kTeacher, "teacher", package_a_).status, 0);
+  // The shell folder's lock held, as by an installation under way: the status answers at once.
+  const int lock = ::open((shell_ / ".velquin-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  const auto course_before = Stamps(shell_ / "Algebra");
+  struct Case {
+    uid_t uid;
+    const char* user;
+    int status;
+    const char* said;
+  } const cases[] = {
+      {kTeacher, "teacher", 0, "module 4: installed (course pages 10-12, TotalMods \"4\")"},
+      {kStudent, "student", 1,
+       "module 4: in the course, as the package has it (course pages 10-12), but not registered for this user "
+       "(TotalMods not set, the package's \"4\"): starting the installer registers it"},
+  };
+  for (const Case& c : cases) {
+    package_ = package_a_;
+    const RunResult status = RunAsUser(c.uid, c.user, {"--status"});
+    EXPECT_EQ(status.status, c.status) << c.user << ": " << status.out << status.err;
+    EXPECT_NE(status.out.find(c.said), std::string::npos) << c.user << ": " << status.out;
+  }
+  ::close(lock);
+  EXPECT_EQ(Stamps(shell_ / "Algebra"), course_before);
+  EXPECT_EQ(TotalMods("student"), "<none>");
+  // A course page of the module changed by hand: the module is the course's own now.
+  Spit(shell_ / "Algebra" / "Content" / "00110004.txt", "notes changed by hand");
+  package_ = package_a_;
+  const RunResult differs = RunAsUser(kTeacher, "teacher", {"--status"});
+  EXPECT_EQ(differs.status, 1);
+  EXPECT_NE(differs.out.find("module 4: in the course, but different from the package's (course pages 10-12); "
+                             "--replace puts the package's in its place"), std::string::npos) << differs.out;
 }
 
 }  // namespace

@@ -91,6 +91,8 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "list") {
       options.list = true;
       if (i + 1 < args.size() && !args[i + 1].empty() && !OptionName(args[i + 1])) options.list_course = args[++i];
+    } else if (name == "status") {
+      options.status = true;
     } else if (name == "help") {
       options.help = true;
     } else if (name == "version") {
@@ -150,6 +152,7 @@ void ApplyOptions(const Options& options, Environment* env) {
   env->remove_module = options.remove_module;
   env->list = options.list;
   env->list_course = options.list_course;
+  env->status = options.status;
   env->package_given = options.package.has_value();
   env->lock_wait.longest = std::chrono::seconds(options.wait_seconds.value_or(0));
 }
@@ -175,6 +178,9 @@ std::string Usage(msg::Spelling spelling) {
        {"/list [COURSE]"},
        {"each course (or the one named): its modules in page", "order, gaps, doubled numbers, and TotalMods"}},
       {{"--recover, /recover"}, {"/recover"}, {"put back an installation that was stopped; install", "nothing"}},
+      {{"--status, /status"},
+       {"/status"},
+       {"for this user, whether each record is installed (exit", "status 0 when every one is); change nothing"}},
       {{"--quiet, /quiet"}, {"/quiet"}, {"no window and no message box: nothing waits for a", "person"}},
       {{"--log FILE, /log FILE"},
        {"/log FILE"},

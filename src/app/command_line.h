@@ -25,6 +25,7 @@ struct Options {
   int remove_module = 0;
   bool list = false;  // list the courses, or the one named
   std::string list_course;
+  bool status = false;  // say, for this user, whether each record is installed
   bool help = false;
   bool version = false;
   std::optional<std::string> log;  // the file the run's record is appended to

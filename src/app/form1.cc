@@ -75,7 +75,7 @@ ExitStatus Form1::Fail(const std::string& message) {
 
 ExitStatus Form1::Run() {
   UserInterface& ui = env_.ui;
-  const bool read_only = env_.check || env_.list;
+  const bool read_only = env_.check || env_.list || env_.status;
   if (!read_only && !env_.recover) {
     ui.SetHeading(msg::kCopyingHeading);
     ui.Repaint();
@@ -90,7 +90,7 @@ ExitStatus Form1::Run() {
 
   // A check changes nothing of the user's either: where the user's folder is not there yet, no
   // installer of the user's can hold its lock, and it is not made.
-  if (!read_only || FolderExists(env_.fs, env_.state_folder).value_or(false)) {
+  if (!env_.status && (!read_only || FolderExists(env_.fs, env_.state_folder).value_or(false))) {
     auto locked = TakeLock(env_.lock);
     if (!locked.ok()) return Fail(locked.error());
     if (!locked.value()) {
@@ -114,6 +114,7 @@ ExitStatus Form1::Run() {
   // and whenever: what is read is what the checks looked at, or the read fails.
   env_.fs.ConfineReadsBelow(env_.package_folder);
   if (env_.list) return List(shell_folder);
+  if (env_.status) return ShowStatus(shell_folder);
   if (env_.check) return Check(shell_folder);
   Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
   transaction.SetStop(env_.stop);

@@ -65,6 +65,9 @@ struct Environment {
   // List the courses (or only `list_course`), their modules and TotalMods, rather than install.
   bool list = false;
   std::string list_course = {};
+  // Says, for this user, whether each record of the package is installed; changes nothing, and
+  // takes no lock that an installation waits on.
+  bool status = false;
   // The exit status when another installation is in progress, which deployment tools try
   // again on: 75 on Linux (EX_TEMPFAIL), 1618 on Windows (the Windows Installer's).
   int busy_status = kExitFailed;
@@ -143,6 +146,9 @@ class Form1 {
   Result<InstallPlan> PlanRemoval(ProgressRecorder& recorder);
   // Lists the courses in `shell_folder` (or the one asked for) into the report.
   ExitStatus List(const std::string& shell_folder);
+  ExitStatus ShowStatus(const std::string& shell_folder);
+  // The state of the record in the run state, for this user.
+  Result<RecordState> StateOfRecord();
   // The folder of course `course_name` in the shell's folder, as the system resolves it.
   Result<std::string> CourseFolder(const std::string& course_name);
   // A folder in the shell's folder as the registry spells it, spelt as the system resolves it.

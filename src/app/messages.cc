@@ -461,6 +461,49 @@ Error UntrustedJournal(const std::string& journal_shown, const std::string& prob
                          "\"; the installer goes on without it from its next start.");
 }
 
+// --- The status ---
+
+Error NoPageOfPackage(int page, const std::string& content_shown) {
+  return MakeError(ErrorKind::kNotFound, "find the record's first page in", content_shown,
+                   "the package holds no page " + std::to_string(page));
+}
+
+std::string DescribeRecordState(const RecordState& state) {
+  std::string text = "Line " + std::to_string(state.line) + ", course \"" + state.course + "\", module " +
+                     std::to_string(state.module) + ": ";
+  const std::string pages = PagesWord(state.first_page, state.pages);
+  switch (state.kind) {
+    case RecordState::kNotInstalled:
+      text += "not installed (the course holds no page of module " + std::to_string(state.module) + ")";
+      break;
+    case RecordState::kInstalled:
+      text += "installed (course " + pages + ", TotalMods " + TotalModsShown(state.total_now) + ")";
+      break;
+    case RecordState::kNotRegistered:
+      text += "in the course, as the package has it (course " + pages + "), but not registered for this user "
+              "(TotalMods " + TotalModsShown(state.total_now) + ", the package's \"" + state.total_wanted +
+              "\"): starting the installer registers it";
+      break;
+    case RecordState::kDiffers:
+      text += "in the course, but different from the package's (course " + pages + "); " + Option("replace") +
+              " puts the package's in its place";
+      break;
+  }
+  return text + "\n";
+}
+
+std::string RecordStateUnknown(int line, const std::string& course, const Error& why) {
+  return "Line " + std::to_string(line) + ", course \"" + course + "\": cannot be told (" + why.Message() + ")\n";
+}
+
+std::string StatusVerdict(size_t installed, size_t records) {
+  if (installed == records) {
+    return records == 0 ? "The module list lists no modules.\n" : "The package is installed for this user.\n";
+  }
+  return std::to_string(records - installed) + " of " + std::to_string(records) + (records == 1 ? " record is" : " records are") +
+         " not installed for this user.\n";
+}
+
 // --- The check's report and the listing ---
 
 std::string DescribeRecord(const RecordReport& report) {

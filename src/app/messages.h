@@ -165,6 +165,12 @@ Error NoJournalFolder(const std::string& folder_shown, const std::string& what);
 Error UntrustedJournal(const std::string& journal_shown, const std::string& problem, const std::string& courses_shown,
                        const std::string& kept_shown);
 
+// --- The status ---
+Error NoPageOfPackage(int page, const std::string& content_shown);
+std::string DescribeRecordState(const RecordState& state);
+std::string RecordStateUnknown(int line, const std::string& course, const Error& why);
+std::string StatusVerdict(size_t installed, size_t records);
+
 // --- The check's report and the listing ---
 std::string DescribeRecord(const RecordReport& report);
 std::string NoModuleListToCheck(const std::string& package_shown, const std::string& started_from_shown);

@@ -52,7 +52,7 @@ int RunProgram(const std::vector<std::string>& args, Host& host) {
   // A check or a listing changes nothing: it only reports, and ends at once when stopped.
   // Anything else is stopped (Ctrl-C, a closed terminal or console, logoff, a plain kill) at
   // its next safe point, which puts back what it changed before the program ends.
-  const bool reports = options.check || options.list;
+  const bool reports = options.check || options.list || options.status;
   if (!reports) CatchStops();
   UserInterface* shown = &host.Display(options.quiet, reports);
 

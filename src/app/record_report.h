@@ -33,4 +33,21 @@ struct RecordReport {
   std::vector<std::string> notes;  // what the person should know, though nothing is wrong
 };
 
+// Whether one record of the package is installed for this user, as the status says it.
+struct RecordState {
+  enum Kind {
+    kNotInstalled,   // the course holds no page of the record's module
+    kInstalled,      // the course holds it as the package has it, and this user's TotalMods
+    kNotRegistered,  // the course holds it as the package has it; this user's TotalMods is not
+    kDiffers,        // the course holds pages of the module that are not the package's
+  };
+  Kind kind = kNotInstalled;
+  int line = 0;
+  std::string course;
+  int module = 0;
+  int first_page = 0, pages = 0;  // the module's pages in the course, where it has any
+  std::optional<std::string> total_now;
+  std::string total_wanted;
+};
+
 }  // namespace mi
