@@ -579,6 +579,20 @@ Status Form1::RenumberPages(int16_t last_page_num, RecordReport& report) {
                           [this](const std::string& path) { return staged_->SourceOf(path); });
 }
 
+Result<Form1::ModuleInCourse> Form1::FindModuleInCourse(BatchFileSystem& fs, const std::string& content,
+                                                        const std::string& package_content) {
+  ModuleInCourse found;
+  MI_ASSIGN_OR_RETURN(const std::string first_body,
+                      FindFile(fs, package_content + "\\" + Get4DigitNum(record_.NewFirstPage) + "*.rtf"));
+  found.module = first_body.empty() ? std::nullopt : FourDigitField(first_body, 4);
+  if (!found.module) return found;
+  MI_ASSIGN_OR_RETURN(found.present, PagesOfModule(fs, content, *found.module));
+  if (found.present.empty()) return found;
+  MI_ASSIGN_OR_RETURN(found.same, SameAsPackage(fs, content, found.present, package_content, record_.NewFirstPage,
+                                                record_.NewPageCount));
+  return found;
+}
+
 Result<RecordReport> Form1::InsertModule() {
   BatchFileSystem& fs = *fs_;
   RecordReport report;
@@ -612,17 +626,11 @@ Result<RecordReport> Form1::InsertModule() {
   }
 
   // A module is installed once: the course may hold the package's module already.
-  MI_ASSIGN_OR_RETURN(const std::string first_body,
-                      FindFile(fs, package_content + "\\" + Get4DigitNum(record_.NewFirstPage) + "*.rtf"));
-  const std::optional<int> module = first_body.empty() ? std::nullopt : FourDigitField(first_body, 4);
-  std::vector<PageBody> present;
-  if (module) {
-    MI_ASSIGN_OR_RETURN(present, PagesOfModule(fs, content, *module));
-  }
+  MI_ASSIGN_OR_RETURN(const ModuleInCourse in_course, FindModuleInCourse(fs, content, package_content));
+  const std::vector<PageBody>& present = in_course.present;
   if (!present.empty()) {
-    report.module_number = module.value_or(0);  // there are pages of it, so there is one
-    MI_ASSIGN_OR_RETURN(const bool same, SameAsPackage(fs, content, present, package_content, record_.NewFirstPage,
-                                                       record_.NewPageCount));
+    report.module_number = in_course.module.value_or(0);  // there are pages of it, so there is one
+    const bool same = in_course.same;
     MI_ASSIGN_OR_RETURN(const auto total, ReadTotalMods(*registry_, record_.CourseName));
     const int count = static_cast<int>(present.size());
     const std::string pages = InARow(present) ? PagesWord(present.front().page, count)

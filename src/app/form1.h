@@ -149,6 +149,16 @@ class Form1 {
   ExitStatus ShowStatus(const std::string& shell_folder);
   // The state of the record in the run state, for this user.
   Result<RecordState> StateOfRecord();
+  // The record's module, by the module number in the package's page names (none where the
+  // package lacks the record's first page), the course's pages of it in `content`, and whether
+  // those are the package's pages: what installing and the status both ask first.
+  struct ModuleInCourse {
+    std::optional<int> module;
+    std::vector<PageBody> present;
+    bool same = false;
+  };
+  Result<ModuleInCourse> FindModuleInCourse(BatchFileSystem& fs, const std::string& content,
+                                            const std::string& package_content);
   // The folder of course `course_name` in the shell's folder, as the system resolves it.
   Result<std::string> CourseFolder(const std::string& course_name);
   // A folder in the shell's folder as the registry spells it, spelt as the system resolves it.

@@ -9,7 +9,6 @@
 #include "course/course_folder.h"
 #include "course/layout.h"
 #include "pages/module_pages.h"
-#include "pages/page_names.h"
 #include "platform/batch_file_system.h"
 #include "platform/file_ops.h"
 
@@ -23,22 +22,15 @@ Result<RecordState> Form1::StateOfRecord() {
   MI_ASSIGN_OR_RETURN(const std::string folder, CourseFolder(record_.CourseName));
   FileByFile fs(env_.fs);
   const std::string package_content = ContentFolder(env_.package_folder);
-  MI_ASSIGN_OR_RETURN(const std::string first_body,
-                      FindFile(fs, package_content + "\\" + Get4DigitNum(record_.NewFirstPage) + "*.rtf"));
-  const std::optional<int> module = first_body.empty() ? std::nullopt : FourDigitField(first_body, 4);
-  if (!module) return msg::NoPageOfPackage(record_.NewFirstPage, fs.DisplayPath(package_content));
-  state.module = *module;
   MI_ASSIGN_OR_RETURN(state.total_now, ReadTotalMods(env_.registry, record_.CourseName));
   const std::string content = ContentFolder(AsResolved(folder));
-  MI_ASSIGN_OR_RETURN(const bool there, FolderExists(fs, content));
-  if (!there) return state;  // not installed: the course or its pages are not there yet
-  MI_ASSIGN_OR_RETURN(const auto present, PagesOfModule(fs, content, *module));
-  if (present.empty()) return state;
-  state.first_page = present.front().page;
-  state.pages = static_cast<int>(present.size());
-  MI_ASSIGN_OR_RETURN(const bool same, SameAsPackage(fs, content, present, package_content, record_.NewFirstPage,
-                                                     record_.NewPageCount));
-  if (!same) {
+  MI_ASSIGN_OR_RETURN(const ModuleInCourse in_course, FindModuleInCourse(fs, content, package_content));
+  if (!in_course.module) return msg::NoPageOfPackage(record_.NewFirstPage, fs.DisplayPath(package_content));
+  state.module = *in_course.module;
+  if (in_course.present.empty()) return state;  // not installed: the course or its pages are not there yet
+  state.first_page = in_course.present.front().page;
+  state.pages = static_cast<int>(in_course.present.size());
+  if (!in_course.same) {
     state.kind = RecordState::kDiffers;
   } else {
     state.kind = TotalModsForInstalledModule(state.total_now, record_.TotalMods) ? RecordState::kNotRegistered

@@ -61,21 +61,27 @@ Status Transaction::CheckReachable(const Journal& journal, const std::string& jo
   return Status::Ok();
 }
 
+Result<std::optional<HeldFolderInfo>> Transaction::HoldJournalFolder(const std::string& files_folder) {
+  auto held = fs_.HoldFolder(files_folder);
+  if (held.ok()) return std::optional<HeldFolderInfo>(std::move(held.value()));
+  if (held.error().kind == ErrorKind::kNotFound) return std::optional<HeldFolderInfo>();
+  if (held.error().kind == ErrorKind::kInvalidInput) {
+    return msg::NoJournalFolder(fs_.DisplayPath(files_folder), held.error().reason);
+  }
+  return held.error();
+}
+
 Status Transaction::AsItsWriter(const std::string& files_folder, const std::string& courses_folder, bool* switched) {
   *switched = false;
-  auto owner = fs_.HoldFolder(files_folder);
-  if (!owner.ok() && owner.error().kind == ErrorKind::kInvalidInput) {
-    return msg::NoJournalFolder(fs_.DisplayPath(files_folder), owner.error().reason);
-  }
-  if (!owner.ok()) return owner.error().kind == ErrorKind::kNotFound ? Status::Ok() : owner.status();
-  if (owner.value().owner == fs_.ActingAs()) return Status::Ok();
+  MI_ASSIGN_OR_RETURN(const auto held, HoldJournalFolder(files_folder));
+  if (!held || held->owner == fs_.ActingAs()) return Status::Ok();
   // Only its writer may have written it, so only as its writer is it followed: an administrator
   // does no more with it than that user could.
-  if (fs_.ActAs(owner.value().owner).ok()) {
+  if (fs_.ActAs(held->owner).ok()) {
     *switched = true;
     return Status::Ok();
   }
-  return OthersJournal(owner.value(), files_folder, courses_folder);
+  return OthersJournal(*held, files_folder, courses_folder);
 }
 
 Status Transaction::Followable(const std::string& courses_folder) {
@@ -502,15 +508,11 @@ Status Transaction::KeepReplacedFiles(NetEffect& files, const std::string& files
   // Copies of files that the run replaces live beside the courses, with the files' journal.
   // Made anew, private to this user, and held while it is used: what another user left at its
   // name is theirs, neither followed nor removed.
-  auto leftover = fs_.HoldFolder(files_folder);
-  if (leftover.ok() && !(leftover.value().owner == fs_.ActingAs())) {
-    return OthersJournal(leftover.value(), files_folder, CoursesFolderOf(files_folder));
+  MI_ASSIGN_OR_RETURN(const auto leftover, HoldJournalFolder(files_folder));
+  if (leftover && !(leftover->owner == fs_.ActingAs())) {
+    return OthersJournal(*leftover, files_folder, CoursesFolderOf(files_folder));
   }
-  if (!leftover.ok() && leftover.error().kind == ErrorKind::kInvalidInput) {
-    return msg::NoJournalFolder(fs_.DisplayPath(files_folder), leftover.error().reason);
-  }
-  if (!leftover.ok() && leftover.error().kind != ErrorKind::kNotFound) return leftover.status();
-  if (leftover.ok()) MI_RETURN_IF_ERROR(fs_.DeleteFolder(files_folder));
+  if (leftover) MI_RETURN_IF_ERROR(fs_.DeleteFolder(files_folder));
   MI_RETURN_IF_ERROR(fs_.CreatePrivateFolder(files_folder));
   const std::set<std::string> replaced(files.replaced.begin(), files.replaced.end());
   for (auto& copy : files.copies) {

@@ -130,6 +130,9 @@ class Transaction {
   // process may act as others (an administrator), as its writer, which `*switched` then says
   // (the caller goes back with ActAsSelf). Any other user's is refused, naming whose it is.
   Status AsItsWriter(const std::string& files_folder, const std::string& courses_folder, bool* switched);
+  // The journal folder at `files_folder`, held, with whose it is; none where there is none. A
+  // link or anything but a folder at its name is refused, naming it.
+  Result<std::optional<HeldFolderInfo>> HoldJournalFolder(const std::string& files_folder);
   Error OthersJournal(const HeldFolderInfo& held, const std::string& files_folder, const std::string& courses_folder);
   Status RecoverFolderAsWriter(const std::string& courses_folder, const std::function<void()>& announce,
                                PutBack* put_back);

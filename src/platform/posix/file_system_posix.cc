@@ -20,6 +20,7 @@
 #include "platform/file_ops.h"
 #include "platform/names.h"
 #include "platform/posix/io_posix.h"
+#include "platform/posix/native_path.h"
 #include "platform/posix/remove_tree.h"
 
 namespace mi {
@@ -99,18 +100,6 @@ int OpenBeneath(int root, const std::string& relative) {
   return OpenBeneathNoLinks(root, relative, O_PATH | O_DIRECTORY);
 }
 
-size_t LastSlash(std::string_view native) {
-  const void* found = ::memrchr(native.data(), '/', native.size());
-  return found == nullptr ? std::string_view::npos : static_cast<const char*>(found) - native.data();
-}
-// The folder and the name of a native path, without copying them.
-std::string_view FolderPart(std::string_view native) {
-  const size_t cut = LastSlash(native);
-  if (cut == std::string_view::npos) return ".";
-  return cut == 0 ? std::string_view("/") : native.substr(0, cut);
-}
-std::string_view NamePart(std::string_view native) { return native.substr(LastSlash(native) + 1); }
-
 // The error of a change that could not reach its path beneath the folder of the courses.
 Error PinError(int err, const std::string& operation, const std::string& path) {
   if (err == ELOOP) {
@@ -130,8 +119,7 @@ Error PinError(int err, const std::string& operation, const std::string& path) {
 }  // namespace
 
 void PosixFileSystem::ConfineBelow(const std::string& folder) {
-  std::string native = Resolve(folder);
-  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  const std::string native = WithoutTrailingSlashes(Resolve(folder));
   Fd root(::open(native.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (root.get() < 0) return;  // not there: nothing below it is changed
   root_ = native;
@@ -144,8 +132,7 @@ void PosixFileSystem::ConfineBelow(const std::string& folder) {
 }
 
 void PosixFileSystem::ConfineReadsBelow(const std::string& folder) {
-  std::string native = Resolve(folder);
-  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  const std::string native = WithoutTrailingSlashes(Resolve(folder));
   read_root_ = native;
   // Not there: nothing below it can be opened, which every read then says.
   read_root_fd_ = Fd(::open(native.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -259,13 +246,6 @@ std::string PosixFileSystem::FindNoCase(const std::string& folder, const std::st
   }
   return *found;
 }
-
-namespace {
-
-// The place of the last slash, or npos. Asked several times for each of thousands of renames:
-// the C library looks for it a vector at a time.
-
-}  // namespace
 
 PosixFileSystem::Names* PosixFileSystem::KeptNamesOf(std::string_view dir) {
   if (last_names_ != nullptr && last_dir_ == dir) return last_names_;
@@ -426,8 +406,7 @@ Result<EntryKind> PosixFileSystem::Stat(const std::string& path) {
 }
 
 Result<std::vector<DirEntry>> PosixFileSystem::ListEntries(const std::string& folder) {
-  std::string native = Resolve(folder);
-  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  const std::string native = WithoutTrailingSlashes(Resolve(folder));
   DirHandle dir;
   std::string_view relative;
   if (BeneathReads(native, &relative)) {
@@ -601,8 +580,10 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
   // Run as root, a package's file is read with the rights of the owner of the course it goes
   // to, so that it reaches nobody who could not read it; a copy the run kept in its own journal
   // folder is read with the run's own, and put back with the owner's.
+  bool exists = false;
+  const std::string target = Resolve(destination, &exists);
   const bool source_ours = as_root_ && HeldFolder(FolderPart(ToSlashes(source))) != nullptr;
-  CourseScope acting = source_ours || !as_root_ ? CourseScope() : ActForCourse(Resolve(destination));
+  CourseScope acting = source_ours || !as_root_ ? CourseScope() : ActForCourse(target);
   // Never read through a link: what it leads to is neither the package's nor the course's.
   // Nor waited on: a pipe or a device put at its name is refused at once, below.
   Fd in(OpenResolved(source, O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
@@ -624,9 +605,7 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
                      "it is not an ordinary file (a pipe or a device is in its place), and the installer copies "
                      "only files: put the file itself in its place");
   }
-  if (source_ours) acting = ActForCourse(Resolve(destination));
-  bool exists = false;
-  const std::string target = Resolve(destination, &exists);
+  if (source_ours) acting = ActForCourse(target);
   struct stat target_st;
   if (exists && ::stat(target.c_str(), &target_st) == 0 && target_st.st_ino == st.st_ino && target_st.st_dev == st.st_dev) {
     return Status::Ok();  // a file copied onto itself
@@ -644,8 +623,7 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
 }
 
 Status PosixFileSystem::CreateFolder(const std::string& path) {
-  std::string native = Resolve(path);
-  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  const std::string native = WithoutTrailingSlashes(Resolve(path));
   std::string pinned;
   if (!Pin(native, &pinned)) return PinError(errno, "create the folder", path);
   const CourseScope acting = ActForCourse(native);
@@ -842,8 +820,7 @@ Status PosixFileSystem::Flush(const std::string& path) {
 Status PosixFileSystem::DeleteFolder(const std::string& path) {
   // Removed through descriptors from its parent down, never by path: a folder below it that
   // someone swaps for a link while it goes is removed as the link, never followed.
-  std::string native = Resolve(path);
-  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  const std::string native = WithoutTrailingSlashes(Resolve(path));
   const size_t cut = native.find_last_of('/');
   const std::string name = cut == std::string::npos ? native : native.substr(cut + 1);
   if (name.empty() || name == "." || name == "..") {
@@ -856,8 +833,7 @@ Status PosixFileSystem::DeleteFolder(const std::string& path) {
     const size_t slash = relative.find_last_of('/');
     parent = FolderBeneath(slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash));
   } else {
-    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : native.substr(0, cut);
-    opened = Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    opened = Fd(::open(std::string(FolderPart(native)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     parent = opened.get();
   }
   if (parent < 0) return PinError(errno, "delete the folder", path);

@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <map>
+#include <optional>
 #include <vector>
 #include <memory>
 #include <string>
@@ -162,6 +163,10 @@ class PosixFileSystem : public FileSystem, public CopyAhead {
     PosixFileSystem* fs_ = nullptr;
   };
   CourseScope ActForCourse(const std::string& native_target);
+  // This process's own file-system identity (its ids and groups), looked up before the first
+  // switch away from it, and going back to it.
+  const FileIdentity& OwnIdentity();
+  void BackToOwnIdentity();
 
   // A folder held by HoldFolder or CreatePrivateFolder, by its native path.
   struct Held {
@@ -195,7 +200,7 @@ class PosixFileSystem : public FileSystem, public CopyAhead {
   Fd read_root_fd_;
   std::map<std::string, Held, std::less<>> held_;
   bool acting_other_ = false;          // ActAs switched to another user
-  std::vector<gid_t> own_groups_;      // root's own groups, to go back to
+  std::optional<FileIdentity> own_identity_;
   std::map<uid_t, gid_t> groups_seen_;  // a user's group as their folders show it
   std::map<uid_t, FileIdentity> course_owners_;  // the identities ActForCourse acted with
 };

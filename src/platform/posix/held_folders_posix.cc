@@ -10,14 +10,10 @@
 
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/identity_posix.h"
+#include "platform/posix/native_path.h"
 
 namespace mi {
 namespace {
-
-std::string Trimmed(std::string native) {
-  while (native.size() > 1 && native.back() == '/') native.pop_back();
-  return native;
-}
 
 Error HoldError(int err, const std::string& path) {
   if (err == ENOENT) return MakeError(ErrorKind::kNotFound, "open the folder", path, "it does not exist");
@@ -28,13 +24,6 @@ Error HoldError(int err, const std::string& path) {
 }
 
 Owner OwnerOf(uid_t uid) { return Owner{std::to_string(uid), UserNameOf(uid)}; }
-
-// The folder of a native path, as the file system's other operations name it.
-std::string_view FolderPart(std::string_view native) {
-  const size_t cut = native.find_last_of('/');
-  if (cut == std::string_view::npos) return ".";
-  return cut == 0 ? std::string_view("/") : native.substr(0, cut);
-}
 
 }  // namespace
 
@@ -80,9 +69,9 @@ void PosixFileSystem::ReleaseHeld(std::string_view native) {
 }
 
 Result<HeldFolderInfo> PosixFileSystem::HoldFolder(const std::string& path) {
-  const std::string native = Trimmed(Resolve(path));
+  const std::string native = WithoutTrailingSlashes(Resolve(path));
   std::string pinned;
-  if (!Pin(native, &pinned)) return HoldError(errno == ENOENT ? ENOENT : errno, DisplayPath(path));
+  if (!Pin(native, &pinned)) return HoldError(errno, DisplayPath(path));
   // O_PATH: a folder that this user may not read is held all the same, to be told whose it is.
   Fd fd(::open(pinned.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) {
@@ -104,7 +93,7 @@ Result<HeldFolderInfo> PosixFileSystem::HoldFolder(const std::string& path) {
 }
 
 Status PosixFileSystem::CreatePrivateFolder(const std::string& path) {
-  const std::string native = Trimmed(Resolve(path));
+  const std::string native = WithoutTrailingSlashes(Resolve(path));
   std::string pinned;
   if (!Pin(native, &pinned)) return PosixError(errno, "create the folder", DisplayPath(path));
   if (::mkdir(pinned.c_str(), 0700) != 0) return PosixError(errno, "create the folder", DisplayPath(path));
@@ -131,11 +120,7 @@ Status PosixFileSystem::ActAs(const Owner& owner) {
   if (!as_root_ || owner.id.empty() || *end != '\0') {
     return MakeError(ErrorKind::kAccessDenied, "act as the user", owner.name, "only an administrator may");
   }
-  if (!acting_other_) {
-    const int count = ::getgroups(0, nullptr);
-    own_groups_.resize(count > 0 ? count : 0);
-    if (count > 0 && ::getgroups(count, own_groups_.data()) < 0) own_groups_.clear();
-  }
+  (void)OwnIdentity();  // known before the first switch away from it
   const auto seen = groups_seen_.find(static_cast<uid_t>(uid));
   const FileIdentity identity =
       IdentityOf(static_cast<uid_t>(uid), seen != groups_seen_.end() ? seen->second : static_cast<gid_t>(uid));
@@ -146,7 +131,7 @@ Status PosixFileSystem::ActAs(const Owner& owner) {
 
 void PosixFileSystem::ActAsSelf() {
   if (!acting_other_) return;
-  (void)SwitchFileIdentity(FileIdentity{::geteuid(), ::getegid(), own_groups_});
+  BackToOwnIdentity();
   acting_other_ = false;
 }
 
@@ -162,11 +147,7 @@ PosixFileSystem::CourseScope PosixFileSystem::ActForCourse(const std::string& na
                      ? ::fstat(root_fd_.get(), &st)
                      : ::fstatat(root_fd_.get(), std::string(relative.substr(0, cut)).c_str(), &st, AT_SYMLINK_NOFOLLOW);
   if (rc != 0 || !S_ISDIR(st.st_mode) || st.st_uid == 0) return CourseScope();
-  if (own_groups_.empty()) {
-    const int count = ::getgroups(0, nullptr);
-    own_groups_.resize(count > 0 ? count : 0);
-    if (count > 0 && ::getgroups(count, own_groups_.data()) < 0) own_groups_.clear();
-  }
+  (void)OwnIdentity();  // known before the first switch away from it
   // Looked up once for each owner: a course's copies are thousands.
   auto known = course_owners_.find(st.st_uid);
   if (known == course_owners_.end()) known = course_owners_.emplace(st.st_uid, IdentityOf(st.st_uid, st.st_gid)).first;
@@ -175,9 +156,22 @@ PosixFileSystem::CourseScope PosixFileSystem::ActForCourse(const std::string& na
   return CourseScope(this);
 }
 
+const FileIdentity& PosixFileSystem::OwnIdentity() {
+  if (!own_identity_) {
+    FileIdentity own{::geteuid(), ::getegid(), {}};
+    const int count = ::getgroups(0, nullptr);
+    own.groups.resize(count > 0 ? count : 0);
+    if (count > 0 && ::getgroups(count, own.groups.data()) < 0) own.groups.clear();
+    own_identity_ = std::move(own);
+  }
+  return *own_identity_;
+}
+
+void PosixFileSystem::BackToOwnIdentity() { (void)SwitchFileIdentity(OwnIdentity()); }
+
 PosixFileSystem::CourseScope& PosixFileSystem::CourseScope::operator=(CourseScope&& other) noexcept {
   if (this != &other) {
-    if (fs_ != nullptr) (void)SwitchFileIdentity(FileIdentity{::geteuid(), ::getegid(), fs_->own_groups_});
+    if (fs_ != nullptr) fs_->BackToOwnIdentity();
     fs_ = other.fs_;
     other.fs_ = nullptr;
   }
@@ -185,7 +179,7 @@ PosixFileSystem::CourseScope& PosixFileSystem::CourseScope::operator=(CourseScop
 }
 
 PosixFileSystem::CourseScope::~CourseScope() {
-  if (fs_ != nullptr) (void)SwitchFileIdentity(FileIdentity{::geteuid(), ::getegid(), fs_->own_groups_});
+  if (fs_ != nullptr) fs_->BackToOwnIdentity();
 }
 
 }  // namespace mi

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/native_path.h"
 #include "platform/posix/remove_tree.h"
 
 namespace mi {
@@ -196,11 +197,9 @@ int WriteThenRename(const std::string& temp, const std::string& target, mode_t m
   // it is touched, whatever it holds.
   if (::unlink(temp.c_str()) != 0 && errno != ENOENT) {
     if (errno != EISDIR && errno != EPERM) return errno;
-    const size_t cut = temp.find_last_of('/');
-    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : temp.substr(0, cut);
-    const Fd parent(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const Fd parent(::open(std::string(FolderPart(temp)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (parent.get() < 0) return errno;
-    if (const int err = RemoveTree(parent.get(), temp.substr(cut + 1)); err != 0) return err;
+    if (const int err = RemoveTree(parent.get(), std::string(NamePart(temp))); err != 0) return err;
   }
   Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (out.get() < 0) return errno;

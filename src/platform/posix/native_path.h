@@ -1,0 +1,33 @@
+// The parts of a native (slash-separated) path, without copying them: shared by the POSIX file
+// system's pieces, which ask for them thousands of times in a renumbering.
+#pragma once
+
+#include <string.h>
+
+#include <string>
+#include <string_view>
+
+namespace mi {
+
+// The place of the last slash, or npos. The C library looks for it a vector at a time.
+inline size_t LastSlash(std::string_view native) {
+  const void* found = ::memrchr(native.data(), '/', native.size());
+  return found == nullptr ? std::string_view::npos : static_cast<const char*>(found) - native.data();
+}
+
+// The folder that holds what `native` names ("." for a bare name, "/" directly below the root),
+// and the name itself.
+inline std::string_view FolderPart(std::string_view native) {
+  const size_t cut = LastSlash(native);
+  if (cut == std::string_view::npos) return ".";
+  return cut == 0 ? std::string_view("/") : native.substr(0, cut);
+}
+inline std::string_view NamePart(std::string_view native) { return native.substr(LastSlash(native) + 1); }
+
+// `native` without the slashes that may end it ("dir/" is "dir"; "/" stays "/").
+inline std::string WithoutTrailingSlashes(std::string native) {
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  return native;
+}
+
+}  // namespace mi
