@@ -23,12 +23,7 @@ export WINEPREFIX="$work/prefix" HOME="$work"
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
-page() {  # folder page module origin
-  local name
-  name=$(printf '%04d%04d' "$2" "$3")
-  printf '{\\rtf1 page %s of module %s (%s)}' "$2" "$3" "$4" >"$1/$name.rtf"
-  printf 'notes %s/%s %s' "$2" "$3" "$4" >"$1/$name.txt"
-}
+source "$(dirname "$0")/page_files.sh"
 drive="$WINEPREFIX/drive_c"
 layout() {  # the worked example's course, its package in C:\Packages\Algebra, the installer in C:\Tools
   rm -rf "$drive/Shell" "$drive/Packages"

@@ -33,12 +33,7 @@ drive="$WINEPREFIX/drive_c"
 "$wine" reg add 'HKCU\Software\Velquin\Velquin_Package' /v path /t REG_SZ /d 'C:\Shell\' /f >/dev/null 2>&1
 cp "$holder" "$drive/hold_file.exe"
 
-page() {  # folder page module origin
-  local name
-  name=$(printf '%04d%04d' "$2" "$3")
-  printf '{\\rtf1 page %s of module %s (%s)}' "$2" "$3" "$4" >"$1/$name.rtf"
-  printf 'notes %s/%s %s' "$2" "$3" "$4" >"$1/$name.txt"
-}
+source "$(dirname "$0")/page_files.sh"
 layout() {  # the worked example: module 4 goes after module 2, module 3's pages 10-12 move up
   rm -rf "$drive/Shell" "$drive/Package" "$drive/release" "$drive/log.txt"
   mkdir -p "$drive/Shell/Algebra/Content" "$drive/Package/Content"

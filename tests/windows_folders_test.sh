@@ -24,12 +24,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
-page() {  # folder page module origin
-  local name
-  name=$(printf '%04d%04d' "$2" "$3")
-  printf '{\\rtf1 page %s of module %s (%s)}' "$2" "$3" "$4" >"$1/$name.rtf"
-  printf 'notes %s/%s %s' "$2" "$3" "$4" >"$1/$name.txt"
-}
+source "$(dirname "$0")/page_files.sh"
 layout() {  # drive_c package_folder: the worked example's course and package
   local drive=$1 package=$2
   rm -rf "$drive/Shell" "$package"

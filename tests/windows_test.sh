@@ -44,12 +44,7 @@ drive="$WINEPREFIX/drive_c"
 shell_key='HKCU\Software\Velquin\Velquin_Package'
 set_shell() { "$wine" reg add "$shell_key" /v path /t REG_SZ /d 'C:\Shell\' /f >/dev/null 2>&1; }
 no_shell() { "$wine" reg delete 'HKCU\Software\Velquin' /f >/dev/null 2>&1 || true; }
-page() {  # folder page module origin
-  local name
-  name=$(printf '%04d%04d' "$2" "$3")
-  printf '{\\rtf1 page %s of module %s (%s)}' "$2" "$3" "$4" >"$1/$name.rtf"
-  printf 'notes %s/%s %s' "$2" "$3" "$4" >"$1/$name.txt"
-}
+source "$(dirname "$0")/page_files.sh"
 layout() {  # the worked example's course and package
   rm -rf "$drive/Shell" "$drive/Package"
   mkdir -p "$drive/Shell/Algebra/Content" "$drive/Package/Content"

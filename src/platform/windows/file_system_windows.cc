@@ -33,6 +33,18 @@ bool IsReadOnly(DWORD attributes) {
          !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Whether another program holds the file at `wide` open so that it cannot be renamed, replaced
+// or removed now: the error of opening it with the access those need (a sharing or lock
+// violation), or none. The file itself is opened, never what a link there leads to, and closed
+// at once.
+DWORD HoldOnFile(const std::wstring& wide) {
+  Handle file(CreateFileW(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (file.valid()) return ERROR_SUCCESS;
+  const DWORD code = GetLastError();
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ? code : ERROR_SUCCESS;
+}
+
 // Writes all of `data` to `file`. A write that the system cuts short without an error of its
 // own has met the end of the disk's room: said as a full disk (its code left for LastError),
 // never as the "success" that the system's last error would otherwise read.
@@ -139,9 +151,7 @@ Status ReplaceFile(const std::string& target, const std::string& operation, Fill
     if (code == ERROR_ACCESS_DENIED) {
       // The system says "access denied" of a file it cannot replace because another program
       // has it open; a look with the access a replacement needs tells that apart.
-      Handle probe(CreateFileW(wide_target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-      if (!probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION) code = ERROR_SHARING_VIOLATION;
+      if (const DWORD held = HoldOnFile(wide_target); held != ERROR_SUCCESS) code = held;
     }
   }
   remove_partial();
@@ -161,12 +171,9 @@ Result<bool> WindowsFileSystem::IsReadOnly(const std::string& path) {
 }
 
 Status WindowsFileSystem::CheckNotHeld(const std::string& path) {
-  Handle file(CreateFileW(WidePath(Trimmed(path)).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (file.valid()) return Status::Ok();
-  const DWORD code = GetLastError();
-  if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return LastError("rename the file", path, code);
-  return Status::Ok();  // not there, or not to be opened so: the change itself will say
+  // Not there, or not to be opened so for another reason: the change itself will say.
+  const DWORD held = HoldOnFile(WidePath(Trimmed(path)));
+  return held == ERROR_SUCCESS ? Status::Ok() : Status(LastError("rename the file", path, held));
 }
 
 Status WindowsFileSystem::CheckCanChange(const std::string& folder) {
