@@ -474,17 +474,17 @@ Status Form1::MakeChanges(Transaction& transaction, InstallPlan plan, const std:
 Status Form1::CheckPackageEntries() {
   // The package's own folders first: one that is a link would have everything where it leads
   // taken for the package's, however sound each entry in it looks.
+  const auto folders = PackageFolders(env_.package_folder);
   MI_ASSIGN_OR_RETURN(const auto top, env_.fs.ListEntries(env_.package_folder));
   for (const auto& entry : top) {
     if (!entry.special) continue;
-    for (const char* name : {"Content", "Questions", "Images"}) {
-      if (EqualsNoCase(entry.name, name)) {
+    for (const std::string& folder : folders) {
+      if (EqualsNoCase(entry.name, SplitLast(folder).name)) {
         return msg::PackageFolderIsALink(env_.fs.DisplayPath(JoinPath(env_.package_folder, entry.name)), env_.check);
       }
     }
   }
-  for (const std::string& folder : {ContentFolder(env_.package_folder), PackageQuestionsFolder(env_.package_folder),
-                                    PackageImagesFolder(env_.package_folder)}) {
+  for (const std::string& folder : folders) {
     MI_ASSIGN_OR_RETURN(const bool there, FolderExists(env_.fs, folder));
     if (!there) continue;
     MI_ASSIGN_OR_RETURN(const auto entries, env_.fs.ListEntries(folder));

@@ -17,6 +17,11 @@ inline std::string TempFolder(const std::string& course) { return course + "\\Te
 inline std::string PackageQuestionsFolder(const std::string& package) { return package + "\\Questions"; }
 inline std::string PackageImagesFolder(const std::string& package) { return package + "\\Images"; }
 
+// A package's own folders: its pages, its question files, its image files.
+inline std::array<std::string, 3> PackageFolders(const std::string& package) {
+  return {ContentFolder(package), PackageQuestionsFolder(package), PackageImagesFolder(package)};
+}
+
 // A package's folder of question or image files, and the course's folder they are copied into.
 struct SupportingFolder {
   std::string from, to;
