@@ -65,10 +65,10 @@ TEST(CommandLine, StatusInEverySpelling) {
            {"--status"}, {"/status"}, {"/STATUS"}, {"--Status", "--package", "P"}, {"/quiet", "/status"}}) {
     auto parsed = ParseCommandLine(args);
     ASSERT_TRUE(parsed.ok()) << args[0];
-    EXPECT_TRUE(parsed.value().status) << args[0];
+    EXPECT_TRUE(parsed.value().command == Command::kStatus) << args[0];
     EXPECT_FALSE(parsed.value().check) << args[0];
   }
-  EXPECT_FALSE(ParseCommandLine({}).value().status);
+  EXPECT_NE(ParseCommandLine({}).value().command, Command::kStatus);
   EXPECT_FALSE(ParseCommandLine({"--status=yes"}).ok());
 }
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/form1.h"
+#include "app/session.h"
 #include "app/messages.h"
 #include "doubles/fault_injection.h"
 #include "doubles/memory_registry.h"
@@ -94,7 +94,7 @@ ExitStatus RunInstaller(FileSystem& fs, Registry& registry, const std::string& p
   Environment env{fs, registry, ui, lock, package, "C:\\State"};
   env.stop = stop;
   if (package == kPackage && g_options) g_options(env);
-  Form1 form(env);
+  Session form(env);
   return form.Run();
 }
 
@@ -189,7 +189,7 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
 
 void Replace(Environment& env) { env.replace = true; }
 void RemoveModule4(Environment& env) {
-  env.remove = true;
+  env.command = Command::kRemove;
   env.remove_course = "Algebra";
   env.remove_module = 4;
 }

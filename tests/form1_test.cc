@@ -1,4 +1,4 @@
-#include "app/form1.h"
+#include "app/session.h"
 #include "app/messages.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ constexpr char kShellRegistry[] =
 
 ExitStatus RunInstaller(FileSystem& fs, Registry& registry, UserInterface& ui) {
   NoLock lock;
-  Form1 form(Environment{fs, registry, ui, lock, kPackage, "C:\\State"});
+  Session form(Environment{fs, registry, ui, lock, kPackage, "C:\\State"});
   return form.Run();
 }
 
@@ -277,7 +277,7 @@ TEST_F(Form1Test, AnEndTheDiskCannotKeepIsToldNotPassedOver) {
   NoLock lock;
   Environment env{fs, registry_, ui_, lock, kPackage, "C:\\State"};
   env.warn = [&](const std::string& text) { warnings.push_back(text); };
-  Form1 form(env);
+  Session form(env);
   EXPECT_EQ(form.Run(), kExitOk);
   EXPECT_EQ(Course("Algebra").size(), 4u);
   ASSERT_EQ(warnings.size(), 1u);
@@ -306,7 +306,7 @@ TEST_F(Form1Test, ACheckNamesACourseFileAnotherProgramHoldsOpen) {
     NoLock lock;
     Environment env{fs_, registry_, ui_, lock, kPackage, "C:\\State"};
     env.check = true;
-    Form1 form(env);
+    Session form(env);
     const ExitStatus status = form.Run();
     return std::make_pair(status, form.report());
   };
@@ -324,7 +324,7 @@ TEST_F(Form1Test, ACheckNamesACourseFileAnotherProgramHoldsOpen) {
   NoLock lock;
   Environment env{free_fs, registry_, ui_, lock, kPackage, "C:\\State"};
   env.check = true;
-  Form1 form(env);
+  Session form(env);
   EXPECT_EQ(form.Run(), kExitOk);
   EXPECT_NE(form.report().find(msg::CanBeInstalled()), std::string::npos) << form.report();
 }

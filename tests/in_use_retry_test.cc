@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/form1.h"
+#include "app/session.h"
 #include "app/messages.h"
 #include "doubles/in_use_faults.h"
 #include "doubles/memory_registry.h"
@@ -290,7 +290,7 @@ ExitStatus RunInstaller(FileSystem& fs, Registry& registry, const std::string& p
   NoLock lock;
   Environment env{fs, registry, ui, lock, package, "C:\\State"};
   env.busy_status = 1618;  // as on Windows: a file in use must never end with it
-  Form1 form(env);
+  Session form(env);
   return form.Run();
 }
 

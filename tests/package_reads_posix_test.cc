@@ -14,7 +14,7 @@
 #include <functional>
 #include <future>
 
-#include "app/form1.h"
+#include "app/session.h"
 #include "doubles/memory_registry.h"
 #include "doubles/no_lock.h"
 #include "doubles/recording_ui.h"
@@ -296,7 +296,7 @@ TEST(PackageSwappedDuringTheRun, TheInstallationEndsWithWordsAndTheCourseAsItWas
     testing::RecordingUi ui;
     NoLock lock;
     Environment env{swapping, registry, ui, lock, package, root + "/state"};
-    Form1 form(env);
+    Session form(env);
     const std::string pipe = package + "/Content/00010004.rtf";
     const ExitStatus status = EndsWithoutWaiting<ExitStatus>(pipe, [&] { return form.Run(); });
     ASSERT_TRUE(swapping.swapped()) << c.name << ": " << (ui.messages.empty() ? "" : ui.messages.back());

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "app/form1.h"
+#include "app/session.h"
 #include "doubles/fault_injection.h"
 #include "doubles/memory_registry.h"
 #include "platform/file_system_wrapper.h"
@@ -76,7 +76,7 @@ struct World {
   ExitStatus Run(FileSystem& files, const std::string& package, RecordingUi* ui = nullptr) {
     NoLock lock;
     RecordingUi own;
-    Form1 form(Environment{files, registry, ui != nullptr ? *ui : own, lock, package, "C:\\State"});
+    Session form(Environment{files, registry, ui != nullptr ? *ui : own, lock, package, "C:\\State"});
     return form.Run();
   }
   // The next start, which puts the stopped run back and installs nothing.

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/form1.h"
+#include "app/session.h"
 #include "app/transaction/journal.h"
 #include "app/transaction/transaction.h"
 #include "doubles/fault_injection.h"
@@ -36,7 +36,7 @@ ExitStatus RunAs(const std::string& state, FileSystem& fs, Registry& registry, c
                  RecordingUi* ui = nullptr) {
   NoLock lock;
   RecordingUi own;
-  Form1 form(Environment{fs, registry, ui ? *ui : own, lock, package, state});
+  Session form(Environment{fs, registry, ui ? *ui : own, lock, package, state});
   return form.Run();
 }
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "app/form1.h"
+#include "app/session.h"
 #include "doubles/memory_registry.h"
 #include "platform/file_system_wrapper.h"
 #include "platform/names.h"
@@ -23,7 +23,7 @@ constexpr char kShellRegistry[] = "[HKEY_CURRENT_USER\\Software\\Velquin\\Velqui
 
 ExitStatus RunPackage(MemoryFileSystem& fs, MemoryRegistry& registry, RecordingUi& ui) {
   NoLock lock;
-  Form1 form(Environment{fs, registry, ui, lock, "D:\\Package", "C:\\State"});
+  Session form(Environment{fs, registry, ui, lock, "D:\\Package", "C:\\State"});
   return form.Run();
 }
 
@@ -299,7 +299,7 @@ TEST(Refusals, ATemporaryNameTooLongForTheFileSystemWhicheverCopyHasIt) {
     const auto before = fs.Snapshot("C:\\Shell");
     RecordingUi ui;
     NoLock lock;
-    Form1 form(Environment{limited, registry, ui, lock, "D:\\Package", "C:\\State"});
+    Session form(Environment{limited, registry, ui, lock, "D:\\Package", "C:\\State"});
     const ExitStatus status = form.Run();
     if (c.refused == nullptr) {
       EXPECT_EQ(status, kExitOk) << (ui.messages.empty() ? "" : ui.messages[0]);

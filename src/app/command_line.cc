@@ -51,6 +51,9 @@ Error NotUnderstood(const std::string& what) {
 
 Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
   Options options;
+  const CommandInfo* named_command = nullptr;  // and as it was written
+  std::string named_command_as;
+  std::vector<std::pair<Modifier, std::string>> modifiers;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const auto spelt = OptionName(arg);
@@ -65,34 +68,48 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
     if (spelt->value && name != "log" && name != "package" && name != "wait") {
       return NotUnderstood("The option \"" + arg + "\" takes no value.");
     }
+    // A command: one per run.
+    if (const CommandInfo* command = CommandNamed(name); command != nullptr) {
+      if (named_command != nullptr && named_command->command != command->command) {
+        return NotUnderstood("The command line names two commands, \"" + named_command_as + "\" and \"" + arg +
+                             "\": the installer carries out one at a time.");
+      }
+      named_command = command;
+      named_command_as = arg;
+      options.command = command->command;
+    }
     if (name == "check") {
       options.check = true;
+      modifiers.emplace_back(kModCheck, arg);
     } else if (name == "quiet") {
       options.quiet = true;
     } else if (name == "norestart") {
       // Added by deployment tools out of habit: the installer never restarts anything.
     } else if (name == "recover") {
-      options.recover = true;
     } else if (name == "replace") {
       options.replace = true;
+      modifiers.emplace_back(kModReplace, arg);
+    } else if (name == "json") {
+      options.json = true;
+      modifiers.emplace_back(kModJson, arg);
     } else if (name == "remove") {
-      if (i + 2 >= args.size() || args[i + 1].empty() || OptionName(args[i + 1])) {
-        return NotUnderstood("The option \"" + arg + "\" needs the course and the module number after it.");
+      // Without a course and a module: the package's modules.
+      if (i + 1 >= args.size() || args[i + 1].empty() || OptionName(args[i + 1])) continue;
+      if (i + 2 >= args.size() || args[i + 2].empty() || OptionName(args[i + 2])) {
+        return NotUnderstood("The option \"" + arg + "\" needs the course and the module number after it, or " +
+                             "neither (the package's modules).");
       }
       const std::string& module = args[i + 2];
       if (module.empty() || module.size() > 4 || module.find_first_not_of("0123456789") != std::string::npos) {
         return NotUnderstood("The option \"" + arg + "\" needs a module number from 0 to 9999 after the course, not \"" +
                              module + "\".");
       }
-      options.remove = true;
       options.remove_course = args[i + 1];
       options.remove_module = std::stoi(module);
       i += 2;
     } else if (name == "list") {
-      options.list = true;
       if (i + 1 < args.size() && !args[i + 1].empty() && !OptionName(args[i + 1])) options.list_course = args[++i];
     } else if (name == "status") {
-      options.status = true;
     } else if (name == "help") {
       options.help = true;
     } else if (name == "version") {
@@ -105,7 +122,9 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
       const auto folder = value();
       if (!folder) return NotUnderstood("The option \"" + arg + "\" needs the package's folder after it.");
       options.package = *folder;
+      modifiers.emplace_back(kModPackage, arg);
     } else if (name == "wait") {
+      modifiers.emplace_back(kModWait, arg);
       // The number of seconds follows in the option's word ("--wait=60", "/wait:60") or as the
       // next word when that is a number ("--wait 60"); else the wait is the default one.
       const bool next_is_number = !spelt->value && i + 1 < args.size() && !args[i + 1].empty() &&
@@ -122,6 +141,23 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
       options.wait_seconds = std::stoi(seconds);
     } else {
       return NotUnderstood("The option \"" + arg + "\" is not one the installer knows.");
+    }
+  }
+  // Each modifier must mean something for the command (for its dry run, with --check).
+  const CommandInfo& command = InfoOf(options.command);
+  const unsigned allowed = options.check ? command.modifiers_checked | kModCheck : command.modifiers;
+  const std::string command_as = named_command != nullptr ? "with \"" + named_command_as + "\"" : "when installing";
+  for (const auto& [modifier, as] : modifiers) {
+    if (options.help || options.version) break;  // asked for the help or the version: it is shown
+    if (modifier == kModJson && (allowed & kModJson) == 0) {
+      return NotUnderstood("The option \"" + as + "\" goes with --check, --status or --list: it is the form of their report.");
+    }
+    if ((command.modifiers & kModCheck) == 0 && modifier == kModCheck) {
+      return NotUnderstood("The option \"" + as + "\" means nothing " + command_as + ", which changes nothing.");
+    }
+    if ((allowed & modifier) == 0) {
+      return NotUnderstood("The option \"" + as + "\" means nothing " + command_as +
+                           (options.check && (command.modifiers & modifier) != 0 ? " and --check." : "."));
     }
   }
   return options;
@@ -144,15 +180,13 @@ CommandLineHints HintsIn(const std::vector<std::string>& args) {
 }
 
 void ApplyOptions(const Options& options, Environment* env) {
+  env->command = options.command;
   env->check = options.check;
-  env->recover = options.recover;
   env->replace = options.replace;
-  env->remove = options.remove;
+  env->json = options.json;
   env->remove_course = options.remove_course;
   env->remove_module = options.remove_module;
-  env->list = options.list;
   env->list_course = options.list_course;
-  env->status = options.status;
   env->package_given = options.package.has_value();
   env->lock_wait.longest = std::chrono::seconds(options.wait_seconds.value_or(0));
 }
@@ -251,12 +285,8 @@ std::string CommandLineShown(const std::vector<std::string>& args) {
 
 std::string LogOpening(const std::string& time, const Options& options, const std::string& package_folder,
                        const RunIdentity& who) {
-  const char* doing = options.list      ? " listing the courses, started from "
-                      : options.remove  ? (options.check ? " checking a removal, started from "
-                                                         : " removing a module, started from ")
-                      : options.check   ? " checking the package in "
-                      : options.recover ? " putting back a stopped installation, started from "
-                                        : " installing the package in ";
+  const CommandInfo& command = InfoOf(options.command);
+  const char* doing = options.check ? command.doing_checked : command.doing;
   // The folder's name is whatever its maker chose: a line break in it would start a line of the
   // log's own, an escape would move a terminal's cursor; shown as the rest of the run shows names.
   std::string line = time + " module-installer " + kVersion + doing + ShownText(package_folder, false);
@@ -269,13 +299,10 @@ std::string LogOpening(const std::string& time, const Options& options, const st
 }
 
 std::string LogClosing(const std::string& time, const Options& options, int exit_status, bool stopped) {
+  const CommandInfo& command = InfoOf(options.command);
   const bool check = options.check;
   const char* outcome = stopped              ? "stopped: every change was put back"
-                        : exit_status == 0   ? (options.list      ? "listed"
-                                                : options.remove  ? (check ? "the module can be removed" : "removed")
-                                                : check           ? "the package can be installed"
-                                                : options.recover ? "nothing is left to put back"
-                                                                  : "installed")
+                        : exit_status == 0   ? (check ? command.done_checked : command.done)
                         : exit_status == 2   ? "shell not detected"
                                              : (check ? "the package would be refused" : "nothing was installed");
   return time + " " + outcome + ", exit status " + std::to_string(exit_status);

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/form1.h"
+#include "app/command.h"
+#include "app/session.h"
 #include "app/messages.h"
 #include "platform/status.h"
 
@@ -16,16 +17,14 @@ namespace mi {
 inline constexpr char kVersion[] = "1.0.0";
 
 struct Options {
-  bool check = false;  // work the package out and report, changing nothing
-  bool quiet = false;  // no window, no message box: nothing waits for a person
-  bool recover = false;  // only put back a stopped installation
+  Command command = Command::kInstall;  // what the run does: one command, installing when none is named
+  bool check = false;    // a dry run: work the command out and report, changing nothing
+  bool quiet = false;    // no window, no message box: nothing waits for a person
   bool replace = false;  // a module in its course already is replaced by the package's
-  bool remove = false;   // take a module out of a course
-  std::string remove_course;
+  bool json = false;     // a report as one JSON document
+  std::string remove_course;  // --remove's course and module; none: the package's modules
   int remove_module = 0;
-  bool list = false;  // list the courses, or the one named
-  std::string list_course;
-  bool status = false;  // say, for this user, whether each record is installed
+  std::string list_course;  // --list's course; none: every course
   bool help = false;
   bool version = false;
   std::optional<std::string> log;  // the file the run's record is appended to
@@ -36,7 +35,9 @@ struct Options {
 // How long --wait waits when no number is given.
 inline constexpr int kDefaultWaitSeconds = 300;
 
-// The options in `args` (without the program's name); an error names what was not understood.
+// The options in `args` (without the program's name); an error names what was not understood:
+// an option it does not know, two commands at once, or a modifier that means nothing for the
+// command (--replace with --list).
 Result<Options> ParseCommandLine(const std::vector<std::string>& args);
 
 // What a command line that was not understood still says about where its message goes: with

@@ -121,6 +121,11 @@ Error NoPageOfModule(const std::string& course, int module);
 Error RemovalRefused(const Error& why, bool check);
 std::string CanBeRemoved();
 std::string Removed(const RecordReport& report);
+Error NoModuleListToRemove(const std::string& package_shown);
+Error ModuleNotThePackages(const std::string& course, int module);
+Error RecordNotRemoved(int line, const std::string& course, const Error& why);
+std::string PackageCanBeRemoved(size_t modules);
+std::string NothingToRemove(const std::string& package_shown);
 
 // --- Stopped runs ---
 // "of the package in "..." into Algebra, begun 2026-12-16T09:30:00+01:00", each part where the

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/form1.h"
+#include "app/session.h"
 #include "app/history.h"
 #include "app/messages.h"
 #include "platform/install_lock.h"
@@ -52,13 +52,14 @@ int RunProgram(const std::vector<std::string>& args, Host& host) {
   // A check or a listing changes nothing: it only reports, and ends at once when stopped.
   // Anything else is stopped (Ctrl-C, a closed terminal or console, logoff, a plain kill) at
   // its next safe point, which puts back what it changed before the program ends.
-  const bool reports = options.check || options.list || options.status;
+  const bool reports = OnlyReports(options.command, options.check);
   if (!reports) CatchStops();
   UserInterface* shown = &host.Display(options.quiet, reports);
 
   // The run's record, appended to the log file; a log that cannot be opened ends the run here.
   const std::string package_folder =
-      options.package && !options.list ? host.PackageFolderAt(*options.package) : host.PackageFolder();
+      options.package && InfoOf(options.command).reads_package ? host.PackageFolderAt(*options.package)
+                                                               : host.PackageFolder();
   std::ofstream log;
   std::unique_ptr<LoggingUi> logging;
   if (options.log) {
@@ -100,10 +101,10 @@ int RunProgram(const std::vector<std::string>& args, Host& host) {
       if (!options.quiet) host.Note(shown_text);
       if (log.is_open()) log << shown_text << '\n';
     };
-    Form1 form(env);
-    status = host.RunShown([&] { return static_cast<int>(form.Run()); });
+    Session session(env);
+    status = host.RunShown([&] { return static_cast<int>(session.Run()); });
     if (reports) {
-      const std::string report = ShownText(form.report(), true);
+      const std::string report = ShownText(session.report(), true);
       if (log.is_open()) log << report;
       host.Say(report, false, options.quiet, Layout::kColumns);
     }

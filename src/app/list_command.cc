@@ -1,0 +1,62 @@
+// Listing the courses (--list [COURSE]): each course's modules in page order, gaps and doubled
+// numbers, and this user's TotalMods. Changes nothing; a stopped run not put back yet is said
+// first, as its courses are half done.
+#include "app/commands.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "app/session.h"
+#include "app/transaction/transaction.h"
+#include "course/course_folder.h"
+#include "course/layout.h"
+#include "pages/module_pages.h"
+#include "platform/batch_file_system.h"
+#include "platform/file_ops.h"
+#include "platform/names.h"
+
+namespace mi {
+
+ExitStatus RunList(Session& session) {
+  const Environment& env = session.env();
+  const std::string& shell_folder = session.shell_folder();
+  if (shell_folder.empty()) {
+    session.Report(std::string(msg::kNoShell) + "\n");
+    return kExitNoShell;
+  }
+  Transaction transaction(env.fs, env.registry, JoinPath(env.state_folder, "journal"));
+  if (auto pending = transaction.Pending(shell_folder); pending.ok() && pending.value()) {
+    session.Report(msg::ListWhileStopped(env.fs, *pending.value()) + "\n");
+  }
+  std::vector<std::string> courses;
+  if (!env.list_course.empty()) {
+    courses.push_back(env.list_course);
+  } else {
+    auto entries = env.fs.ListEntries(shell_folder);
+    if (!entries.ok()) return session.Fail(entries.error());
+    for (const auto& entry : entries.value()) {
+      if (entry.kind == EntryKind::kFolder && !entry.hidden && entry.name[0] != '.') courses.push_back(entry.name);
+    }
+    std::sort(courses.begin(), courses.end(), [](const std::string& a, const std::string& b) { return ListsBefore(a, b); });
+  }
+  for (const auto& course : courses) {
+    auto folder = session.CourseFolder(env.registry, course);
+    if (!folder.ok()) return session.Fail(folder.error());
+    auto there = FolderExists(env.fs, folder.value());
+    if (!there.ok()) return session.Fail(there.error());
+    if (!there.value()) return session.Fail(msg::NoSuchCourse(course, env.fs.DisplayPath(folder.value())));
+    FileByFile files(env.fs);
+    auto bodies = ListPageBodies(files, ContentFolder(folder.value()));
+    if (!bodies.ok()) return session.Fail(bodies.error());
+    auto total = ReadTotalMods(env.registry, course);
+    if (!total.ok()) return session.Fail(total.error());
+    session.Report(msg::CourseListed(course, env.fs.DisplayPath(folder.value()), total.value()));
+    session.Report(bodies.value().empty() ? msg::NoPages() : DescribeModules(bodies.value()));
+  }
+  if (courses.empty()) session.Report(msg::NoCourses(env.fs.DisplayPath(shell_folder)));
+  return kExitOk;
+}
+
+}  // namespace mi
