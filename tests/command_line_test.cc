@@ -137,3 +137,77 @@ TEST(CommandLine, TheLogsFirstLineNamesTheUserTheMachineAndTheCommandLine) {
 
 }  // namespace
 }  // namespace mi
+
+namespace mi {
+namespace {
+
+// One command per run, with the modifiers that mean something for it: two commands, or a
+// modifier that would be passed over in silence, are not understood, and nothing is read.
+TEST(CommandLine, OneCommandAndOnlyTheModifiersThatMeanSomethingForIt) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<Command> command;  // none: not understood
+    const char* named = "";          // what the complaint names
+  } const cases[] = {
+      {{}, Command::kInstall},
+      {{"--check", "--replace", "--wait"}, Command::kInstall},
+      {{"--check", "--json"}, Command::kInstall},
+      {{"--status", "--json", "--package", "P"}, Command::kStatus},
+      {{"/list", "/json"}, Command::kList},
+      {{"--list", "Algebra", "--package", "P"}, Command::kList},
+      {{"--remove"}, Command::kRemove},
+      {{"--remove", "--check"}, Command::kRemove},
+      {{"--remove", "Algebra", "4", "--check", "--wait=5"}, Command::kRemove},
+      {{"--recover", "--check"}, Command::kRecover},
+      {{"--list", "--status"}, std::nullopt, "names two commands, \"--list\" and \"--status\""},
+      {{"--remove", "Algebra", "4", "--list"}, std::nullopt, "names two commands, \"--remove\" and \"--list\""},
+      {{"--check", "--recover", "/STATUS"}, std::nullopt, "names two commands, \"--recover\" and \"/STATUS\""},
+      {{"--list", "--replace"}, std::nullopt, "\"--replace\" means nothing with \"--list\""},
+      {{"--list", "--check"}, std::nullopt, "\"--check\" means nothing with \"--list\", which changes nothing"},
+      {{"--status", "--wait"}, std::nullopt, "\"--wait\" means nothing with \"--status\""},
+      {{"--remove", "--replace"}, std::nullopt, "\"--replace\" means nothing with \"--remove\""},
+      {{"--json"}, std::nullopt, "\"--json\" goes with --check, --status or --list"},
+      {{"--remove", "--check", "--json"}, std::nullopt, "\"--json\" goes with --check, --status or --list"},
+      {{"--remove", "Algebra"}, std::nullopt, "needs the course and the module number after it, or neither"},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = CommandLineShown(c.args);
+    auto parsed = ParseCommandLine(c.args);
+    ASSERT_EQ(parsed.ok(), c.command.has_value()) << shown << (parsed.ok() ? "" : ": " + parsed.error().Message());
+    if (parsed.ok()) {
+      EXPECT_EQ(parsed.value().command, *c.command) << shown;
+      continue;
+    }
+    EXPECT_EQ(parsed.error().kind, ErrorKind::kInvalidInput) << shown;
+    EXPECT_NE(parsed.error().Message().find(c.named), std::string::npos) << shown << ": " << parsed.error().Message();
+    EXPECT_NE(parsed.error().Message().find("Usage: module-installer"), std::string::npos) << shown;
+  }
+  // The help is shown whatever else is asked for.
+  EXPECT_TRUE(ParseCommandLine({"--list", "--replace", "--help"}).ok());
+}
+
+// The log names what the run is, from the table of commands.
+TEST(CommandLine, TheLogSaysWhichCommandRan) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* opening;
+    int status;
+    const char* closing;
+  } const cases[] = {
+      {{}, " installing the package in P,", 0, " installed, exit status 0"},
+      {{"--check"}, " checking the package in P,", 0, " the package can be installed, exit status 0"},
+      {{"--remove", "A", "3"}, " removing a module, started from P,", 0, " removed, exit status 0"},
+      {{"--status"}, " reporting the status of the package in P,", 0, " every record is installed, exit status 0"},
+      {{"--list"}, " listing the courses, started from P,", 0, " listed, exit status 0"},
+      {{"--recover"}, " putting back a stopped installation, started from P,", 0, " nothing is left to put back, exit status 0"},
+      {{"--check"}, " checking the package in P,", 1, " the package would be refused, exit status 1"},
+  };
+  for (const Case& c : cases) {
+    const Options options = ParseCommandLine(c.args).value();
+    EXPECT_NE(LogOpening("T", options, "P").find(c.opening), std::string::npos) << LogOpening("T", options, "P");
+    EXPECT_EQ(LogClosing("T", options, c.status, false), std::string("T") + c.closing);
+  }
+}
+
+}  // namespace
+}  // namespace mi

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include "json_parse.h"
 #include "shared_folder_fixture.h"
 
 namespace mi::shared {
@@ -171,6 +172,124 @@ TEST_F(Classroom, TheStatusSaysForEachUserWhatIsInstalled) {
   EXPECT_EQ(differs.status, 1);
   EXPECT_NE(differs.out.find("module 4: in the course, but different from the package's (course pages 10-12); "
                              "--replace puts the package's in its place"), std::string::npos) << differs.out;
+}
+
+// What a deployment tool reads: one JSON document on standard output, for each user, whatever
+// state the package is in; its records' states match the text's, and the exit status is in it.
+TEST_F(Classroom, TheStatusAndTheListAsJsonSayWhatTheTextSays) {
+  using testing::JsonValue;
+  using testing::ParseJson;
+  auto parsed = [](const RunResult& run) {
+    std::string why;
+    auto value = ParseJson(run.out, &why);
+    EXPECT_TRUE(value.has_value()) << why << "\n" << run.out;
+    return value.value_or(JsonValue());
+  };
+  package_ = package_a_;
+  const JsonValue before = parsed(RunAsUser(kTeacher, "teacher", {"--status", "--json"}));
+  EXPECT_TRUE(before["command"].IsString("status"));
+  EXPECT_TRUE(before["package"].IsString(package_a_.string()));
+  EXPECT_TRUE(before["exit_status"].IsInt(1));
+  EXPECT_TRUE(before["records"][0]["state"].IsString("not installed"));
+  EXPECT_TRUE(before["records"][0]["module"].IsInt(4));
+  EXPECT_TRUE(before["records"][0]["pages"].IsNull());
+  EXPECT_TRUE(before["records"][0]["total_mods"]["after"].IsString("4"));
+  ASSERT_EQ(Logon(kTeacher, "teacher", package_a_).status, 0);
+  struct Case {
+    uid_t uid;
+    const char* user;
+    int status;
+    const char* state;
+    const char* now;  // null: none
+  } const cases[] = {
+      {kTeacher, "teacher", 0, "installed", "4"},
+      {kStudent, "student", 1, "not registered", nullptr},
+  };
+  for (const Case& c : cases) {
+    package_ = package_a_;
+    const RunResult run = RunAsUser(c.uid, c.user, {"--status", "--json"});
+    EXPECT_EQ(run.status, c.status) << c.user << run.err;
+    const JsonValue doc = parsed(run);
+    EXPECT_TRUE(doc["exit_status"].IsInt(c.status)) << c.user << run.out;
+    const JsonValue& record = doc["records"][0];
+    EXPECT_TRUE(record["state"].IsString(c.state)) << c.user << run.out;
+    EXPECT_TRUE(record["line"].IsInt(1)) << run.out;
+    EXPECT_TRUE(record["course"].IsString("Algebra")) << run.out;
+    EXPECT_TRUE(record["course_folder"].IsString((shell_ / "Algebra").string())) << run.out;
+    EXPECT_TRUE(record["pages"][0].IsInt(10) && record["pages"][1].IsInt(12)) << run.out;
+    EXPECT_TRUE(c.now ? record["total_mods"]["now"].IsString(c.now) : record["total_mods"]["now"].IsNull()) << run.out;
+    EXPECT_TRUE(record["total_mods"]["after"].IsString("4")) << run.out;
+    EXPECT_TRUE(record["reason"].IsNull()) << run.out;
+  }
+  // The check, as JSON: installed already for the teacher.
+  package_ = package_a_;
+  const JsonValue check = parsed(RunAsUser(kTeacher, "teacher", {"--check", "--json"}));
+  EXPECT_TRUE(check["command"].IsString("check"));
+  EXPECT_TRUE(check["records"][0]["state"].IsString("installed"));
+  EXPECT_TRUE(check["message"].IsString("The package is installed already: nothing would change."));
+  // The listing: the course's modules, no gap, nothing doubled, the teacher's TotalMods.
+  const RunResult list_run = RunAsUser(kTeacher, "teacher", {"--list", "--json"});
+  EXPECT_EQ(list_run.status, 0) << list_run.err;
+  const JsonValue list = parsed(list_run);
+  EXPECT_TRUE(list["command"].IsString("list"));
+  EXPECT_TRUE(list["package"].IsNull());
+  const JsonValue& course = list["courses"][0];
+  EXPECT_TRUE(course["name"].IsString("Algebra"));
+  EXPECT_TRUE(course["total_mods"].IsString("4"));
+  EXPECT_TRUE(course["stopped_run"].kind == JsonValue::kBool && !course["stopped_run"].boolean);
+  const int modules[][3] = {{1, 1, 4}, {2, 5, 9}, {4, 10, 12}, {3, 13, 15}};
+  for (size_t i = 0; i < std::size(modules); ++i) {
+    const JsonValue& module = course["modules"][i];
+    EXPECT_TRUE(module["module"].IsInt(modules[i][0]) && module["first_page"].IsInt(modules[i][1]) &&
+                module["last_page"].IsInt(modules[i][2]) && module["pages"].IsInt(modules[i][2] - modules[i][1] + 1))
+        << i << "\n" << list_run.out;
+  }
+  EXPECT_TRUE(course["gaps"].kind == JsonValue::kArray && course["gaps"].array.empty());
+  EXPECT_TRUE(course["doubled"].kind == JsonValue::kArray && course["doubled"].array.empty());
+}
+
+// Taking a package out again: --remove beside it, with no course and module, takes out each of
+// its modules the course holds as the package has it, as one transaction, and lowers this user's
+// TotalMods by one for each; the course's pages are then byte for byte as before the package came
+// in (its question and image files stay, as with a module removed by name: others may use them).
+TEST_F(Classroom, RemoveBesideAPackageTakesItsModulesOutAgain) {
+  auto pages = [&] {
+    auto tree = testing::SnapshotTree((shell_ / "Algebra").string());
+    std::erase_if(tree, [](const auto& entry) {
+      return entry.first.rfind("Content\\", 0) != 0 || entry.first.find('\\', 8) != std::string::npos;
+    });
+    return tree;
+  };
+  const auto course_before = Course("Algebra");
+  const auto bytes_before = pages();
+  ASSERT_EQ(Logon(kTeacher, "teacher", package_a_).status, 0);
+  ASSERT_EQ(Logon(kTeacher, "teacher", package_b_).status, 0);
+  ASSERT_EQ(TotalMods("teacher"), "5");
+  // Package A's module is in the course as A has it; B's checked and taken out first.
+  package_ = package_b_;
+  const RunResult check = RunAsUser(kTeacher, "teacher", {"--remove", "--check"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("The package's module can be removed."), std::string::npos) << check.out;
+  EXPECT_EQ(Course("Algebra"), kBothInstalled);
+  const RunResult b = RunAsUser(kTeacher, "teacher", {"--remove"});
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_NE((b.out + b.err).find("Removed module 5 (pages 13-14) from the course \"Algebra\""), std::string::npos)
+      << b.out << b.err;
+  EXPECT_EQ(TotalMods("teacher"), "4");
+  package_ = package_a_;
+  const RunResult a = RunAsUser(kTeacher, "teacher", {"--remove"});
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(TotalMods("teacher"), "3");
+  EXPECT_EQ(Course("Algebra"), course_before);
+  EXPECT_EQ(pages(), bytes_before);
+  // Once out, it is not there to take out: refused, named, nothing changed.
+  const RunResult again = RunAsUser(kTeacher, "teacher", {"--remove"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("Nothing was removed: the record on line 1 of the module list (course \"Algebra\") cannot "
+                           "be taken out: the course \"Algebra\" holds no page of module 4"),
+            std::string::npos) << again.err;
+  EXPECT_EQ(pages(), bytes_before);
+  EXPECT_EQ(TotalMods("teacher"), "3");
 }
 
 }  // namespace

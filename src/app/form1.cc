@@ -255,6 +255,7 @@ Result<RecordState> Form1::StateOfRecord() {
   state.total_wanted = record_.TotalMods;
   MI_ASSIGN_OR_RETURN(const std::string folder, session_.CourseFolder(env_.registry, record_.CourseName));
   FileByFile fs(env_.fs);
+  state.course_folder = CourseFolderAsOnDisk(fs, folder);
   MI_ASSIGN_OR_RETURN(state.total_now, ReadTotalMods(env_.registry, record_.CourseName));
   MI_ASSIGN_OR_RETURN(const ModuleInCourse in_course, FindModuleInCourse(fs, ContentFolder(folder)));
   if (!in_course.module) {

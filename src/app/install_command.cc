@@ -7,6 +7,7 @@
 
 #include "app/course_checks.h"
 #include "app/form1.h"
+#include "app/json_of.h"
 #include "app/messages.h"
 #include "app/planner.h"
 #include "app/session.h"
@@ -49,6 +50,12 @@ ExitStatus CheckPackageAlone(Session& session, Form1& form) {
 // What a dry run says once every record is worked out: each record, then the verdict.
 ExitStatus ReportCheck(Session& session, Form1& form, Planner& planner, Result<InstallPlan> planned, bool no_shell) {
   for (const RecordReport& report : form.reports()) session.Report(msg::DescribeRecord(report));
+  if (JsonDocument* json = session.json()) {
+    for (const RecordReport& report : form.reports()) json->records.push_back(JsonOfReport(report));
+    if (!planned.ok() && planned.error().kind != ErrorKind::kStopped) {
+      json->records.push_back(JsonOfRefusal(form.record().FirstLine, form.record().CourseName, planned.error().Message()));
+    }
+  }
   if (!planned.ok()) return session.Fail(planned.error());
   if (no_shell) {
     session.ClearReport();

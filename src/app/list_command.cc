@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/json_of.h"
 #include "app/messages.h"
 #include "app/session.h"
 #include "app/transaction/transaction.h"
@@ -27,8 +28,10 @@ ExitStatus RunList(Session& session) {
     return kExitNoShell;
   }
   Transaction transaction(env.fs, env.registry, JoinPath(env.state_folder, "journal"));
+  std::optional<PutBack> stopped;
   if (auto pending = transaction.Pending(shell_folder); pending.ok() && pending.value()) {
-    session.Report(msg::ListWhileStopped(env.fs, *pending.value()) + "\n");
+    stopped = pending.value();
+    session.Report(msg::ListWhileStopped(env.fs, *stopped) + "\n");
   }
   std::vector<std::string> courses;
   if (!env.list_course.empty()) {
@@ -54,6 +57,14 @@ ExitStatus RunList(Session& session) {
     if (!total.ok()) return session.Fail(total.error());
     session.Report(msg::CourseListed(course, env.fs.DisplayPath(folder.value()), total.value()));
     session.Report(bodies.value().empty() ? msg::NoPages() : DescribeModules(bodies.value()));
+    if (JsonDocument* json = session.json()) {
+      const std::string name = SplitLast(folder.value()).name;
+      const bool in_stopped_run =
+          stopped && std::any_of(stopped->courses.begin(), stopped->courses.end(),
+                                 [&](const std::string& changed) { return EqualsNoCase(changed, name); });
+      json->courses.push_back(
+          JsonOfCourse(course, env.fs.DisplayPath(folder.value()), total.value(), in_stopped_run, bodies.value()));
+    }
   }
   if (courses.empty()) session.Report(msg::NoCourses(env.fs.DisplayPath(shell_folder)));
   return kExitOk;

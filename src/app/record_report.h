@@ -43,7 +43,7 @@ struct RecordState {
   };
   Kind kind = kNotInstalled;
   int line = 0;
-  std::string course;
+  std::string course, course_folder;  // the folder as the person sees it
   int module = 0;
   int first_page = 0, pages = 0;  // the module's pages in the course, where it has any
   std::optional<std::string> total_now;

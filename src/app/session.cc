@@ -83,6 +83,30 @@ Session::Session(const Environment& env) : env_(env) {}
 Session::~Session() = default;
 
 ExitStatus Session::Run() {
+  if (env_.json) {
+    json_.emplace();
+    json_->command = env_.command == Command::kList     ? JsonCommand::kList
+                     : env_.command == Command::kStatus ? JsonCommand::kStatus
+                                                        : JsonCommand::kCheck;
+    if (InfoOf(env_.command).reads_package) json_->package = PackageShown();
+  }
+  const ExitStatus status = RunCommand();
+  if (json_) {
+    json_->exit_status = status;
+    // The failure, where the run failed; else its last line, the verdict.
+    std::string said = failure_;
+    if (said.empty()) {
+      std::string text = report_;
+      while (!text.empty() && text.back() == '\n') text.pop_back();
+      said = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+    }
+    if (!said.empty()) json_->message = said;
+    report_ = JsonText(*json_);
+  }
+  return status;
+}
+
+ExitStatus Session::RunCommand() {
   const CommandInfo& info = InfoOf(env_.command);
   UserInterface& ui = env_.ui;
   const bool reports = OnlyReports(env_.command, env_.check);
@@ -106,7 +130,8 @@ ExitStatus Session::Run() {
     if (!locked.ok()) return Fail(locked.error());
     if (!locked.value()) {
       if (StopStatus() != 0) return Stopped(false);
-      env_.ui.ShowMessage(msg::Busy(env_.lock.HeldBy()));
+      failure_ = msg::Busy(env_.lock.HeldBy());
+      env_.ui.ShowMessage(failure_);
       return static_cast<ExitStatus>(env_.busy_status);
     }
   }
@@ -192,6 +217,7 @@ ExitStatus Session::Fail(const Error& error) {
   // A file another program holds open is no other installation: it fails the run (exit 1), with
   // what to do about that program.
   if (error.kind == ErrorKind::kInUse) message = msg::WithInUseWhatToDo(message);
+  failure_ = message;
   if (reporting_) {
     report_ += message + "\n";
   } else {

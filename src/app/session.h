@@ -14,6 +14,7 @@
 
 #include "app/command.h"
 #include "app/exit_status.h"
+#include "app/json_report.h"
 #include "app/progress_recorder.h"
 #include "app/transaction/plan.h"
 #include "app/transaction/transaction.h"
@@ -94,8 +95,11 @@ class Session {
 
   // The whole run, from the first repaint to the command's last word; the exit status.
   ExitStatus Run();
-  // What a command that reports (a check, a listing, the status) found.
+  // What a command that reports (a check, a listing, the status) found: its text, or with
+  // --json the JSON document.
   const std::string& report() const { return report_; }
+  // The JSON document the reporting command fills in, with --json; null without.
+  JsonDocument* json() { return json_ ? &*json_ : nullptr; }
 
   // For the commands.
   const Environment& env() const { return env_; }
@@ -145,6 +149,8 @@ class Session {
   void TellDone(const std::string& text);
 
  private:
+  // The run up to the command's last word; Run turns what it reported into the JSON document.
+  ExitStatus RunCommand();
   // Takes `lock`, waiting for it as long as env_.lock_wait allows, saying once who holds it;
   // false when it is still held, or the run was asked to stop while it waited.
   Result<bool> TakeLock(InstallLock& lock);
@@ -164,6 +170,8 @@ class Session {
   bool changes_begun_ = false;
   bool reporting_ = false;  // failures go into the report: the command only reports
   std::string report_;
+  std::string failure_;  // the run's failure, as said
+  std::optional<JsonDocument> json_;
 };
 
 }  // namespace mi

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/form1.h"
+#include "app/json_of.h"
+#include "course/course_folder.h"
 #include "app/messages.h"
 #include "app/session.h"
 
@@ -24,12 +26,23 @@ ExitStatus RunStatus(Session& session) {
   while (form.NewModuleExist()) {
     ++records;
     auto state = form.StateOfRecord();
+    JsonDocument* json = session.json();
     if (!state.ok()) {
       session.Report(msg::RecordStateUnknown(form.record().FirstLine, form.record().CourseName, state.error()));
+      if (json) json->records.push_back(JsonOfRefusal(form.record().FirstLine, form.record().CourseName, state.error().Message()));
       continue;
     }
-    if (state.value().kind == RecordState::kInstalled) ++installed;
-    session.Report(msg::DescribeRecordState(state.value()));
+    const RecordState& found = state.value();
+    if (found.kind == RecordState::kInstalled) ++installed;
+    session.Report(msg::DescribeRecordState(found));
+    if (json) {
+      // The TotalMods an installation would leave: the record's where the module would go in,
+      // this user's own (or the record's, where higher) where the course holds it as it is.
+      std::optional<std::string> after = found.total_now;
+      if (found.kind == RecordState::kNotInstalled) after = found.total_wanted;
+      if (found.kind == RecordState::kNotRegistered) after = TotalModsForInstalledModule(found.total_now, found.total_wanted);
+      json->records.push_back(JsonOfState(found, after));
+    }
   }
   form.CloseInfoFile();
   session.Report(msg::StatusVerdict(installed, records));
