@@ -331,3 +331,44 @@ TEST_F(Form1Test, ACheckNamesACourseFileAnotherProgramHoldsOpen) {
 
 }  // namespace
 }  // namespace mi
+
+namespace mi {
+namespace {
+
+// A package author's check names every record that would be refused, in the list's order, and
+// works the others out against the courses without the refused ones: the second good record
+// goes after the first, as it will once the refused ones are mended or taken out.
+TEST_F(Form1Test, ACheckNamesEveryRefusedRecordAndWorksTheRestOut) {
+  AddPages(fs_, "C:\\Shell\\Algebra\\Content", 1, 4, 1, "course");
+  AddPages(fs_, "D:\\Package\\Content", 1, 2, 4, "package");
+  AddPages(fs_, "D:\\Package\\Content", 3, 3, 5, "package");
+  // Lines 1, 11 and 21 name pages the package does not hold; 6 and 16 are sound.
+  List("Algebra\n40\n1\n2\n4\n"
+       "Algebra\n1\n1\n2\n4\n"
+       "Algebra\n50\n1\n1\n5\n"
+       "Algebra\n3\n4\n1\n5\n"
+       "Geometry\n60\n1\n1\n1\n");
+  fs_.ClearChanges();
+  NoLock lock;
+  Environment env{fs_, registry_, ui_, lock, kPackage, "C:\\State"};
+  env.check = true;
+  Session check(env);
+  EXPECT_EQ(check.Run(), kExitFailed);
+  const std::string& report = check.report();
+  EXPECT_TRUE(fs_.changes().empty());
+  // Each refused record, named in its place.
+  size_t at = 0;
+  for (const char* said : {"the record on line 1 of the module list (course \"Algebra\") cannot be installed",
+                           "Line 6, course \"Algebra\"", "the record on line 11 of the module list (course \"Algebra\") cannot be installed",
+                           "Line 16, course \"Algebra\"", "the record on line 21 of the module list (course \"Geometry\") cannot be installed",
+                           "3 of its 5 records cannot be installed, those on lines 1, 11 and 21 of the module list"}) {
+    const size_t found = report.find(said, at);
+    ASSERT_NE(found, std::string::npos) << said << "\n" << report;
+    at = found;
+  }
+  // Record 16's module goes after record 6's, which is worked out in the course before it.
+  EXPECT_NE(report.find("after module 4"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace mi

@@ -58,14 +58,20 @@ void Form1::CloseInfoFile() {
   next_record_ = 0;
 }
 
-Result<InstallPlan> Form1::PlanRecords(Planner& planner, bool* no_shell) {
+Result<InstallPlan> Form1::PlanRecords(Planner& planner, bool* no_shell, const std::set<size_t>& left_out) {
   // Every record is worked out first, against the courses as they will stand when its turn
   // comes; what it takes is dropped before the changes are made.
   next_record_ = 0;
+  reports_.clear();
+  already_installed_ = 0;
+  courses_without_links_.clear();
+  refused_record_.reset();
   while (NewModuleExist()) {
     if (session_.StopStatus() != 0) return StoppedError();
+    if (left_out.count(next_record_ - 1)) continue;
     auto worked = InsertModule(planner);
     if (!worked.ok()) {
+      refused_record_ = next_record_ - 1;
       return MakeMessage(worked.error().kind,
                          msg::RecordCannotBeInstalled(record_.FirstLine, record_.CourseName, worked.error(), env_.check));
     }

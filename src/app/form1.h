@@ -37,7 +37,11 @@ class Form1 {
   // Works every record out on `planner`'s staged view, showing its progress to the planner's
   // recorder; the changes it would make, or why the package is refused. `no_shell`: the shell is
   // not installed, and nothing could be worked out.
-  Result<InstallPlan> PlanRecords(Planner& planner, bool* no_shell);
+  // Records whose places in the list `left_out` holds are passed over, as if the list did not
+  // hold them: a check names each refused record and works the rest out without it.
+  Result<InstallPlan> PlanRecords(Planner& planner, bool* no_shell, const std::set<size_t>& left_out = {});
+  // The place in the list of the record PlanRecords refused, where it failed on one.
+  std::optional<size_t> refused_record() const { return refused_record_; }
   // Installs the current record into its course, on the planner's staged file system and
   // registry; what that does.
   Result<RecordReport> InsertModule(Planner& planner);
@@ -78,6 +82,7 @@ class Form1 {
   std::set<std::string> courses_without_links_;  // course folders CheckNoLinksInCourse found sound
   std::vector<RecordReport> reports_;
   size_t already_installed_ = 0;
+  std::optional<size_t> refused_record_;
 };
 
 // The course folder `folder` as the report shows it: spelt as it is on disk in `fs` where it is

@@ -3,7 +3,11 @@
 // reported.
 #include "app/commands.h"
 
+#include <limits>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/course_checks.h"
 #include "app/form1.h"
@@ -47,16 +51,66 @@ ExitStatus CheckPackageAlone(Session& session, Form1& form) {
   return kExitNoShell;
 }
 
-// What a dry run says once every record is worked out: each record, then the verdict.
-ExitStatus ReportCheck(Session& session, Form1& form, Planner& planner, Result<InstallPlan> planned, bool no_shell) {
-  for (const RecordReport& report : form.reports()) session.Report(msg::DescribeRecord(report));
-  if (JsonDocument* json = session.json()) {
-    for (const RecordReport& report : form.reports()) json->records.push_back(JsonOfReport(report));
-    if (!planned.ok() && planned.error().kind != ErrorKind::kStopped) {
+// A record the check refused, and why.
+struct Refusal {
+  ModuleRecord record;
+  Error why;
+};
+
+// The dry run of every record: a record that would be refused is named and left out, and the
+// records after it are worked out against the courses without it, so that one check names every
+// refusal. Each pass works on a planner of its own: nothing of a refused record stays staged.
+Result<InstallPlan> PlanEveryRecord(Session& session, Form1& form, std::unique_ptr<Planner>& planner, bool* no_shell,
+                                    std::vector<Refusal>* refusals) {
+  std::set<size_t> left_out;
+  for (;;) {
+    planner = std::make_unique<Planner>(session.fs(), session.env().registry);
+    *no_shell = false;
+    auto planned = form.PlanRecords(*planner, no_shell, left_out);
+    // A failure that is no record's (the staged changes taken together) ends the check.
+    if (planned.ok() || planned.error().kind == ErrorKind::kStopped || !form.refused_record()) return planned;
+    refusals->push_back({form.record(), planned.error()});
+    left_out.insert(*form.refused_record());
+  }
+}
+
+// What a dry run says once every record is worked out: each record in the list's order, worked
+// out or refused, then the verdict.
+ExitStatus ReportCheck(Session& session, Form1& form, Planner& planner, Result<InstallPlan> planned, bool no_shell,
+                       const std::vector<Refusal>& refusals) {
+  JsonDocument* json = session.json();
+  auto refusal = refusals.begin();
+  auto say_refusals_before = [&](int line) {
+    for (; refusal != refusals.end() && refusal->record.FirstLine < line; ++refusal) {
+      session.Report(refusal->why.Message() + "\n");
+      if (json) json->records.push_back(JsonOfRefusal(refusal->record.FirstLine, refusal->record.CourseName, refusal->why.Message()));
+    }
+  };
+  for (const RecordReport& report : form.reports()) {
+    say_refusals_before(report.first_line);
+    session.Report(msg::DescribeRecord(report));
+    if (json) json->records.push_back(JsonOfReport(report));
+  }
+  if (!refusals.empty()) {
+    // One refused record after every record worked out ends the report as a check of it alone
+    // ends; else each refusal stands in its place and a verdict counts them.
+    const bool last = form.reports().empty() || refusals.back().record.FirstLine > form.reports().back().first_line;
+    if (refusals.size() == 1 && last) {
+      const Refusal& only = refusals.front();
+      if (json) json->records.push_back(JsonOfRefusal(only.record.FirstLine, only.record.CourseName, only.why.Message()));
+      return session.Fail(only.why);
+    }
+    say_refusals_before(std::numeric_limits<int>::max());
+    std::vector<int> lines;
+    for (const Refusal& each : refusals) lines.push_back(each.record.FirstLine);
+    return session.Fail(msg::RecordsRefused(lines, form.record_count()));
+  }
+  if (!planned.ok()) {
+    if (json && planned.error().kind != ErrorKind::kStopped) {
       json->records.push_back(JsonOfRefusal(form.record().FirstLine, form.record().CourseName, planned.error().Message()));
     }
+    return session.Fail(planned.error());
   }
-  if (!planned.ok()) return session.Fail(planned.error());
   if (no_shell) {
     session.ClearReport();
     // The list was read already: read again, it is gone through from its first record.
@@ -132,10 +186,15 @@ ExitStatus RunInstall(Session& session) {
   }
   if (check && session.shell_folder().empty()) return CheckPackageAlone(session, form);
 
-  Planner planner(env.fs, env.registry);
   bool no_shell = false;
+  if (check) {
+    std::unique_ptr<Planner> planner;
+    std::vector<Refusal> refusals;
+    auto planned = PlanEveryRecord(session, form, planner, &no_shell, &refusals);
+    return ReportCheck(session, form, *planner, std::move(planned), no_shell, refusals);
+  }
+  Planner planner(env.fs, env.registry);
   auto planned = form.PlanRecords(planner, &no_shell);
-  if (check) return ReportCheck(session, form, planner, std::move(planned), no_shell);
   if (!no_shell) form.CloseInfoFile();
   if (!planned.ok()) {
     if (planned.error().kind == ErrorKind::kStopped) return session.Stopped(false);

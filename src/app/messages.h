@@ -126,6 +126,8 @@ Error ModuleNotThePackages(const std::string& course, int module);
 Error RecordNotRemoved(int line, const std::string& course, const Error& why);
 std::string PackageCanBeRemoved(size_t modules);
 std::string NothingToRemove(const std::string& package_shown);
+// The verdict of a check that refused the records on `lines` of a list of `records`.
+Error RecordsRefused(const std::vector<int>& lines, size_t records);
 
 // --- Stopped runs ---
 // "of the package in "..." into Algebra, begun 2026-12-16T09:30:00+01:00", each part where the

@@ -2,6 +2,7 @@
 #include "app/messages.h"
 
 #include <string>
+#include <vector>
 
 namespace mi::msg {
 
@@ -33,6 +34,17 @@ std::string PackageCanBeRemoved(size_t modules) {
 
 std::string NothingToRemove(const std::string& package_shown) {
   return "The module list of the package in \"" + package_shown + "\" lists no modules: nothing was removed.";
+}
+
+Error RecordsRefused(const std::vector<int>& lines, size_t records) {
+  std::string named;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    named += (i == 0 ? "" : i + 1 == lines.size() ? " and " : ", ") + std::to_string(lines[i]);
+  }
+  return MakeMessage(ErrorKind::kInvalidInput,
+                     "The package would be refused: " + std::to_string(lines.size()) + " of its " +
+                         std::to_string(records) + " records cannot be installed, those on lines " + named +
+                         " of the module list; each is named above with what to mend.");
 }
 
 }  // namespace mi::msg
