@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/messages.h"
 #include "doubles/memory_file_system.h"
 #include "doubles/memory_registry.h"
 
@@ -59,7 +60,8 @@ TEST(GetDestinationFolder, RefusesAPathThatNoFolderHas) {
     ASSERT_TRUE(registry.WriteString(kShellKey, "path", c.value).ok());
     for (auto folder : {GetDestinationFolder(registry, "Algebra"), GetCoursesFolder(registry)}) {
       ASSERT_FALSE(folder.ok()) << c.value;
-      const std::string message = folder.error().Message();
+      // Told in the words the person reads, which the refusal's facts are made into.
+      const std::string message = msg::InWords(folder.error()).Message();
       EXPECT_EQ(folder.error().kind, ErrorKind::kInvalidInput);
       EXPECT_NE(message.find("the registry value \"path\" under HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package"),
                 std::string::npos)

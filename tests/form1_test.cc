@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "doubles/memory_registry.h"
 #include "platform/file_ops.h"
@@ -270,9 +271,9 @@ TEST_F(Form1Test, AnEndTheDiskCannotKeepIsToldNotPassedOver) {
       return target_.Flush(path);
     }
   } fs(fs_);
-  AddPages(fs_, "C:\\Shell\\Algebra\\Content", 1, 2, 1, "course");
-  AddPages(fs_, "D:\\Package\\Content", 1, 2, 2, "package");
-  List("Algebra\n1\n1\n2\n2\n");
+  AddPages(fs_, "C:\\Shell\\Algebra\\Content", 1, 2, 2, "course");
+  AddPages(fs_, "D:\\Package\\Content", 1, 2, 3, "package");
+  List("Algebra\n1\n2\n2\n3\n");
   std::vector<std::string> warnings;
   NoLock lock;
   Environment env{fs, registry_, ui_, lock, kPackage, "C:\\State"};
@@ -368,6 +369,80 @@ TEST_F(Form1Test, ACheckNamesEveryRefusedRecordAndWorksTheRestOut) {
   }
   // Record 16's module goes after record 6's, which is worked out in the course before it.
   EXPECT_NE(report.find("after module 4"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace mi
+
+namespace mi {
+namespace {
+
+// What a package author gets wrong, each said by the check: what would lose pages is refused,
+// what would surprise is a note, and a module list saved as Windows names it is named.
+TEST_F(Form1Test, ACheckSaysEachMistakeOfAPackagesOwn) {
+  struct Case {
+    const char* name;
+    std::function<void(MemoryFileSystem&)> package;
+    ExitStatus status;
+    const char* said;
+  } const cases[] = {
+      {"the list saved as info.txt.txt",
+       [](MemoryFileSystem& fs) { fs.AddFile("D:\\Package\\info.txt.txt", "Algebra\n1\n2\n2\n3\n"); }, kExitFailed,
+       "holds \"info.txt.txt\", which File Explorer shows as \"info.txt\""},
+      {"two page files with one number",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, "D:\\Package\\Content", 1, 2, 3, "package");
+         fs.AddFile("D:\\Package\\Content\\00020003b.rtf", "{\\rtf1 stray}");
+         fs.AddFile("D:\\Package\\info.txt", "Algebra\n1\n2\n2\n3\n");
+       },
+       kExitFailed, "\"00020003.rtf\" and \"00020003b.rtf\" both carry page number 2"},
+      {"modules each numbered from page 1",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, "D:\\Package\\Content", 1, 2, 3, "package");
+         fs.AddFile("D:\\Package\\info.txt", "Algebra\n1\n2\n2\n3\nAlgebra\n1\n3\n2\n4\n");
+       },
+       kExitFailed, "its first page, page 1, is a page of module 3, which the record on line 1 installs"},
+      {"a folder inside Questions",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, "D:\\Package\\Content", 1, 2, 3, "package");
+         fs.AddFile("D:\\Package\\Questions\\Extra\\q.xml", "q");
+         fs.AddFile("D:\\Package\\info.txt", "Algebra\n1\n2\n2\n3\n");
+       },
+       kExitOk, "the package's folder \"D:\\Package\\Questions\\Extra\" is not copied"},
+      {"TotalMods in words",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, "D:\\Package\\Content", 1, 2, 3, "package");
+         fs.AddFile("D:\\Package\\info.txt", "Algebra\n1\n2\n2\nsix\n");
+       },
+       kExitOk, "TotalMods, as \"six\", which is not a whole number"},
+      {"after module 1",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, "D:\\Package\\Content", 1, 2, 3, "package");
+         fs.AddFile("D:\\Package\\info.txt", "Algebra\n1\n1\n2\n3\n");
+       },
+       kExitOk, "line 3 gives 1 as the module after which the new module goes, but module 1 is never searched"},
+      {"a course one letter away",
+       [](MemoryFileSystem& fs) {
+         AddPages(fs, "D:\\Package\\Content", 1, 2, 3, "package");
+         fs.AddFile("D:\\Package\\info.txt", "Algebar\n1\n2\n2\n3\n");
+       },
+       kExitOk, "there is no course \"Algebar\", but there is \"Algebra\": did you mean \"Algebra\"?"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.AddFolder("D:\\Package");
+    AddPages(fs, "C:\\Shell\\Algebra\\Content", 1, 4, 2, "course");
+    c.package(fs);
+    fs.ClearChanges();
+    RecordingUi ui;
+    NoLock lock;
+    Environment env{fs, registry_, ui, lock, kPackage, "C:\\State"};
+    env.check = true;
+    Session check(env);
+    EXPECT_EQ(check.Run(), c.status) << c.name << "\n" << check.report();
+    EXPECT_NE(check.report().find(c.said), std::string::npos) << c.name << "\n" << check.report();
+    EXPECT_TRUE(fs.changes().empty()) << c.name;
+  }
 }
 
 }  // namespace

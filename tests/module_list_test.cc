@@ -136,6 +136,73 @@ TEST(ParseModuleList, EveryEncodingAndLineEndThatWindowsToolsWrite) {
   }
 }
 
+// UTF-16 whose byte order mark was taken off (by a script, or a tool that writes none) is read
+// as the same list with its mark, either way round; cut short by a byte, it is refused as
+// UTF-16, not as a list of control characters. With its mark, a last odd byte is dropped.
+TEST(ParseModuleList, Utf16WithAndWithoutItsMark) {
+  const std::string greek = "\xCE\xA6\xCF\x85\xCF\x83\xCE\xB9\xCE\xBA\xCE\xAE";  // Φυσική
+  const std::string utf8 = "G\xC3\xA9om\xC3\xA9trie\r\n1\r\n2\r\n3\r\n4\r\n" + greek + "\r\n5\r\n6\r\n7\r\n8\r\n";
+  auto utf16 = [](const std::string& text, bool big, bool mark) {
+    std::string le = Utf8ToUtf16Le(text), out = !mark ? "" : big ? "\xFE\xFF" : "\xFF\xFE";
+    for (size_t i = 0; i + 1 < le.size(); i += 2) out += big ? std::string{le[i + 1], le[i]} : le.substr(i, 2);
+    return out;
+  };
+  // Long names in an alphabet whose letters UTF-16 writes without a NUL.
+  const std::string long_name = greek + greek + greek + greek;
+  const std::string long_names = long_name + "\r\n1\r\n2\r\n3\r\n4\r\n" + long_name + "\r\n5\r\n6\r\n7\r\n8";
+  const std::string first = "G\xC3\xA9om\xC3\xA9trie";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string first_course, second_course;
+  } const cases[] = {
+      {"little-endian without a mark", utf16(utf8, false, false), first, greek},
+      {"big-endian without a mark", utf16(utf8, true, false), first, greek},
+      {"little-endian with its mark", utf16(utf8, false, true), first, greek},
+      {"big-endian with its mark", utf16(utf8, true, true), first, greek},
+      {"without a mark, no final line break", utf16(utf8.substr(0, utf8.size() - 2), false, false), first, greek},
+      {"without a mark, long names in Greek", utf16(long_names, false, false), long_name, long_name},
+      {"big-endian without a mark, long names in Greek", utf16(long_names, true, false), long_name, long_name},
+  };
+  for (const auto& c : cases) {
+    auto records = ParseModuleList(c.bytes, "info.txt");
+    ASSERT_TRUE(records.ok()) << c.name << ": " << records.error().Message();
+    ASSERT_EQ(records.value().size(), 2u) << c.name;
+    EXPECT_EQ(records.value()[0].CourseName, c.first_course) << c.name;
+    EXPECT_EQ(records.value()[1].CourseName, c.second_course) << c.name;
+    EXPECT_EQ(records.value()[0].NewPageCount, 3) << c.name;
+    EXPECT_EQ(records.value()[1].TotalMods, "8") << c.name;
+  }
+
+  struct Refused {
+    const char* name;
+    std::string bytes;
+    const char* expected;
+  } const refused[] = {
+      {"little-endian without a mark, a byte short", utf16(utf8, false, false).substr(0, 2 * 30 - 1),
+       "it looks like text saved as UTF-16 (Notepad's \"Unicode\") without its byte order mark, but it holds an odd "
+       "number of bytes, so its last character is cut short"},
+      {"big-endian without a mark, a byte over", utf16(utf8, true, false) + "\n",
+       "looks like text saved as UTF-16 (Notepad's \"Unicode\") without its byte order mark, but it holds an odd"},
+  };
+  for (const auto& c : refused) {
+    auto records = ParseModuleList(c.bytes, "/pkg/info.txt");
+    ASSERT_FALSE(records.ok()) << c.name;
+    const std::string message = records.error().Message();
+    EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
+    EXPECT_EQ(message.find("control character"), std::string::npos) << c.name << ": " << message;
+  }
+
+  auto marked = ParseModuleList(utf16(utf8, false, true) + "\n", "info.txt");
+  ASSERT_TRUE(marked.ok()) << marked.error().Message();
+  EXPECT_EQ(marked.value().size(), 2u);
+
+  // 8-bit text with a stray NUL is no UTF-16: still refused for its control character.
+  auto stray = ParseModuleList(std::string("A\n1\n2\n3\n4\0\n", 11), "info.txt");
+  ASSERT_FALSE(stray.ok());
+  EXPECT_NE(stray.error().Message().find("control character"), std::string::npos);
+}
+
 TEST(ParseModuleList, NamesInThePlatformsOwnText) {
   // A list saved on Windows: the name becomes this platform's text (UTF-8 on POSIX, the ANSI
   // bytes as they are on Windows).

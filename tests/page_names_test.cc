@@ -37,6 +37,37 @@ TEST(FourDigitField, ReadsPageAndModuleNumbers) {
   EXPECT_EQ(FourDigitField("0012", 4), std::nullopt);
 }
 
+TEST(ParsePageName, ReadsEachPartOnItsOwn) {
+  constexpr std::optional<int> kNo;
+  struct Case {
+    const char* name;
+    std::optional<int> page, module;
+    bool body, companion, page_file;
+  } const cases[] = {
+      {"00120003.rtf", 12, 3, true, false, true},
+      {"00120003.TXT", 12, 3, false, true, true},
+      {"0001000499Intro.rtf", 1, 4, true, false, true},
+      {"0012.rtf", 12, kNo, true, false, true},           // "PPPP*.rtf" finds it, "????MMMM*.rtf" does not
+      {"0012.txt", 12, kNo, false, true, true},
+      {"0012000.rtf", 12, kNo, true, false, true},        // the '.' is no digit of a module number
+      {"abcd0003.rtf", kNo, 3, true, false, false},       // "????0003*.rtf" finds it
+      {"00-10003.txt", kNo, 3, false, true, false},
+      {"00120003.doc", 12, 3, false, false, false},
+      {"00120003.rtfx", 12, 3, false, false, false},
+      {"0012", 12, kNo, false, false, false},
+      {".rtf", kNo, kNo, true, false, false},
+      {"", kNo, kNo, false, false, false},
+  };
+  for (const auto& c : cases) {
+    const PageName parsed = ParsePageName(c.name);
+    EXPECT_EQ(parsed.page, c.page) << c.name;
+    EXPECT_EQ(parsed.module, c.module) << c.name;
+    EXPECT_EQ(parsed.body, c.body) << c.name;
+    EXPECT_EQ(parsed.companion, c.companion) << c.name;
+    EXPECT_EQ(parsed.IsPageFile(), c.page_file) << c.name;
+  }
+}
+
 TEST(NewPageName, KeepsEverythingAfterThePageNumber) {
   EXPECT_EQ(NewPageName(10, "0001000499Intro.rtf", "c").value(), "0010000499Intro.rtf");
   EXPECT_EQ(NewPageName(13, "00100003.txt", "c").value(), "00130003.txt");

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "test_util.h"
 
 namespace mi {
@@ -153,6 +158,99 @@ TEST_F(RenumberTest, PageNumbersAbove9999AreRefused) {
   auto status = RenumberCurrentPages(files_, ui_, kCourse, 1, 9997);
   ASSERT_FALSE(status.ok());
   EXPECT_NE(status.error().Message().find("above 9999"), std::string::npos) << status.error().Message();
+}
+
+TEST(RenumberPagesDown, ClosesTheNumbersEmptiedBeforeThem) {
+  using P = std::pair<std::string, std::string>;
+  struct Case {
+    const char* name;
+    std::vector<std::tuple<int, int, int>> pages;  // first, last, module
+    int16_t by, after;
+    int moved;
+    Strings layout;
+    std::vector<P> repaints;
+  } const cases[] = {
+      {"by 1", {{1, 2, 1}, {4, 5, 3}}, 1, 3, 2, {"1/1:course1", "2/1:course2", "3/3:course4", "4/3:course5"},
+       {{"Renumbering current files", "00040003.rtf To 00030003.rtf"},
+        {"Renumbering current files", "00040003.txt To 00030003.txt"},
+        {"Renumbering current files", "00050003.rtf To 00040003.rtf"},
+        {"Renumbering current files", "00050003.txt To 00040003.txt"}}},
+      {"by several, across modules",
+       {{1, 2, 1}, {6, 7, 3}, {8, 8, 4}},
+       3, 5, 3,
+       {"1/1:course1", "2/1:course2", "3/3:course6", "4/3:course7", "5/4:course8"},
+       {{"Renumbering current files", "00060003.rtf To 00030003.rtf"},
+        {"Renumbering current files", "00060003.txt To 00030003.txt"},
+        {"Renumbering current files", "00070003.rtf To 00040003.rtf"},
+        {"Renumbering current files", "00070003.txt To 00040003.txt"},
+        {"Renumbering current files", "00080004.rtf To 00050004.rtf"},
+        {"Renumbering current files", "00080004.txt To 00050004.txt"}}},
+      {"nothing after", {{1, 4, 1}}, 2, 6, 0, {"1/1:course1", "2/1:course2", "3/1:course3", "4/1:course4"}, {}},
+      {"stops at a gap",
+       {{1, 2, 1}, {5, 6, 3}, {9, 9, 4}},
+       2, 4, 2,
+       {"1/1:course1", "2/1:course2", "3/3:course5", "4/3:course6", "9/4:course9"},
+       {{"Renumbering current files", "00050003.rtf To 00030003.rtf"},
+        {"Renumbering current files", "00050003.txt To 00030003.txt"},
+        {"Renumbering current files", "00060003.rtf To 00040003.rtf"},
+        {"Renumbering current files", "00060003.txt To 00040003.txt"}}},
+      {"down to page 0", {{3, 4, 2}}, 3, 2, 2, {"0/2:course3", "1/2:course4"},
+       {{"Renumbering current files", "00030002.rtf To 00000002.rtf"},
+        {"Renumbering current files", "00030002.txt To 00000002.txt"},
+        {"Renumbering current files", "00040002.rtf To 00010002.rtf"},
+        {"Renumbering current files", "00040002.txt To 00010002.txt"}}},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    fs.AddFolder(kContent);
+    for (const auto& [first, last, module] : c.pages) AddPages(fs, kContent, first, last, module, "course");
+    fs.ClearChanges();
+    FileByFile files(fs);
+    RecordingUi ui;
+    auto moved = RenumberPagesDown(files, ui, kCourse, c.by, c.after);
+    ASSERT_TRUE(moved.ok()) << c.name << ": " << moved.error().Message();
+    EXPECT_EQ(moved.value(), c.moved) << c.name;
+    EXPECT_EQ(PageLayout(fs.Snapshot(kContent)), c.layout) << c.name;
+    EXPECT_EQ(ui.repaints, c.repaints) << c.name;
+    EXPECT_EQ(fs.Stat(std::string(kCourse) + "\\Temp").value(), EntryKind::kNone) << c.name;
+    if (c.moved == 0) EXPECT_TRUE(fs.changes().empty()) << c.name;
+  }
+}
+
+TEST(RenumberPages, RefusesAMoveTheOtherWayOrBelowPage0) {
+  struct Case {
+    const char* name;
+    std::function<Result<int>(BatchFileSystem&, UserInterface&)> move;
+    const char* expected;  // in the message
+  } const cases[] = {
+      {"up by 0", [](BatchFileSystem& fs, UserInterface& ui) { return RenumberCurrentPages(fs, ui, kCourse, 0, 2); },
+       "Could not move the course's pages up in \"C:\\Shell\\Algebra\\Content\": they move up by a number of pages "
+       "from 1 on, not by 0"},
+      {"up by -2", [](BatchFileSystem& fs, UserInterface& ui) { return RenumberCurrentPages(fs, ui, kCourse, -2, 4); },
+       "not by -2"},
+      {"down by 0", [](BatchFileSystem& fs, UserInterface& ui) { return RenumberPagesDown(fs, ui, kCourse, 0, 2); },
+       "Could not move the course's pages down in \"C:\\Shell\\Algebra\\Content\": they move down by a number of "
+       "pages from 1 on, not by 0"},
+      {"down by -1", [](BatchFileSystem& fs, UserInterface& ui) { return RenumberPagesDown(fs, ui, kCourse, -1, 2); },
+       "not by -1"},
+      {"down below page 0",
+       [](BatchFileSystem& fs, UserInterface& ui) { return RenumberPagesDown(fs, ui, kCourse, 4, 2); },
+       "the pages after page 2 cannot move down by 4: page numbers start at 0"},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    AddPages(fs, kContent, 1, 2, 1, "course");
+    AddPages(fs, kContent, 3, 6, 2, "course");
+    fs.ClearChanges();
+    FileByFile files(fs);
+    RecordingUi ui;
+    auto moved = c.move(files, ui);
+    ASSERT_FALSE(moved.ok()) << c.name;
+    EXPECT_EQ(moved.error().kind, ErrorKind::kInvalidInput) << c.name;
+    EXPECT_NE(moved.error().Message().find(c.expected), std::string::npos) << c.name << ": " << moved.error().Message();
+    EXPECT_TRUE(fs.changes().empty()) << c.name;
+    EXPECT_TRUE(ui.repaints.empty()) << c.name;
+  }
 }
 
 }  // namespace

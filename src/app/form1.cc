@@ -8,7 +8,9 @@
 #include "app/page_splice.h"
 #include "course/course_folder.h"
 #include "course/layout.h"
+#include "modulelist/package_files.h"
 #include "pages/insertion_point.h"
+#include "pages/package_pages.h"
 #include "pages/page_check.h"
 #include "pages/page_names.h"
 #include "pages/supporting_files.h"
@@ -82,6 +84,16 @@ Result<InstallPlan> Form1::PlanRecords(Planner& planner, bool* no_shell, const s
     if (worked.value().outcome == Outcome::kAlreadyInstalled) ++already_installed_;
     reports_.push_back(std::move(worked.value()));
   }
+  // Folders inside the package's question and image folders are not copied: said once, with
+  // the first record worked out.
+  if (!reports_.empty()) {
+    MI_ASSIGN_OR_RETURN(const auto subfolders, SupportingSubfolders(env_.fs, env_.package_folder));
+    if (!subfolders.empty()) {
+      std::vector<std::string> shown;
+      for (const auto& folder : subfolders) shown.push_back(env_.fs.DisplayPath(folder));
+      reports_.front().notes.push_back(msg::SubfoldersNotCopied(shown));
+    }
+  }
   auto plan = planner.Finish(env_.package_folder);
   if (!plan.ok()) return msg::NothingInstalled(plan.error());
   return plan;
@@ -137,6 +149,7 @@ Result<RecordReport> Form1::InsertModule(Planner& planner) {
   MI_ASSIGN_OR_RETURN(const bool package_has_content, FolderExists(fs, package_content));
   if (!package_has_content) return msg::NoPackageContent(fs.DisplayPath(package_content));
   MI_RETURN_IF_ERROR(CheckNoHiddenPages(fs, package_content));
+  MI_RETURN_IF_ERROR(CheckPackagePages(fs, package_content));
   fs.AllowReplacingIn(QuestionsFolder(destination_folder_));
   fs.AllowReplacingIn(ImagesFolder(destination_folder_));
   const std::string content = ContentFolder(destination_folder_);
@@ -185,6 +198,8 @@ Result<RecordReport> Form1::InsertModule(Planner& planner) {
     if (record_.ProceedingModuleNum >= 2 && module_num != record_.ProceedingModuleNum) {
       report.notes.push_back(msg::ProceedingModuleMissing(record_.ProceedingModuleNum, module_num));
     }
+    MI_ASSIGN_OR_RETURN(const auto total_now, ReadTotalMods(registry, record_.CourseName));
+    NoteRecord(course_there, total_now, report);
     MI_ASSIGN_OR_RETURN(const std::string last_page, GetLastPageOfProceedingModule(fs, destination_folder_, module_num));
     const auto last_page_num = static_cast<int16_t>(std::stoi(last_page));
     report.after_module = module_num;
@@ -278,6 +293,55 @@ Result<RecordState> Form1::StateOfRecord() {
                                                                                  : RecordState::kInstalled;
   }
   return state;
+}
+
+Status Form1::CheckPackagePages(BatchFileSystem& fs, const std::string& package_content) {
+  if (!modules_of_records_) {
+    MI_ASSIGN_OR_RETURN(const auto bodies, ListPageBodies(fs, package_content));
+    modules_of_records_ = ModulesOfRecords(records_, bodies);
+  }
+  const std::vector<std::optional<int>>& modules = *modules_of_records_;
+  const size_t current = next_record_ - 1;
+  const std::string content_shown = fs.DisplayPath(package_content);
+  // A package whose modules are each numbered from page 1 names module 1's pages again and again:
+  // said as such, before the pages it holds twice.
+  for (size_t earlier = 0; current < modules.size() && modules[current] && earlier < current; ++earlier) {
+    if (modules[earlier] == modules[current] && EqualsNoCase(records_[earlier].CourseName, record_.CourseName)) {
+      return msg::RecordRepeatsModule(content_shown, record_.NewFirstPage, *modules[current], records_[earlier].FirstLine);
+    }
+  }
+  MI_ASSIGN_OR_RETURN(const auto doubled, DoubledPackagePages(fs, package_content, record_.NewFirstPage, record_.NewPageCount));
+  if (!doubled.empty()) {
+    return msg::DoubledPackagePage(content_shown, doubled.front().page, doubled.front().names, doubled.front().companions);
+  }
+  return Status::Ok();
+}
+
+void Form1::NoteRecord(bool course_there, const std::optional<std::string>& total_now, RecordReport& report) {
+  // A course made anew whose name is a letter, a letter case or an accent's spelling away from
+  // an existing course's: most likely a slip of the author's.
+  if (!course_there && !session_.shell_folder().empty()) {
+    if (auto entries = env_.fs.ListEntries(session_.shell_folder()); entries.ok()) {
+      std::vector<std::string> courses;
+      for (const auto& entry : entries.value()) {
+        if (entry.kind == EntryKind::kFolder && !entry.hidden && entry.name[0] != '.') courses.push_back(entry.name);
+      }
+      if (auto similar = SimilarCourseName(record_.CourseName, courses)) {
+        report.notes.push_back(msg::SimilarCourse(record_.CourseName, *similar));
+      }
+    }
+  }
+  switch (NoteOnTotalMods(total_now, record_.TotalMods)) {
+    case TotalModsNote::kNotWholeNumber:
+      report.notes.push_back(msg::TotalModsNotWhole(record_.TotalMods, record_.FirstLine + 4));
+      break;
+    case TotalModsNote::kLowerThanNow:
+      report.notes.push_back(msg::TotalModsLower(record_.TotalMods, total_now.value_or(""), record_.FirstLine + 4));
+      break;
+    case TotalModsNote::kNone:
+      break;
+  }
+  if (record_.ProceedingModuleNum == 1) report.notes.push_back(msg::ProceedingModuleOne(record_.FirstLine + 2));
 }
 
 std::string Form1::CourseFolderShown(BatchFileSystem& fs) const { return CourseFolderAsOnDisk(fs, destination_folder_); }

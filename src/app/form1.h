@@ -72,6 +72,13 @@ class Form1 {
   Status CheckCourse(const std::vector<SupportingFolder>& brought);
   // The course's folder as the report shows it: spelt as it is on disk where it is there.
   std::string CourseFolderShown(BatchFileSystem& fs) const;
+  // Refuses the current record where it names a page of a module that an earlier record installs
+  // into the same course, or pages the package holds twice under one number.
+  Status CheckPackagePages(BatchFileSystem& fs, const std::string& package_content);
+  // What the person should know of the current record, though nothing is wrong with it: a course
+  // made anew whose name is close to an existing one's, a TotalMods that is no whole number or
+  // lower than this user's, module 1 given as the one to go after.
+  void NoteRecord(bool course_there, const std::optional<std::string>& total_now, RecordReport& report);
 
   Session& session_;
   const Environment& env_;
@@ -83,6 +90,8 @@ class Form1 {
   std::vector<RecordReport> reports_;
   size_t already_installed_ = 0;
   std::optional<size_t> refused_record_;
+  // The module number of each record's first page in the package, found once.
+  std::optional<std::vector<std::optional<int>>> modules_of_records_;
 };
 
 // The course folder `folder` as the report shows it: spelt as it is on disk in `fs` where it is

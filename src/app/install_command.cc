@@ -16,6 +16,7 @@
 #include "app/planner.h"
 #include "app/session.h"
 #include "course/layout.h"
+#include "modulelist/package_files.h"
 #include "pages/renumber.h"
 #include "platform/file_ops.h"
 
@@ -169,6 +170,10 @@ ExitStatus RunInstall(Session& session) {
   if (!opened.ok()) return session.Fail(opened.error());
   if (!opened.value()) {
     const std::string package = session.PackageShown();
+    // Windows hides known extensions: the list saved as "info.txt" in Notepad is "info.txt.txt".
+    if (auto misnamed = MisnamedModuleList(env.fs, env.package_folder)) {
+      return session.Fail(msg::ModuleListMisnamed(package, *misnamed, check));
+    }
     if (env.package_given) return session.Fail(msg::NoPackageGiven(package, true, check));
     return session.Fail(check ? msg::NoModuleListToCheck(package, session.PackageStartedFrom())
                               : msg::NoModuleList(package, session.PackageStartedFrom()));

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/exit_status.h"
 #include "app/messages.h"
 #include "app/program.h"
 #include "platform/posix/file_system_posix.h"
@@ -28,6 +29,11 @@
 #include "platform/ui/console_ui.h"
 #include "platform/ui/quiet_ui.h"
 #include "platform/ui/window.h"
+
+// The stops a signal asks for end with the statuses named for them.
+static_assert(mi::kExitStoppedByHangUp == mi::kStoppedStatusSignalBase + SIGHUP);
+static_assert(mi::kExitStoppedByInterrupt == mi::kStoppedStatusSignalBase + SIGINT);
+static_assert(mi::kExitStoppedByTermination == mi::kStoppedStatusSignalBase + SIGTERM);
 
 namespace {
 
@@ -77,7 +83,7 @@ class PosixHost : public mi::Host {
   }
   std::string StateFolder() override { return mi::StateFolder(); }
   const char* HistoryLineEnd() override { return "\n"; }
-  int BusyStatus() override { return 75; }  // EX_TEMPFAIL: try again later
+  int BusyStatus() override { return mi::kExitBusyPosix; }
 
   // A terminal never waits for anyone: text goes to it, quiet or not.
   void Say(const std::string& text, bool error, bool /*quiet*/, mi::Layout /*layout*/) override {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/exit_status.h"
 #include "app/program.h"
 #include "platform/in_use_retry.h"
 #include "platform/process.h"
@@ -123,7 +124,7 @@ class WindowsHost : public mi::Host {
   mi::Registry& registry() override { return registry_; }
   std::string StateFolder() override { return mi::StateFolder(); }
   const char* HistoryLineEnd() override { return "\r\n"; }
-  int BusyStatus() override { return 1618; }  // the Windows Installer's "another installation is in progress"
+  int BusyStatus() override { return mi::kExitBusyWindows; }
   // The person double-clicked the program, or types at a command prompt: "/replace", 1618, 1602.
   mi::msg::Spelling Words() override { return mi::msg::Spelling::kWindows; }
 

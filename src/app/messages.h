@@ -1,9 +1,22 @@
-// Every sentence the installer says to a person, in one place: its messages, headings, notes,
-// the check's report and the history's lines. Each is made from what the run found (a record's
-// line and course, a folder, a file, the error with the system's own reason); the code that
-// finds it passes those, and says nothing in words of its own. The errors of the file system
-// and the registry are made into a sentence by Error::Message; the command line's help and
-// complaints are in command_line.cc.
+// The sentences the installer says to a person: its messages, headings, notes and warnings, the
+// lines of its reports (the check's, the status's, the listing's) and of its history; defined by
+// topic in messages*.cc, each file named at its section below. Each is made from the facts it is
+// given (a record's line and course, a folder, a file, an error); the code that found them says
+// nothing to the person in words of its own.
+//
+// What stays where a fault is found is its short reason, as LevelDB's Status::IOError(fname,
+// strerror) carries one: what could not be done, to which path, and why in a clause, in the
+// system's words or the installer's ("it is a symbolic link", "the course name must not hold a
+// drive letter"), which may end in a short hint of what to change (": remove it from the module
+// list"). Error::Message joins those into one sentence. Where the person is told more than that
+// (a sentence of its own, what to do next, a message written out in full), the code that found
+// the fault, below this one, returns the facts as a Finding (platform/status.h), and InWords
+// says them here; code at this level calls the functions here itself.
+//
+// Elsewhere still: the command line's help and complaints, and the log's first and last lines
+// (command_line.cc); the progress headings of the page renumbering (pages/renumber.cc); the
+// window's title and the reason it gives Windows for holding up a logoff (platform/ui), which
+// cannot reach these.
 #pragma once
 
 #include <string>
@@ -15,7 +28,8 @@
 #include "platform/status.h"
 
 namespace mi {
-struct PutBack;  // of a stopped run, as the transaction tells it
+struct PutBack;           // of a stopped run, as the transaction tells it
+struct ShellPathRefusal;  // the registry value that names the shell's folder, refused (course_folder.h)
 }  // namespace mi
 
 namespace mi::msg {
@@ -30,11 +44,23 @@ Spelling Speaking();
 // The option `name` ("replace") as the person types it: "--replace", or "/replace".
 std::string Option(const std::string& name);
 
+// `error` in the words the person is told (messages_findings.cc): the finding it carries, of the
+// code that says nothing in words of its own (the transaction's findings.h; a refused registry
+// value, a hidden page file, a module list cut short), made into its sentence or its whole
+// reason, keeping the error's kind; an error that carries none as it is. Every function here that
+// is given an error says it so, and so does the one place that says a run's failure
+// (Session::Fail): code that says an error in other words passes it through this first.
+Error InWords(const Error& error);
+
 // Headings of the progress window, short enough for its label at any resolution.
 inline constexpr char kCopyingHeading[] = "Copying files";
 inline constexpr char kUndoingHeading[] = "Undoing a stopped run";
 inline constexpr char kPuttingBackHeading[] = "Putting back the changes";  // a failed or stopped run
 inline constexpr char kRemovingHeading[] = "Removing the module's files";
+// The progress's detail line where only some lines are shown: one in `stride` of a step's lines,
+// or of all the steps' lines together.
+std::string SampledLines(size_t stride);
+std::string SampledSteps(size_t stride);
 
 inline constexpr char kNoShell[] =
     "Shell not detected.  Please download and install the shell before installing any course content.";
@@ -54,7 +80,7 @@ inline constexpr char kInUseWhatToDo[] =
     "Close the shell, and any other program that may have that file open, then start the installer again.";
 std::string WithInUseWhatToDo(const std::string& said);
 
-// --- Before the run ---
+// --- Before the run (messages.cc) ---
 std::string LogNotOpened(const std::string& path, const std::string& why);
 std::string LogNotWritten(const std::string& path);
 inline constexpr char kNoHome[] =
@@ -67,7 +93,7 @@ inline constexpr char kNoHome[] =
 std::string ShellReadAsAccount(const std::string& account);
 std::string RootInOthersFolder(const std::string& path, const std::string& user);
 
-// --- The run ---
+// --- The run (messages.cc) ---
 // `started_from_shown`: the folder the installer was started from, which holds a module list,
 // where it is not the package folder; empty otherwise.
 std::string NoModuleList(const std::string& package_shown, const std::string& started_from_shown);
@@ -95,6 +121,17 @@ Error NothingInstalled(const Error& why);
 std::string NothingInstalledFirst(const std::string& said);
 // The end of a transaction that failed: whether what it changed was all put back.
 Error NothingInstalledAfterChanges(const Error& why, bool put_back);
+
+// --- Refusals of the run (messages_refusals.cc) ---
+// The registry value that names the shell's folder, with the value as it reads and what to put
+// there instead.
+Error ShellFolderRefused(const ShellPathRefusal& refusal);
+// What to do about a page file that is hidden or a system file, and about a module list saved as
+// UTF-16 that is cut short: said after the reason of their refusal.
+inline constexpr char kHiddenPageWhatToDo[] =
+    "Clear its hidden and system attributes (or remove it) and start the installation again";
+inline constexpr char kModuleListWhatToDo[] =
+    "Open it in Notepad, check its last line, and save it again as UTF-8 or Unicode";
 // A course holding the package's module, other than the package has it, without --replace.
 Error HoldsModuleAlready(const std::string& course, const std::string& folder_shown, int module,
                          const std::string& pages);
@@ -114,13 +151,14 @@ Error PagesNotInARow(const std::string& operation, const std::string& folder_sho
 // What a gap or doubled page numbers after the insertion point add to the renumbering's error.
 Error InTheWayOfRenumbering(Error error, const std::string& doubles, const std::string& gap, int last_page);
 
-// --- Removal ---
+// --- Removal (messages_refusals.cc) ---
 Error NoSuchCourseFolder(const std::string& course, const std::string& folder_shown);
 std::string NoSuchCourse(const std::string& course, const std::string& folder_shown);
 Error NoPageOfModule(const std::string& course, int module);
 Error RemovalRefused(const Error& why, bool check);
 std::string CanBeRemoved();
 std::string Removed(const RecordReport& report);
+// --remove beside a package, with no course and module named (messages_commands.cc).
 Error NoModuleListToRemove(const std::string& package_shown);
 Error ModuleNotThePackages(const std::string& course, int module);
 Error RecordNotRemoved(int line, const std::string& course, const Error& why);
@@ -129,7 +167,7 @@ std::string NothingToRemove(const std::string& package_shown);
 // The verdict of a check that refused the records on `lines` of a list of `records`.
 Error RecordsRefused(const std::vector<int>& lines, size_t records);
 
-// --- Stopped runs ---
+// --- Stopped runs (messages_stopped.cc) ---
 // "of the package in "..." into Algebra, begun 2026-12-16T09:30:00+01:00", each part where the
 // journals tell it.
 std::string DescribeStoppedRun(const FileSystem& fs, const PutBack& run);
@@ -139,7 +177,6 @@ std::string PutBackDetail(const std::string& courses);
 std::string StartAgainIn(const std::string& package_shown);
 Error CheckWhileStopped(const FileSystem& fs, const PutBack& run);
 std::string ListWhileStopped(const FileSystem& fs, const PutBack& run);
-Error Stopped();
 Error StoppedButNotPutBack(const Error& why);
 Error FailedAndNotPutBack(Error error, const Error& undo);
 Error FolderAway(const std::string& folder_shown);
@@ -172,13 +209,13 @@ Error NoJournalFolder(const std::string& folder_shown, const std::string& what);
 Error UntrustedJournal(const std::string& journal_shown, const std::string& problem, const std::string& courses_shown,
                        const std::string& kept_shown);
 
-// --- The status ---
+// --- The status (messages_check.cc) ---
 Error NoPageOfPackage(int page, const std::string& content_shown);
 std::string DescribeRecordState(const RecordState& state);
 std::string RecordStateUnknown(int line, const std::string& course, const Error& why);
 std::string StatusVerdict(size_t installed, size_t records);
 
-// --- The check's report and the listing ---
+// --- The check's report and the listing (messages_check.cc; NoModuleListToCheck, messages.cc) ---
 std::string DescribeRecord(const RecordReport& report);
 std::string NoModuleListToCheck(const std::string& package_shown, const std::string& started_from_shown);
 std::string NothingToCheck();
@@ -195,7 +232,7 @@ std::string CourseListed(const std::string& course, const std::string& folder_sh
 std::string NoPages();
 std::string NoCourses(const std::string& folder_shown);
 
-// --- The history: one line per run, tab-separated ---
+// --- The history: one line per run, tab-separated (messages_history.cc) ---
 std::string HistoryInstalled(const std::string& package_shown, const RecordReport& report);
 std::string HistoryRegistered(const std::string& package_shown, const RecordReport& report);
 std::string HistoryRemoved(const std::string& package_shown, const RecordReport& report);
@@ -207,5 +244,35 @@ std::string HistoryPutBack(const std::string& package_shown, const std::string& 
 // A journal that could not be followed, set aside at the start of a run.
 std::string HistoryJournalSetAside(const std::string& package_shown, const Error& why);
 std::string HistoryNotWritten(const Error& why);
+
+// --- Notes and refusals of a package's own mistakes (messages_author.cc) ---
+// What its author has to mend in the package, said to whoever runs or checks it. The notes are
+// said of a record, after NoteOfRecord's "Note: the record on line N ... (course ...): ", and
+// end without a full stop; the refusals follow RecordCannotBeInstalled's words.
+
+// The package folder `package_shown` holds no info.txt, but the module list under the name
+// Windows gave it, `name` ("info.txt.txt"); `check`: said by a check.
+std::string ModuleListMisnamed(const std::string& package_shown, const std::string& name, bool check);
+// The package's files `names` in `content_shown` (page bodies, or their text files where
+// `companions`) all carry page number `page`; the first, in listing order, is the one a search
+// finds, and the others would be left out.
+Error DoubledPackagePage(const std::string& content_shown, int page, const std::vector<std::string>& names,
+                         bool companions);
+// A record whose first page, `first_page`, is a page of module `module`, which the record on line
+// `earlier_line` installs into the same course (a package whose modules are each numbered from
+// page 1).
+Error RecordRepeatsModule(const std::string& content_shown, int first_page, int module, int earlier_line);
+// Note: line `line` gives 1 as the module after which the new module goes; module 1 is never
+// searched, so it goes first.
+std::string ProceedingModuleOne(int line);
+// Note: line `line` gives a TotalMods that is not a whole number.
+std::string TotalModsNotWhole(const std::string& total, int line);
+// Note: line `line` gives a TotalMods lower than this user's `now` for the course.
+std::string TotalModsLower(const std::string& total, const std::string& now, int line);
+// Note: the record's course `course` does not exist, but `similar`, one letter (or letter case,
+// or an accent's spelling) away, does.
+std::string SimilarCourse(const std::string& course, const std::string& similar);
+// Note: the folders `folders_shown` inside the package's Questions or Images are not copied.
+std::string SubfoldersNotCopied(const std::vector<std::string>& folders_shown);
 
 }  // namespace mi::msg

@@ -46,7 +46,7 @@ Result<SpliceDone> ApplySplice(StagedFileSystem& fs, UserInterface& ui, const Pa
   if (by > 0) {
     MI_ASSIGN_OR_RETURN(done.moved, RenumberCurrentPages(fs, ui, splice.course_folder, static_cast<int16_t>(by), last_kept));
   } else if (by < 0) {
-    MI_ASSIGN_OR_RETURN(done.moved, RenumberCurrentPages(fs, ui, splice.course_folder, static_cast<int16_t>(by), last_kept));
+    MI_ASSIGN_OR_RETURN(done.moved, RenumberPagesDown(fs, ui, splice.course_folder, static_cast<int16_t>(-by), last_kept));
   }
   if (splice.incoming_count > 0) {
     MI_ASSIGN_OR_RETURN(done.module, RenumberNewPage(fs, ui, splice.course_folder, splice.package_folder,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/messages.h"
 #include "platform/user_interface.h"
 
 namespace mi {
@@ -54,13 +55,13 @@ class ProgressRecorder : public UserInterface {
       const Frame& frame = frames_[replayed_];
       if (replayed_ == 0 && steps_sampled_) {
         ui.SetHeading(headings_[frame.heading]);
-        ui.SetDetail(SampledStepsLine(stride_));
+        ui.SetDetail(msg::SampledSteps(stride_));
         ui.Repaint();
       } else if (replayed_ > 0 && !steps_sampled_) {
         const Frame& before = frames_[replayed_ - 1];
         const bool second_of_step = replayed_ < 2 || frames_[replayed_ - 2].heading != frame.heading;
         if (before.heading == frame.heading && second_of_step && frame.index > before.index + 1) {
-          ui.SetDetail(SampledLine(stride_));
+          ui.SetDetail(msg::SampledLines(stride_));
           ui.Repaint();
         }
       }
@@ -71,15 +72,6 @@ class ProgressRecorder : public UserInterface {
     }
   }
 
-  // The line that says a step's lines were sampled: one in `stride` of them is shown.
-  static std::string SampledLine(size_t stride) {
-    return "(of the many lines of this step, 1 in " + std::to_string(stride) + " is shown)";
-  }
-  // The line that says the steps themselves were sampled: one line in `stride` is shown, of
-  // whichever steps they fell in.
-  static std::string SampledStepsLine(size_t stride) {
-    return "(of the many steps and their lines, 1 line in " + std::to_string(stride) + " is shown)";
-  }
   // How many frames are kept now (never more than kKept).
   size_t kept() const { return frames_.size(); }
   static constexpr size_t kKept = 1 << 16;

@@ -210,7 +210,7 @@ Status Session::Carry(InstallPlan plan, ProgressRecorder& recorder) {
 }
 
 ExitStatus Session::Fail(const Error& error) {
-  std::string message = error.Message();
+  std::string message = msg::InWords(error).Message();
   // An installation's failure says first that nothing was installed, whatever failed.
   const bool installing = env_.command == Command::kInstall && !env_.check;
   if (installing && message.rfind("Could not ", 0) == 0) message = msg::NothingInstalledFirst(message);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/registry.h"
@@ -29,6 +30,18 @@ Result<std::string> GetDestinationFolder(Registry& registry, const std::string& 
 // quotation marks"); empty text when nothing is.
 std::string ShellPathFault(const std::string& value);
 
+// The registry value that names the shell's folder, refused as GetDestinationFolder and
+// GetCoursesFolder refuse it: the facts of their error, which the person is told with the value
+// as it reads and what to put there instead.
+struct ShellPathRefusal : Finding {
+  std::string value;    // as the registry holds it
+  std::string fault;    // ShellPathFault's words
+  bool quoted = false;  // it holds quotation marks
+  bool slashes = false;  // its folders are parted by slashes, as on Linux, not backslashes
+  // The value without the marks and blanks around it, where that is a sound folder; else empty.
+  std::string cleaned;
+};
+
 // The folder that holds every course folder: the shell's folder, or the folder above it when
 // its "path" lacks a final backslash; empty text when the shell is not installed.
 Result<std::string> GetCoursesFolder(Registry& registry);
@@ -53,5 +66,21 @@ std::optional<int> WholeTotalMods(const std::string& total_mods);
 // lowered, whatever order packages are installed in.
 std::optional<std::string> TotalModsForInstalledModule(const std::optional<std::string>& now,
                                                        const std::string& record);
+
+// What a record's TotalMods calls for a note on: a value that is not a whole number ("six", an
+// empty line, "-1"), which the shell cannot count by; or, where this user's TotalMods for the
+// course (`now`) is a whole number, a lower one, which an installation of a new module writes
+// all the same. The first of them that applies.
+enum class TotalModsNote { kNone, kNotWholeNumber, kLowerThanNow };
+TotalModsNote NoteOnTotalMods(const std::optional<std::string>& now, const std::string& record);
+
+// An existing course name (of `existing`, in its order) that `name` plainly misspells: one that
+// differs from it only in letter case, only in how an accented letter is written (composed, or
+// as its letter and a combining mark), or by one letter (one more, one fewer, one other, or two
+// side by side swapped) once case and accents are made alike. Nothing where `name` is one of
+// them exactly, or none is that close. Two names of fewer than four letters each are matched
+// only in case and accents, since one letter makes another short name. Of several, one that
+// differs only in case or accents comes first.
+std::optional<std::string> SimilarCourseName(const std::string& name, const std::vector<std::string>& existing);
 
 }  // namespace mi

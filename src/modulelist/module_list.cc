@@ -9,11 +9,54 @@ namespace {
 
 constexpr char kWhat[] = "use the module list";
 
+// Which way round the UTF-16 of `bytes` is where it carries no byte order mark (Notepad's
+// "Unicode" with its mark taken off, as some tools and scripts write it), or kNone where it is
+// plainly not UTF-16. A module list is mostly ASCII (digits, line breaks, most names), which
+// UTF-16 writes as the character and a NUL: NULs fill one byte of many pairs, always the same
+// one, where 8-bit text holds none.
+enum class Utf16Order { kNone, kLittleEndian, kBigEndian };
+Utf16Order UnmarkedUtf16(std::string_view bytes) {
+  const size_t pairs = bytes.size() / 2;
+  size_t low_first = 0, high_first = 0;  // pairs of an ASCII character, one way round or the other
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const bool nul0 = bytes[i] == '\0', nul1 = bytes[i + 1] == '\0';
+    if (!nul0 && nul1) ++low_first;
+    if (nul0 && !nul1) ++high_first;
+  }
+  // A quarter of the pairs leaves room for a long name in Greek or Cyrillic, whose letters have
+  // no NUL in UTF-16; the other way round seldom holds any.
+  auto plainly = [pairs](size_t ours, size_t theirs) { return ours * 4 >= pairs && ours > 4 * theirs; };
+  if (pairs == 0) return Utf16Order::kNone;
+  if (plainly(low_first, high_first)) return Utf16Order::kLittleEndian;
+  if (plainly(high_first, low_first)) return Utf16Order::kBigEndian;
+  return Utf16Order::kNone;
+}
+
+// The list as UTF-8 where Notepad saved it as Unicode (UTF-16 with its mark or without, UTF-8
+// with a mark), `unicode` then true; other bytes as they are, for ModuleListLineToText. Without
+// its mark, UTF-16 of an odd number of bytes is refused: it is cut short, or no UTF-16 at all,
+// and cannot be read for sure. (With its mark, a last odd byte is dropped, as it always was.)
+Result<std::string> ListText(std::string_view raw, const std::string& shown_path, bool* unicode) {
+  const bool marked = raw.substr(0, 2) == "\xFF\xFE" || raw.substr(0, 2) == "\xFE\xFF";
+  const Utf16Order unmarked = marked ? Utf16Order::kNone : UnmarkedUtf16(raw);
+  if (unmarked != Utf16Order::kNone && raw.size() % 2 != 0) {
+    return Carrying(MakeError(ErrorKind::kInvalidInput, kWhat, shown_path,
+                              "it looks like text saved as UTF-16 (Notepad's \"Unicode\") without its byte order "
+                              "mark, but it holds an odd number of bytes, so its last character is cut short"),
+                    ModuleListCutShort{});
+  }
+  if (unmarked != Utf16Order::kNone) {
+    *unicode = true;
+    return Utf16ToUtf8(raw, unmarked == Utf16Order::kBigEndian);
+  }
+  return DecodeMarkedText(raw, unicode);
+}
+
 // The list's lines in the platform's own text. Notepad saves UTF-16 ("Unicode", with a mark),
 // UTF-8 (with a mark or without) or the ANSI code page; a line ends with CR LF, LF or CR.
-std::vector<std::string> SplitLines(std::string_view raw) {
+Result<std::vector<std::string>> SplitLines(std::string_view raw, const std::string& shown_path) {
   bool unicode = false;
-  const std::string decoded = DecodeMarkedText(raw, &unicode);
+  MI_ASSIGN_OR_RETURN(const std::string decoded, ListText(raw, shown_path, &unicode));
   std::string_view bytes = decoded;
   while (!bytes.empty() && bytes.back() == '\x1A') bytes.remove_suffix(1);  // an end-of-file mark
   std::vector<std::string> lines;
@@ -50,7 +93,7 @@ std::optional<int16_t> ParseInt16(std::string_view text) {
 }
 
 Result<std::vector<ModuleRecord>> ParseModuleList(std::string_view bytes, const std::string& shown_path) {
-  const std::vector<std::string> lines = SplitLines(bytes);
+  MI_ASSIGN_OR_RETURN(const std::vector<std::string> lines, SplitLines(bytes, shown_path));
   std::vector<ModuleRecord> records;
   size_t i = 0;
   while (i < lines.size()) {

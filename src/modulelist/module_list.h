@@ -27,6 +27,12 @@ std::optional<int16_t> ParseInt16(std::string_view text);
 // Splits the list into records and checks each field's form. A record cut short, or a number
 // line that does not hold a 16-bit whole number, fails naming the line; empty lines after the
 // last complete record are ignored. `shown_path` names the list in messages.
+// The list is read as Notepad saves it: UTF-16 with its byte order mark or without (either way
+// round), UTF-8 with a mark or without, or the ANSI code page. UTF-16 without its mark of an
+// odd number of bytes, whose last character is cut short, fails saying it looks like UTF-16.
 Result<std::vector<ModuleRecord>> ParseModuleList(std::string_view bytes, const std::string& shown_path);
+// What that refusal of UTF-16 cut short carries: its reason says what is wrong, and the person is
+// told besides how to mend the list.
+struct ModuleListCutShort : Finding {};
 
 }  // namespace mi

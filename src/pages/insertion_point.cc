@@ -3,6 +3,7 @@
 #include "course/layout.h"
 #include "pages/page_names.h"
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "platform/file_ops.h"
@@ -43,9 +44,10 @@ Result<std::string> FindProceedingModule(BatchFileSystem& fs, const std::string&
   }
   std::map<int, std::string> first_of_module;
   for (auto& name : names.value()) {
-    if (name.size() < 12 || !EndsWithExtension(name, ".rtf")) continue;
-    const auto module = FourDigitField(name, 4);
-    if (!module || *module > proceeding_module_num || *module <= 1) continue;
+    // Any four characters before the module number, as "????" takes them.
+    const PageName parsed = ParsePageName(name);
+    const std::optional<int> module = parsed.module;
+    if (!parsed.body || !module || *module > proceeding_module_num || *module <= 1) continue;
     auto [it, fresh] = first_of_module.try_emplace(*module, name);
     if (!fresh && ListsBefore(name, it->second)) it->second = std::move(name);
   }
@@ -57,7 +59,7 @@ Result<int16_t> FindInsertionPoint(BatchFileSystem& fs, const std::string& desti
                                    int16_t proceeding_module_num) {
   MI_ASSIGN_OR_RETURN(std::string name, FindProceedingModule(fs, destination_folder, proceeding_module_num));
   if (name.empty()) return int16_t{0};
-  const auto module = FourDigitField(name, 4);
+  const std::optional<int> module = ParsePageName(name).module;
   if (!module) return NotANumber(fs, destination_folder, name, "characters 5 to 8");
   return static_cast<int16_t>(*module);
 }
@@ -71,7 +73,7 @@ Result<std::string> GetLastPageOfProceedingModule(BatchFileSystem& fs, const std
     MI_ASSIGN_OR_RETURN(name, FindFile(fs, pattern));
   }
   while (!name.empty()) {
-    const auto page = FourDigitField(name, 0);
+    const std::optional<int> page = ParsePageName(name).page;
     if (!page) return NotANumber(fs, destination_folder, name, "first four characters");
     if (*page > last) last = *page;
     const int next = *page + 1;

@@ -1,7 +1,6 @@
 #include "pages/module_pages.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "pages/page_names.h"
 #include "platform/file_ops.h"
@@ -16,11 +15,10 @@ template <typename Keep>
 Result<std::vector<PageBody>> Bodies(BatchFileSystem& fs, const std::string& content, const Keep& keep) {
   std::vector<PageBody> bodies;
   Status visited = fs.VisitEntries(content, [&](const EntryView& entry) {
-    if (entry.kind != EntryKind::kFile || entry.hidden || entry.name.size() < 12) return;
-    const std::optional<int> module = FourDigitField(entry.name, 4);
-    if (!module || !keep(*module) || !EndsWithExtension(entry.name, ".rtf")) return;
-    const std::optional<int> page = FourDigitField(entry.name, 0);
-    if (page) bodies.push_back({*page, *module, std::string(entry.name)});
+    if (entry.kind != EntryKind::kFile || entry.hidden) return;
+    const PageName parsed = ParsePageName(entry.name);
+    if (!parsed.body || !parsed.page || !parsed.module || !keep(*parsed.module)) return;
+    bodies.push_back({*parsed.page, *parsed.module, std::string(entry.name)});
   });
   if (!visited.ok() && visited.error().kind != ErrorKind::kNotFound) return visited.error();
   std::sort(bodies.begin(), bodies.end(), [](const PageBody& a, const PageBody& b) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "pages/page_names.h"
@@ -15,8 +14,9 @@ namespace {
 
 // The page number of a visible body ("PPPP*.rtf"); nothing for any other entry.
 std::optional<int> BodyPage(const EntryView& entry) {
-  if (entry.kind != EntryKind::kFile || entry.hidden || !EndsWithExtension(entry.name, ".rtf")) return std::nullopt;
-  return FourDigitField(entry.name, 0);
+  if (entry.kind != EntryKind::kFile || entry.hidden) return std::nullopt;
+  const PageName parsed = ParsePageName(entry.name);
+  return parsed.body ? parsed.page : std::nullopt;
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ Status CheckPageNumbers(BatchFileSystem& fs, const std::string& content, const s
     bool before = true;
     for (const auto& name : group) {
       const SplitPath source = SplitLast(source_of(JoinPath(content, name)));
-      const auto number = FourDigitField(source.name, 0);
+      const std::optional<int> number = ParsePageName(source.name).page;
       if (source.folder != content_on_disk || !number || (shared && *shared != *number)) before = false;
       shared = number;
     }
@@ -58,10 +58,10 @@ Status CheckPageNumbers(BatchFileSystem& fs, const std::string& content, const s
 namespace {
 
 Error HiddenPage(BatchFileSystem& fs, const std::string& content, const std::string& name) {
-  return MakeError(ErrorKind::kInvalidInput, "number the pages in", fs.DisplayPath(content),
-                   name + " is a hidden or system file, which the installer's searches pass by, so its page would be "
-                          "numbered wrongly. Clear its hidden and system attributes (or remove it) and start the "
-                          "installation again");
+  return Carrying(MakeError(ErrorKind::kInvalidInput, "number the pages in", fs.DisplayPath(content),
+                            name + " is a hidden or system file, which the installer's searches pass by, so its "
+                                   "page would be numbered wrongly"),
+                  HiddenPageFile{});
 }
 
 }  // namespace
@@ -73,15 +73,13 @@ Result<NumberingFaults> DescribeNumbering(BatchFileSystem& fs, const std::string
   std::vector<uint16_t> count(kHighestPage + 1, 0);
   Status visited = fs.VisitEntries(content, [&](const EntryView& entry) {
     if (entry.kind != EntryKind::kFile) return;
-    const std::string_view name = entry.name;
-    const bool body = EndsWithExtension(name, ".rtf");
-    const std::optional<int> page = FourDigitField(name, 0);
-    if (!page || (!body && !EndsWithExtension(name, ".txt"))) return;
+    const PageName parsed = ParsePageName(entry.name);
+    if (!parsed.IsPageFile()) return;
     if (entry.hidden) {
-      if (faults.hidden.empty()) faults.hidden = name;
+      if (faults.hidden.empty()) faults.hidden = entry.name;
       return;
     }
-    if (body && *page > after) ++count[*page];
+    if (parsed.body && *parsed.page > after) ++count[*parsed.page];
   });
   if (!visited.ok()) {
     if (visited.error().kind == ErrorKind::kNotFound) return faults;

@@ -36,5 +36,8 @@ Result<NumberingFaults> DescribeNumbering(BatchFileSystem& fs, const std::string
 // the second takes what DescribeNumbering found there.
 Status CheckNoHiddenPages(BatchFileSystem& fs, const std::string& content);
 Status CheckNoHiddenPages(BatchFileSystem& fs, const std::string& content, const NumberingFaults& faults);
+// What the refusal of such a file carries: its reason says what is wrong, and the person is
+// told besides what to do about the file.
+struct HiddenPageFile : Finding {};
 
 }  // namespace mi

@@ -55,6 +55,31 @@ inline std::optional<int> FourDigitField(std::string_view name, size_t pos) {
   return value;
 }
 
+// What a file's name says of it as a page file. Each part is read on its own, so that a caller
+// asks only what its search would: "PPPP*.rtf" needs `body` and `page`, "????MMMM*.rtf" needs
+// `body` and `module`, "PPPP*.txt" needs `companion` and `page`.
+struct PageName {
+  std::optional<int> page;    // the first four characters, when they are four digits
+  std::optional<int> module;  // characters 5 to 8, when they are four digits
+  bool body = false;          // the name ends with ".rtf", in either case
+  bool companion = false;     // the name ends with ".txt", in either case
+
+  // A body or a companion that carries a page number: a file that renumbering moves.
+  bool IsPageFile() const { return page && (body || companion); }
+};
+
+// Reads `name` as a page file's name. No caller need look at its length: a body with a module
+// number is at least "PPPPMMMM.rtf" long, since the extension's '.' cannot stand among the
+// eight digits. Inline: every look at a course's pages asks it of every name.
+inline PageName ParsePageName(std::string_view name) {
+  PageName parsed;
+  parsed.page = FourDigitField(name, 0);
+  parsed.module = FourDigitField(name, 4);
+  parsed.body = EndsWithExtension(name, ".rtf");
+  parsed.companion = !parsed.body && EndsWithExtension(name, ".txt");
+  return parsed;
+}
+
 // The name a page file takes as page `number`: the four-digit number followed by the old name
 // from its fifth character on. Fails when the number does not fit four digits.
 // `shown_path` names the page's file in a message, as the user sees it.

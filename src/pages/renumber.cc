@@ -27,16 +27,12 @@ class PageFiles {
     PageFiles files;
     Status visited = fs.VisitEntries(folder, [&](const EntryView& entry) {
       if (entry.kind != EntryKind::kFile || entry.hidden) return;
-      const std::optional<int> page = FourDigitField(entry.name, 0);
-      if (!page) return;
-      // "PPPP*.rtf" matches a name that starts with PPPP, as this one does, and ends with
-      // ".rtf" after them; of those, the first in listing order is found.
-      if (entry.name.size() < 8) return;
-      const int kind = EndsWithExtension(entry.name, kExtensions[0]) ? 0
-                       : EndsWithExtension(entry.name, kExtensions[1]) ? 1
-                                                                        : -1;
-      if (kind < 0) return;
-      int32_t& slot = files.first_[kind][*page];
+      // "PPPP*.rtf" matches a name that starts with PPPP and ends with ".rtf" after them; of
+      // those, the first in listing order is found.
+      const PageName parsed = ParsePageName(entry.name);
+      if (!parsed.IsPageFile()) return;
+      const int kind = parsed.body ? 0 : 1;
+      int32_t& slot = files.first_[kind][*parsed.page];
       if (slot < 0) {
         slot = static_cast<int32_t>(files.names_.size());
         files.names_.emplace_back(entry.name);
@@ -142,15 +138,15 @@ Status AddPageMove(BatchFileSystem& fs, UserInterface& ui, const PageFiles& page
   return Status::Ok();
 }
 
-}  // namespace
-
-Result<int> RenumberCurrentPages(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
-                                 int16_t new_page_count, int16_t last_page_num) {
+// Moves the course's run of consecutive pages after page `after` by `shift` page numbers, up
+// for a positive `shift`, down for a negative one. How many pages moved.
+Result<int> MoveRunAfter(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder, int shift,
+                         int after) {
   ui.SetHeading("Renumbering current files");
   const std::string content = ContentFolder(destination_folder);
   const std::string temp = TempFolder(destination_folder) + "\\";
-  int write = new_page_count + last_page_num + 1;
-  int read = last_page_num + 1;
+  int write = after + 1 + shift;
+  int read = after + 1;
   int moved = 0;
   if (read > kHighestPage) return moved;
   Renames moves;
@@ -177,6 +173,33 @@ Result<int> RenumberCurrentPages(BatchFileSystem& fs, UserInterface& ui, const s
   return moved;
 }
 
+}  // namespace
+
+Result<int> RenumberCurrentPages(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
+                                 int16_t new_page_count, int16_t last_page_num) {
+  if (new_page_count < 1) {
+    return MakeError(ErrorKind::kInvalidInput, "move the course's pages up in",
+                     fs.DisplayPath(ContentFolder(destination_folder)),
+                     "they move up by a number of pages from 1 on, not by " + std::to_string(new_page_count));
+  }
+  return MoveRunAfter(fs, ui, destination_folder, new_page_count, last_page_num);
+}
+
+Result<int> RenumberPagesDown(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
+                              int16_t by, int16_t after_page) {
+  const std::string shown = fs.DisplayPath(ContentFolder(destination_folder));
+  if (by < 1) {
+    return MakeError(ErrorKind::kInvalidInput, "move the course's pages down in", shown,
+                     "they move down by a number of pages from 1 on, not by " + std::to_string(by));
+  }
+  if (after_page + 1 - by < 0) {
+    return MakeError(ErrorKind::kInvalidInput, "move the course's pages down in", shown,
+                     "the pages after page " + std::to_string(after_page) + " cannot move down by " +
+                         std::to_string(by) + ": page numbers start at 0");
+  }
+  return MoveRunAfter(fs, ui, destination_folder, -by, after_page);
+}
+
 Result<int> RenumberNewPage(BatchFileSystem& fs, UserInterface& ui, const std::string& destination_folder,
                             const std::string& package_folder, int16_t new_first_page, int16_t new_page_count,
                             int16_t last_page_num) {
@@ -199,11 +222,11 @@ Result<int> RenumberNewPage(BatchFileSystem& fs, UserInterface& ui, const std::s
   MI_RETURN_IF_ERROR(fs.CreateFolder(temp));
   // Exactly the module's own pages, all of one module: a package may hold further modules after
   // them, and a page of another module in their run is a mistake of the package's.
-  const std::optional<int> module_number = FourDigitField(probe, 4);
+  const std::optional<int> module_number = ParsePageName(probe).module;
   const std::string module = module_number ? probe.substr(4, 4) : "";
   int copied = 0;
   while (!probe.empty() && copied < new_page_count) {
-    const std::optional<int> number = FourDigitField(probe, 4);
+    const std::optional<int> number = ParsePageName(probe).module;
     if (!number) {
       return MakeError(ErrorKind::kInvalidInput, "copy the module's pages from", shown,
                        probe + " has no module number: a page file is named with its page number and its module "

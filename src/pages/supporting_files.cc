@@ -1,10 +1,13 @@
 #include "pages/supporting_files.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "course/layout.h"
 #include "platform/file_ops.h"
+#include "platform/names.h"
 
 namespace mi {
 
@@ -24,6 +27,24 @@ Result<SupportingFiles> MoveFileToCourseFolder(BatchFileSystem& fs, const std::s
     MI_RETURN_IF_ERROR(CopyFile(fs, source + "\\*.*", destination));
   }
   return counts;
+}
+
+Result<std::vector<std::string>> SupportingSubfolders(FileSystem& fs, const std::string& package_folder) {
+  std::vector<std::string> found;
+  for (const std::string& folder : {PackageQuestionsFolder(package_folder), PackageImagesFolder(package_folder)}) {
+    auto entries = fs.ListEntries(folder);
+    if (!entries.ok()) {
+      if (entries.error().kind == ErrorKind::kNotFound || entries.error().kind == ErrorKind::kNotAFolder) continue;
+      return entries.error();
+    }
+    std::vector<std::string> names;
+    for (const DirEntry& entry : entries.value()) {
+      if (entry.kind == EntryKind::kFolder && !entry.hidden && !entry.special) names.push_back(entry.name);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return ListsBefore(a, b); });
+    for (const auto& name : names) found.push_back(JoinPath(folder, name));
+  }
+  return found;
 }
 
 }  // namespace mi

@@ -110,23 +110,24 @@ class FileSystem {
 
   // The path of an existing folder as the system resolves it (whole, with long names, without
   // "." and ".." steps), so that a walk through its listings finds it; the path as it is where
-  // the system has nothing to resolve.
-  virtual std::string ResolvedPath(const std::string& path) { return path; }
+  // the system has nothing to resolve, and where there is no such folder.
+  virtual std::string ResolvedPath(const std::string& path) = 0;
 
   // Whether the file at `path` is read-only (its owner may not write it, or it carries the
   // read-only attribute): a copy over it or its deletion is refused. False where there is none.
-  virtual Result<bool> IsReadOnly(const std::string& path) { (void)path; return false; }
+  virtual Result<bool> IsReadOnly(const std::string& path) = 0;
 
   // Whether this user may add, rename and remove entries of the existing folder `folder`: an
   // error carrying the system's reason where it may not (no permission, a read-only volume),
-  // so that what would be refused half-way is refused before anything changes. A look only.
-  virtual Status CheckCanChange(const std::string& folder) { (void)folder; return Status::Ok(); }
+  // so that what would be refused half-way is refused before anything changes. A look only; Ok
+  // where there is no such folder (the change itself will say).
+  virtual Status CheckCanChange(const std::string& folder) = 0;
 
   // From here on, every change below `folder` (the folder that holds the courses, which others
   // may write) is made through its folders as they are beneath it: none of them is followed as
   // a link, and a folder swapped for a link after it was looked at is not followed either (the
-  // change fails). A system that refuses links below the folder otherwise need do nothing.
-  virtual void ConfineBelow(const std::string& folder) { (void)folder; }
+  // change fails). Each system says how it keeps to this; none may simply do nothing.
+  virtual void ConfineBelow(const std::string& folder) = 0;
 
   // From here on, every read below `folder` (the package folder, which whoever could write it
   // may have filled with links) reaches its file through the folders as they are beneath it:

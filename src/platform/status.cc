@@ -11,10 +11,10 @@ void MisusedResult(const char* what) {
 }
 
 Error MakeError(ErrorKind kind, std::string operation, std::string path, std::string reason) {
-  return Error{kind, std::move(operation), std::move(path), std::move(reason), {}};
+  return Error{kind, std::move(operation), std::move(path), std::move(reason), {}, nullptr};
 }
 
-Error MakeMessage(ErrorKind kind, std::string sentence) { return Error{kind, {}, {}, {}, std::move(sentence)}; }
+Error MakeMessage(ErrorKind kind, std::string sentence) { return Error{kind, {}, {}, {}, std::move(sentence), nullptr}; }
 
 std::string Error::Message() const {
   if (!sentence.empty()) return sentence;

@@ -2,6 +2,7 @@
 // reason. Every file, folder and registry operation returns one of these instead of throwing.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,15 +29,31 @@ enum class ErrorKind {
   kSetAside,  // a journal that could not be followed was set aside, and nothing it names changed
 };
 
+// The facts of what went wrong, for code that says nothing in words of its own (whose journal,
+// which folder, what was left as it is): the code that speaks to the person reads them and says
+// them in its words. Each kind is a struct derived from this one, declared beside the code that
+// finds it.
+struct Finding {
+  virtual ~Finding() = default;
+};
+
 struct Error {
   ErrorKind kind = ErrorKind::kIo;
   std::string operation;  // what could not be done, e.g. "copy the file"
   std::string path;       // the file or folder concerned, as the user sees it
   std::string reason;     // why, in the system's own words
   std::string sentence;   // a message written out in full, shown instead of the three above
+  // The facts behind operation, path and reason, where the code that found them says no more
+  // than those and the person is told more (msg::InWords); none for most errors.
+  std::shared_ptr<const Finding> finding = nullptr;
 
   // One sentence for a course administrator: what, where and why.
   std::string Message() const;
+  // The finding this error carries, where it is one of kind F; null otherwise.
+  template <typename F>
+  const F* Found() const {
+    return dynamic_cast<const F*>(finding.get());
+  }
 };
 
 // Ends the program, naming the misuse, when code asks a Status or Result for what it does not
@@ -94,6 +111,12 @@ class [[nodiscard]] Result {
 Error MakeError(ErrorKind kind, std::string operation, std::string path, std::string reason);
 // An error whose message is written out in full, such as a refusal of a whole package.
 Error MakeMessage(ErrorKind kind, std::string sentence);
+// `error`, carrying the facts `finding`.
+template <typename F>
+Error Carrying(Error error, F finding) {
+  error.finding = std::make_shared<const F>(std::move(finding));
+  return error;
+}
 
 }  // namespace mi
 

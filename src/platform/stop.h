@@ -6,11 +6,16 @@
 
 #include <atomic>
 
+#include "platform/status.h"
+
 namespace mi {
 
 // The exit status of a stopped run on Windows: the Windows Installer's "cancelled by the user",
 // which deployment tools know.
 inline constexpr int kStoppedStatusWindows = 1602;
+// On POSIX, a run stopped by a signal ends with this plus the signal's number, as a shell reports
+// a process the signal ended.
+inline constexpr int kStoppedStatusSignalBase = 128;
 
 class StopRequest {
  public:
@@ -32,6 +37,9 @@ class StopRequest {
   std::atomic<int> status_{0};
   std::atomic<bool> unattended_{false};
 };
+
+// The error of a run that stopped because a stop was asked for, at the point where it stopped.
+inline Error StoppedError() { return MakeMessage(ErrorKind::kStopped, "Stopped."); }
 
 // The process's own stop request, which the system's stop requests set once CatchStops has
 // been called.

@@ -308,6 +308,32 @@ void MemoryFileSystem::AddFile(const std::string& path, const std::string& data)
   slot->data = data;
 }
 
+std::string MemoryFileSystem::ResolvedPath(const std::string& path) {
+  const Node* folder = Find(path);
+  if (folder == nullptr || !folder->folder) return path;
+  // Each component between separators respelt as its folder holds it, from the root down.
+  std::string out;
+  const Node* node = root_.get();
+  size_t at = 0;
+  for (;;) {
+    size_t end = path.find_first_of("\\/", at);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(at, end - at);
+    if (!part.empty()) {
+      const Node* child = node->Child(part);
+      if (child == nullptr) return path;  // a network share's root, which is one name of two parts
+      for (const auto& [name, entry] : node->children) {
+        if (entry.get() == child) out += name;
+      }
+      node = child;
+    }
+    if (end == path.size()) break;
+    out += path[end];
+    at = end + 1;
+  }
+  return out;
+}
+
 Result<bool> MemoryFileSystem::IsReadOnly(const std::string& path) {
   const Node* node = Find(path);
   return node != nullptr && !node->folder && node->read_only;

@@ -38,6 +38,9 @@ class MemoryFileSystem : public FileSystem {
   // A folder set read-only stands for one this user may not change.
   Status CheckCanChange(const std::string& folder) override;
   std::string DisplayPath(const std::string& path) const override { return path; }
+  // Each component of an existing folder's path spelt as the folder holds it, the separators
+  // as given; the path as it is where there is no such folder.
+  std::string ResolvedPath(const std::string& path) override;
   // Every entry is owned by whoever acted when it was made (the user "me" unless set).
   Result<HeldFolderInfo> HoldFolder(const std::string& path) override;
   Status CreatePrivateFolder(const std::string& path) override;
@@ -51,6 +54,10 @@ class MemoryFileSystem : public FileSystem {
   // test to see which one a run confined its reads below.
   void ConfineReadsBelow(const std::string& folder) override { reads_confined_below_ = folder; }
   const std::string& reads_confined_below() const { return reads_confined_below_; }
+  // Holds no links either, so every change is beneath its folders already; the folder is kept
+  // as for the reads.
+  void ConfineBelow(const std::string& folder) override { confined_below_ = folder; }
+  const std::string& confined_below() const { return confined_below_; }
 
   // Test set-up: creates the folders along the way.
   void AddFile(const std::string& path, const std::string& data = "");
@@ -86,6 +93,7 @@ class MemoryFileSystem : public FileSystem {
   bool may_act_as_others_ = false;
   std::vector<std::string> held_open_;
   std::string reads_confined_below_;
+  std::string confined_below_;
 };
 
 }  // namespace mi

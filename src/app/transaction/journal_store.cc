@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/messages.h"
+#include "app/transaction/findings.h"
 #include "app/transaction/journal_bounds.h"
 #include "app/transaction/journal_changes.h"
 #include "platform/file_ops.h"
@@ -53,9 +53,15 @@ Result<std::optional<Journal>> JournalStore::Read(const std::string& path, const
     // was changed all the same: then it was damaged after its run began, and is kept as it is,
     // holding the courses until a person looks at them.
     if (auto seen = ChangeSeen(fs_, decoded.journal)) {
-      return msg::CutJournalWithChanges(fs_.DisplayPath(path), *seen,
-                                        fs_.DisplayPath(courses_folder.empty() ? CoursesFolderOf(decoded.journal.files_at)
-                                                                               : courses_folder));
+      JournalNotFollowed cut;
+      cut.why = JournalNotFollowed::Why::kCutShortWithChanges;
+      cut.journal = fs_.DisplayPath(path);
+      cut.problem = *seen;
+      cut.courses =
+          fs_.DisplayPath(courses_folder.empty() ? CoursesFolderOf(decoded.journal.files_at) : courses_folder);
+      return Carrying(MakeError(ErrorKind::kBusy, "follow the journal", cut.journal,
+                                "it is cut short, yet what it lists was changed (" + cut.problem + ")"),
+                      std::move(cut));
     }
     MI_RETURN_IF_ERROR(fs_.DeleteFile(path));
     return std::optional<Journal>();
@@ -92,9 +98,14 @@ Error JournalStore::SetAside(const std::string& path, const std::string& problem
     if (fs_.Rename(folder, kept).ok()) set_aside = Status::Ok();
   }
   if (!set_aside.ok()) return set_aside.error();
-  const std::string courses = courses_folder.empty() ? "" : fs_.DisplayPath(courses_folder);
-  return untrusted ? msg::UntrustedJournal(fs_.DisplayPath(path), problem, courses, fs_.DisplayPath(kept))
-                   : msg::DamagedJournal(fs_.DisplayPath(path), problem, courses, fs_.DisplayPath(kept));
+  JournalNotFollowed not_followed;
+  not_followed.why = untrusted ? JournalNotFollowed::Why::kUntrusted : JournalNotFollowed::Why::kDamaged;
+  not_followed.journal = fs_.DisplayPath(path);
+  not_followed.problem = problem;
+  not_followed.courses = courses_folder.empty() ? "" : fs_.DisplayPath(courses_folder);
+  not_followed.kept = fs_.DisplayPath(kept);
+  return Carrying(MakeError(ErrorKind::kSetAside, "follow the journal", not_followed.journal, problem),
+                  std::move(not_followed));
 }
 
 Result<std::optional<Journal>> JournalStore::Peek(const std::string& path, const std::string& courses_folder) {

@@ -55,8 +55,9 @@ class JournalStore {
     return Remove(FilesJournalPath(files_folder), files_folder);
   }
 
-  // Renames the journal at `path` to its ".damaged" name, and returns the error that says why
-  // (`problem`) and that nothing it names was put back.
+  // Renames the journal at `path` to its ".damaged" name, and returns the error that carries why
+  // (`problem`) and where it was kept, as a JournalNotFollowed (findings.h): nothing it names was
+  // put back.
   Error SetAside(const std::string& path, const std::string& problem, const std::string& courses_folder,
                  bool untrusted);
 

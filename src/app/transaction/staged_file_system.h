@@ -3,6 +3,16 @@
 // changes, so that a search is a look-up; changes are held in memory together with where each
 // file's content comes from. At the end, NetEffect() says what has to happen on disk: folders
 // to create, files to rename, files to copy, and existing files that copies replace.
+//
+// What a plan does not do, the view refuses by its contract, each with kInvalidInput unless
+// said otherwise below: WriteFile, AppendFile, Rename, RemoveEmptyFolder, FileId, Attributes,
+// RestoreAttributes, HoldFolder, CreatePrivateFolder and ActAs (to another user), and IsReadOnly
+// of a file it put in place itself. It deletes only folders it made (kAccessDenied for one that
+// was there before), and copies over a file only in the folders AllowReplacingIn names
+// (kAlreadyExists elsewhere). Two things it leaves to the disk: a read-only file's deletion or
+// replacement is staged as any other, and refused when the changes are carried out; and a
+// folder it has listed stays as it listed it, so that a file another program adds to it
+// afterwards is not seen.
 #pragma once
 
 #include <memory>
@@ -44,6 +54,18 @@ class StagedFileSystem : public BatchFileSystem {
   Result<std::string> Attributes(const std::string& path) override;
   Status RestoreAttributes(const std::string& path, const std::string& attributes) override;
   std::string DisplayPath(const std::string& path) const override { return base_.DisplayPath(path); }
+  // A folder on disk as the file system beneath resolves it; below it, the folders this view
+  // made, spelt as it made them.
+  std::string ResolvedPath(const std::string& path) override;
+  // A file that stands where it stood on disk is as read-only as the file there is; none, false.
+  // A file this view put in place is refused: whether it will be read-only on disk is settled
+  // only when the changes are carried out (a copy is not, a file renamed there keeps its mark).
+  Result<bool> IsReadOnly(const std::string& path) override;
+  // The folder on disk that the changes go to: the folder itself, or, for a folder this view
+  // made, the nearest folder on disk above it, in which it will be made.
+  Status CheckCanChange(const std::string& folder) override;
+  // The changes staged here are carried out through the file system beneath: it is confined.
+  void ConfineBelow(const std::string& folder) override { base_.ConfineBelow(folder); }
   // The staged view reads what it has not staged from the files beneath: they are confined.
   void ConfineReadsBelow(const std::string& folder) override { base_.ConfineReadsBelow(folder); }
   // A plan neither holds folders nor makes private ones, nor changes whom it acts as: these are

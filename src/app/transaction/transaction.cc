@@ -6,10 +6,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/transaction/findings.h"
 #include "app/transaction/journal.h"
 #include "app/transaction/journal_store.h"
-#include "app/messages.h"
-#include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/names.h"
 #include "platform/text.h"
@@ -26,8 +25,6 @@ std::vector<std::string> TouchedFolders(const Journal& journal) {
 }
 
 }  // namespace
-
-Error StoppedError() { return msg::Stopped(); }
 
 Transaction::Transaction(FileSystem& fs, Registry& registry, std::string user_folder)
     : fs_(fs), registry_(registry), store_(fs, std::move(user_folder)) {}
@@ -66,7 +63,13 @@ Result<std::optional<HeldFolderInfo>> Transaction::HoldJournalFolder(const std::
   if (held.ok()) return std::optional<HeldFolderInfo>(std::move(held.value()));
   if (held.error().kind == ErrorKind::kNotFound) return std::optional<HeldFolderInfo>();
   if (held.error().kind == ErrorKind::kInvalidInput) {
-    return msg::NoJournalFolder(fs_.DisplayPath(files_folder), held.error().reason);
+    JournalFolderRefused refused;
+    refused.why = JournalFolderRefused::Why::kNotAFolder;
+    refused.folder = fs_.DisplayPath(files_folder);
+    refused.courses = fs_.DisplayPath(CoursesFolderOf(files_folder));
+    refused.what = held.error().reason;
+    return Carrying(MakeError(ErrorKind::kInvalidInput, "keep the journal in", refused.folder, refused.what),
+                    std::move(refused));
   }
   return held.error();
 }
@@ -100,17 +103,30 @@ Error Transaction::OthersJournal(const HeldFolderInfo& held, const std::string& 
   auto journal = store_.Peek(JournalStore::FilesJournalPath(files_folder), courses_folder);
   const bool unreadable = (!listed.ok() && listed.error().kind == ErrorKind::kAccessDenied) ||
                           (!journal.ok() && journal.error().kind == ErrorKind::kAccessDenied);
+  JournalFolderRefused refused;
+  refused.folder = fs_.DisplayPath(files_folder);
+  refused.courses = fs_.DisplayPath(courses_folder);
+  refused.user = held.owner.name;
   if (unreadable || (journal.ok() && journal.value() && !journal.value()->id.empty())) {
+    refused.why = JournalFolderRefused::Why::kOthersRun;
     // When it began, as its journal says, or else as its folder does, which the run made first.
-    const auto began = unreadable ? held.made : RunStartTime(journal.value()->id);
-    return msg::OthersStoppedRun(held.owner.name, began ? LocalIso8601(static_cast<std::time_t>(*began)) : "",
-                                 fs_.DisplayPath(courses_folder));
+    refused.began = unreadable ? held.made : RunStartTime(journal.value()->id);
+    return Carrying(MakeError(ErrorKind::kAccessDenied, "put back the stopped installation in", refused.courses,
+                              "it is " + refused.user + "'s"),
+                    std::move(refused));
   }
-  return msg::OthersJournalFolder(held.owner.name, fs_.DisplayPath(files_folder));
+  refused.why = JournalFolderRefused::Why::kOthersFolder;
+  return Carrying(MakeError(ErrorKind::kAccessDenied, "keep the journal in", refused.folder,
+                            "the folder is " + refused.user + "'s"),
+                  std::move(refused));
 }
 
 Error Transaction::Unreachable(const std::string& folder) const {
-  return msg::FolderAway(fs_.DisplayPath(folder));
+  FolderOutOfReach away;
+  away.folder = fs_.DisplayPath(folder);
+  return Carrying(
+      MakeError(ErrorKind::kNotFound, "put back the changes in", away.folder, "the folder cannot be reached"),
+      std::move(away));
 }
 
 Result<std::optional<std::string>> Transaction::OwnPending() {
@@ -288,7 +304,7 @@ Status Transaction::UndoFiles(const Journal& journal, size_t folders_made, const
   };
   // What is left as it is because someone changed it since the run: named, and the undoing fails
   // (so that its journal stays) once every other step was tried.
-  std::vector<std::string> left;
+  ChangesLeft left;
   std::set<std::string> touched;
   for (auto it = journal.copies.rbegin(); it != journal.copies.rend(); ++it) {
     touched.insert(SplitLast(it->to).folder);
@@ -309,7 +325,7 @@ Status Transaction::UndoFiles(const Journal& journal, size_t folders_made, const
         continue;
       }
       if (whose.value() == FileAtCopy::kSomeoneElses) {
-        left.push_back(msg::LeftCopy(fs_.DisplayPath(it->to)));
+        left.left.push_back({fs_.DisplayPath(it->to), std::string()});
         continue;
       }
       if (!attempt(fs_.DeleteFile(it->to))) continue;
@@ -348,7 +364,7 @@ Status Transaction::UndoFiles(const Journal& journal, size_t folders_made, const
       auto to_id = fs_.FileId(to);
       auto from_id = fs_.FileId(from);
       if (!attempt(to_id.status()) || !attempt(from_id.status()) || to_id.value() == from_id.value()) continue;
-      left.push_back(msg::LeftRename(fs_.DisplayPath(to), fs_.DisplayPath(from)));
+      left.left.push_back({fs_.DisplayPath(to), fs_.DisplayPath(from)});
       continue;
     }
     auto at_to = fs_.Stat(to);
@@ -378,10 +394,19 @@ Status Transaction::UndoFiles(const Journal& journal, size_t folders_made, const
     if (exists.value()) {
       attempt(fs_.Flush(folder));
     } else if (!created.count(folder)) {
-      attempt(msg::PutBackFolderAway(fs_.DisplayPath(folder)));
+      FolderOutOfReach away;
+      away.folder = fs_.DisplayPath(folder);
+      away.undoing = true;
+      attempt(Carrying(MakeError(ErrorKind::kNotFound, "put back the changes in", away.folder,
+                                 "the folder cannot be reached"),
+                       std::move(away)));
     }
   }
-  if (!left.empty()) attempt(msg::LeftAsTheyAre(left));
+  if (!left.left.empty()) {
+    attempt(Carrying(MakeError(ErrorKind::kAlreadyExists, "put back every change", "",
+                               "someone changed " + std::to_string(left.left.size()) + " of its files since"),
+                     std::move(left)));
+  }
   return first;
 }
 
@@ -633,8 +658,10 @@ Status Transaction::Apply(Journal& journal, const std::function<void(size_t, siz
   Error error = status.error();
   if (!reverted.ok()) {
     *undone = false;
-    error = error.kind == ErrorKind::kStopped ? msg::StoppedButNotPutBack(reverted.error())
-                                              : msg::FailedAndNotPutBack(error, reverted.error());
+    NotPutBack not_put_back;
+    not_put_back.stopped = error.kind == ErrorKind::kStopped;
+    not_put_back.undo = reverted.error();
+    error = Carrying(std::move(error), std::move(not_put_back));
   }
   return error;
 }

@@ -6,7 +6,8 @@
 // failure undoes everything at once; a run that was stopped is undone by the next installer to
 // reach its courses, and its registry values by its user's next start. Undoing looks at what is
 // on disk, so it can itself be stopped and started again, and never takes a course it cannot
-// reach for one with nothing to undo.
+// reach for one with nothing to undo. It says nothing to the person: what stops it or holds up a
+// start travels as the facts of findings.h, which the caller says in words.
 #pragma once
 
 #include <functional>
@@ -148,8 +149,5 @@ class Transaction {
   const StopRequest* stop_ = nullptr;
   CopyAhead* copy_ahead_ = nullptr;
 };
-
-// The error of a run that stopped because it was asked to.
-Error StoppedError();
 
 }  // namespace mi

@@ -2,10 +2,12 @@
 // that close themselves, whole-file reads and writes, the user's own folders.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,6 +41,12 @@ class Fd {
  private:
   int fd_;
 };
+
+// A folder's listing that closes itself.
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 // Opens the ordinary file at `path` with `flags`, or creates it with `mode` where there is none:
 // its last component is never followed as a link, a pipe there is never waited on, and a file

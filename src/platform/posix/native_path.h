@@ -1,13 +1,40 @@
-// The parts of a native (slash-separated) path, without copying them: shared by the POSIX file
-// system's pieces, which ask for them thousands of times in a renumbering.
+// Native (slash-separated) paths: a Windows path spelt with slashes, and the parts of one
+// without copying them: shared by the POSIX file system's pieces, which ask for them thousands
+// of times in a renumbering.
 #pragma once
 
 #include <string.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <string_view>
 
+#include "platform/posix/io_posix.h"
+
 namespace mi {
+
+// `path` with slashes for separators, into `out` (whose room is used again).
+inline void AssignSlashes(const std::string& path, std::string* out) {
+  out->assign(path);
+  for (char& c : *out) c = c == '\\' ? '/' : c;  // a store for every byte: the loop vectorizes
+}
+
+inline std::string ToSlashes(const std::string& path) {
+  std::string out;
+  AssignSlashes(path, &out);
+  return out;
+}
+
+// The error of a system call on `path` (a Windows path), shown with slashes.
+inline Error SystemError(int err, const std::string& operation, const std::string& path) {
+  return PosixError(err, operation, ToSlashes(path));
+}
+
+// Whether anything stands at the native path `native` (a link: where what it leads to is there).
+inline bool Exists(const std::string& native) {
+  struct stat st;
+  return ::stat(native.c_str(), &st) == 0;
+}
 
 // The place of the last slash, or npos. The C library looks for it a vector at a time.
 inline size_t LastSlash(std::string_view native) {

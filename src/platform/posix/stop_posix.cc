@@ -7,7 +7,7 @@ namespace {
 
 StopRequest process_stop;
 
-void OnStopSignal(int signal_number) { process_stop.Request(128 + signal_number); }
+void OnStopSignal(int signal_number) { process_stop.Request(kStoppedStatusSignalBase + signal_number); }
 
 }  // namespace
 
