@@ -218,7 +218,9 @@ TEST_F(EndToEnd, AShellPathWithMarksOrBlanksIsTheRegistryValuesFault) {
       const auto before = World();
       const RunResult run = RunWith(args);
       EXPECT_EQ(run.status, 1) << c.path;
-      EXPECT_EQ(run.err, "The shell's folder cannot be found: the registry value \"path\" under "
+      // An installation's failure says first that nothing was installed; a check's does not.
+      EXPECT_EQ(run.err, std::string(args.empty() ? "Nothing was installed. " : "") +
+                         "The shell's folder cannot be found: the registry value \"path\" under "
                          "HKEY_CURRENT_USER\\Software\\Velquin\\Velquin_Package, which names it, " + c.said +
                          ". Put the shell's folder there as it is, with nothing around it, ending in a slash: " + folder +
                          "; then start the installer again. Nothing was changed.\n");

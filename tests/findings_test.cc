@@ -154,7 +154,7 @@ TEST(InWords, SaysARunThatWasNotPutBackWithWhyItWasNot) {
   // The functions that say an error say a finding's words too.
   EXPECT_TRUE(Holds(msg::NothingInstalledAfterChanges(run, false).Message(), "could not all be put back yet"));
   EXPECT_TRUE(Holds(msg::CouldNotUndo(undo).Message(),
-                    "could not be undone, so nothing was installed. Could not put back the changes in "
+                    "could not be undone. Could not put back the changes in "
                     "\"/mnt/share/Shell/Algebra\": the folder cannot be reached (is its drive or network share away?)"));
 }
 

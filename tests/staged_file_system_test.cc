@@ -91,6 +91,43 @@ TEST_F(StagedTest, ReplacingAFileOutsideTheAllowedFoldersIsRefused) {
   EXPECT_FALSE(staged.DeleteFolder("C:\\Course\\Content").ok());  // a folder that was there before
 }
 
+
+// What the view answers from the disk beneath it: a file that stands where it stood is as
+// read-only as the file there, and one the view put in place is refused; a folder it made may be
+// changed as the folder on disk it goes into may, and resolves below that folder as it is
+// resolved; the confining of changes goes to the disk, through which they are carried out.
+TEST_F(StagedTest, ReadOnlyMarksRightsAndSpellingsComeFromTheDisk) {
+  disk_.SetReadOnly("C:\\Course\\Content\\00010002.rtf", true);
+  disk_.SetReadOnly("C:\\Course\\Content\\Questions", true);  // a folder this user may not change
+  StagedFileSystem staged(disk_);
+  ASSERT_TRUE(staged.CreateFolder("C:\\Course\\Content\\Questions\\New").ok());
+  ASSERT_TRUE(staged.CreateFolder("C:\\Course\\Temp").ok());
+  ASSERT_TRUE(staged.CopyOneFile("C:\\Course\\Content\\00010002.rtf", "C:\\Course\\Temp\\00010002.rtf").ok());
+
+  EXPECT_TRUE(staged.IsReadOnly("c:\\course\\content\\00010002.RTF").value());
+  EXPECT_FALSE(staged.IsReadOnly("C:\\Course\\Content\\00020002.rtf").value());
+  EXPECT_FALSE(staged.IsReadOnly("C:\\Course\\Content\\missing.rtf").value());
+  const Result<bool> copy = staged.IsReadOnly("C:\\Course\\Temp\\00010002.rtf");
+  ASSERT_FALSE(copy.ok());
+  EXPECT_EQ(copy.error().kind, ErrorKind::kInvalidInput);
+
+  EXPECT_TRUE(staged.CheckCanChange("C:\\Course\\Temp").ok());
+  EXPECT_TRUE(staged.CheckCanChange("C:\\Course\\Missing").ok());
+  for (const char* folder : {"C:\\Course\\Content\\Questions", "C:\\Course\\Content\\Questions\\New"}) {
+    const Status denied = staged.CheckCanChange(folder);
+    ASSERT_FALSE(denied.ok()) << folder;
+    EXPECT_EQ(denied.error().kind, ErrorKind::kAccessDenied) << folder;
+    EXPECT_EQ(denied.error().path, "C:\\Course\\Content\\Questions") << folder;
+  }
+
+  EXPECT_EQ(staged.ResolvedPath("c:\\COURSE\\temp"), "C:\\Course\\Temp");
+  EXPECT_EQ(staged.ResolvedPath("c:\\course\\content\\questions\\NEW"), "C:\\Course\\Content\\Questions\\New");
+  EXPECT_EQ(staged.ResolvedPath("c:\\course\\Nowhere"), "c:\\course\\Nowhere");
+
+  staged.ConfineBelow("C:\\Course");
+  EXPECT_EQ(disk_.confined_below(), "C:\\Course");
+  EXPECT_TRUE(disk_.changes().empty());
+}
 // Where a folder holds names that differ in letter case alone (as a Linux folder may), a name
 // finds itself as spelt, or else the first of its other spellings in listing order.
 TEST(StagedNames, ANameFindsItsOwnSpellingFirst) {

@@ -307,8 +307,8 @@ std::string LogClosing(const std::string& time, const Options& options, int exit
   const CommandInfo& command = InfoOf(options.command);
   const bool check = options.check;
   const char* outcome = stopped              ? "stopped: every change was put back"
-                        : exit_status == 0   ? (check ? command.done_checked : command.done)
-                        : exit_status == 2   ? "shell not detected"
+                        : exit_status == kExitOk     ? (check ? command.done_checked : command.done)
+                        : exit_status == kExitNoShell ? "shell not detected"
                                              : (check ? "the package would be refused" : "nothing was installed");
   return time + " " + outcome + ", exit status " + std::to_string(exit_status);
 }

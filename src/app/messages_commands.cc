@@ -24,7 +24,7 @@ Error ModuleNotThePackages(const std::string& course, int module) {
 
 Error RecordNotRemoved(int line, const std::string& course, const Error& why) {
   return MakeMessage(why.kind, "the record on line " + std::to_string(line) + " of the module list (course \"" + course +
-                                   "\") cannot be taken out: " + why.Message());
+                                   "\") cannot be taken out: " + InWords(why).Message());
 }
 
 std::string PackageCanBeRemoved(size_t modules) {

@@ -40,7 +40,7 @@ Error CouldNotUndo(const Error& found) {
                                  "folder (the one who started the interrupted installation, or an administrator), "
                                  "and it will be put back."
                                : " Its journal was kept: the installer tries again at its next start.";
-  return MakeMessage(why.kind, "An installation that was interrupted could not be undone, so nothing was installed. " +
+  return MakeMessage(why.kind, "An installation that was interrupted could not be undone. " +
                                    why.Message() + next);
 }
 

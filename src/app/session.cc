@@ -211,9 +211,11 @@ Status Session::Carry(InstallPlan plan, ProgressRecorder& recorder) {
 
 ExitStatus Session::Fail(const Error& error) {
   std::string message = msg::InWords(error).Message();
-  // An installation's failure says first that nothing was installed, whatever failed.
+  // An installation's failure says first that nothing was installed, whatever failed: here, and
+  // nowhere else, for every failure an installation ends with. Another installation in the way
+  // is no failure of this one's but a "try again later", said alike for either lock.
   const bool installing = env_.command == Command::kInstall && !env_.check;
-  if (installing && message.rfind("Could not ", 0) == 0) message = msg::NothingInstalledFirst(message);
+  if (installing && error.kind != ErrorKind::kBusy) message = msg::NothingInstalledFirst(message);
   // A file another program holds open is no other installation: it fails the run (exit 1), with
   // what to do about that program.
   if (error.kind == ErrorKind::kInUse) message = msg::WithInUseWhatToDo(message);

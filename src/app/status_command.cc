@@ -29,7 +29,7 @@ ExitStatus RunStatus(Session& session) {
     JsonDocument* json = session.json();
     if (!state.ok()) {
       session.Report(msg::RecordStateUnknown(form.record().FirstLine, form.record().CourseName, state.error()));
-      if (json) json->records.push_back(JsonOfRefusal(form.record().FirstLine, form.record().CourseName, state.error().Message()));
+      if (json) json->records.push_back(JsonOfRefusal(form.record().FirstLine, form.record().CourseName, msg::InWords(state.error()).Message()));
       continue;
     }
     const RecordState& found = state.value();

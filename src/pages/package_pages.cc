@@ -15,12 +15,10 @@ Result<std::vector<DoubledPage>> DoubledPackagePages(BatchFileSystem& fs, const 
   // the renumbering's look at the folder keeps them: by page number, then bodies before companions.
   std::map<std::pair<int, bool>, std::vector<std::string>> by_page;
   Status visited = fs.VisitEntries(package_content, [&](const EntryView& entry) {
-    if (entry.kind != EntryKind::kFile || entry.hidden || entry.name.size() < 8) return;
-    const std::optional<int> page = FourDigitField(entry.name, 0);
-    if (!page || *page < first_page || *page >= first_page + count) return;
-    const bool body = EndsWithExtension(entry.name, ".rtf");
-    if (!body && !EndsWithExtension(entry.name, ".txt")) return;
-    by_page[{*page, !body}].emplace_back(entry.name);
+    if (entry.kind != EntryKind::kFile || entry.hidden) return;
+    const PageName parsed = ParsePageName(entry.name);
+    if (!parsed.IsPageFile() || *parsed.page < first_page || *parsed.page >= first_page + count) return;
+    by_page[{*parsed.page, !parsed.body}].emplace_back(entry.name);
   });
   if (!visited.ok() && visited.error().kind != ErrorKind::kNotFound) return visited.error();
   std::vector<DoubledPage> doubled;

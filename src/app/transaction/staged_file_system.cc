@@ -183,8 +183,12 @@ Result<std::vector<std::string>> StagedFileSystem::ListFiles(const std::string& 
 Result<std::string> StagedFileSystem::FindFirst(const std::string& folder, const std::string& pattern) {
   MI_ASSIGN_OR_RETURN(Node* node, LoadedFolder(folder));
   if (node == nullptr) return std::string();
-  // Names that share the pattern's literal beginning lie together in listing order.
-  const std::string prefix = FoldedName(pattern.substr(0, pattern.find_first_of("*?")));
+  // Names that share the pattern's literal beginning lie together in listing order. A pattern
+  // that ends in ".*" matches a name without a dot too ("b.*" finds "b"): that dot is no part
+  // of the beginning the name must share.
+  std::string literal = pattern.substr(0, pattern.find_first_of("*?"));
+  if (pattern.ends_with(".*") && literal.size() + 1 == pattern.size()) literal.pop_back();
+  const std::string prefix = FoldedName(literal);
   for (auto it = node->children().lower_bound(prefix); it != node->children().end(); ++it) {
     const std::string_view name = it->first;
     if (name.size() < prefix.size() || !EqualsNoCase(name.substr(0, prefix.size()), prefix)) break;

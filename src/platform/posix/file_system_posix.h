@@ -11,7 +11,6 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <unistd.h>
 
 #include <map>
 #include <memory>
