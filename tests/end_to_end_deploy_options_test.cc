@@ -130,6 +130,21 @@ TEST_F(EndToEnd, OneInstallerInAToolsFolderInstallsThePackageGiven) {
   EXPECT_EQ(Course("Algebra"), kWorkedExampleResult);
 }
 
+// A package folder that holds a link to one installer in a tools folder: started through the
+// link, the installer works on the package the link is in, not on the tools folder.
+TEST_F(EndToEnd, AnInstallerReachedThroughALinkInstallsThePackageTheLinkIsIn) {
+  WorkedExample();
+  const fs::path tools = root_ / "Tools";
+  fs::create_directories(tools);
+  fs::rename(package_ / "module-installer", tools / "module-installer");
+  fs::create_symlink(tools / "module-installer", package_ / "module-installer");
+  const RunResult run = Run();
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(Course("Algebra"), kWorkedExampleResult);
+  EXPECT_TRUE(History().ends_with("\t" + package_.string() + "\tAlgebra\tmodule 4\tpages 10-12\tTotalMods 4\n"))
+      << History();
+}
+
 // A folder given with --package that is not there, or holds no module list, is said with what to
 // give instead; started from another package's folder, the installer still reads the one given,
 // and does not tell the person to copy it anywhere.

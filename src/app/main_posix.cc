@@ -51,7 +51,26 @@ class PosixHost : public mi::Host {
  public:
   mi::FileSystem& fs() override { return fs_; }
   mi::CopyAhead* copy_ahead() override { return &fs_; }
-  std::string PackageFolder() override { return mi::ExecutableFolder(); }
+  explicit PosixHost(std::string invoked_as) : invoked_as_(std::move(invoked_as)) {}
+
+  // The folder the installer was started from: where it is reached through a link (a package
+  // folder that links to one installer in a tools folder), the link's folder, not the tools
+  // folder. The name it was started by counts only where it names this very program; else,
+  // and when it was found on the PATH, the program's own folder.
+  std::string PackageFolder() override {
+    const std::string own = mi::ExecutableFolder();
+    if (invoked_as_.find('/') == std::string::npos) return own;
+    struct stat named {}, running {};
+    if (::stat(invoked_as_.c_str(), &named) != 0 || ::stat("/proc/self/exe", &running) != 0 ||
+        named.st_dev != running.st_dev || named.st_ino != running.st_ino) {
+      return own;
+    }
+    std::filesystem::path path(invoked_as_);
+    if (path.is_relative()) path = std::filesystem::path(mi::CurrentFolder()) / path;
+    std::string folder = path.lexically_normal().parent_path().string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder.empty() ? own : fs_.ResolvedPath(folder);
+  }
   // "../Packages/Algebra" from a tools folder is named as the folder it is, without the "..".
   std::string PackageFolderAt(const std::string& given) override {
     std::filesystem::path folder(given);
@@ -145,6 +164,7 @@ class PosixHost : public mi::Host {
   mi::QuietUi quiet_{&std::cerr};
   std::unique_ptr<mi::UserInterface> window_;
   std::unique_ptr<mi::StopAwareUi> stop_aware_;
+  std::string invoked_as_;  // argv[0]
 };
 
 }  // namespace
@@ -154,6 +174,6 @@ int main(int argc, char** argv) {
   // goes on: the signal would stop it in the middle of its changes.
   ::signal(SIGPIPE, SIG_IGN);
   mi::PrepareHeap(30 << 20);
-  PosixHost host;
+  PosixHost host(argc > 0 && argv[0] != nullptr ? argv[0] : "");
   return mi::RunProgram(std::vector<std::string>(argv + 1, argv + argc), host);
 }
