@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program under Wine as a school's deployment runs it: one installer in a tools folder
 # serving a share of packages (/package), the log's first line naming who ran it where and how,
-# and another installation's lock waited out (/wait) by a second program holding it.
+# another installation's lock waited out (/wait) by a second program holding it, and a user whose
+# registry lacks the module registered, asked about with /status (and /json), and taken out again.
 #
 #   windows_deploy_test.sh INSTALLER_EXE HOLD_FILE_EXE
 set -euo pipefail
@@ -45,7 +46,7 @@ run() {  # args...: the installer in C:\Tools, started there; prints its exit st
 cp "$holder" "$drive/hold_file.exe"
 "$wine" reg add 'HKCU\Software\Velquin\Velquin_Package' /v path /t REG_SZ /d 'C:\Shell\' /f >/dev/null 2>&1
 
-echo "case 1 (of 2): /package C:\\Packages\\Algebra from a tools folder"
+echo "case 1 (of 3): /package C:\\Packages\\Algebra from a tools folder"
 layout
 status=$(run /quiet /package 'C:\Packages\Algebra' /log 'C:\package.log')
 [ "$status" = 0 ] || fail "/package: exit status $status, not 0: $(tr -d '\r' <"$drive/package.log" 2>/dev/null | tail -3)"
@@ -61,7 +62,7 @@ history=$(find "$drive/users" -path '*AppData/Local/Velquin/history.log' | head 
 status=$(run /quiet /package 'C:\Packages\Missing')
 [ "$status" = 1 ] || fail "/package of a folder that is not there: exit status $status, not 1"
 
-echo "case 2 (of 2): /wait waits out another installation's lock"
+echo "case 2 (of 3): /wait waits out another installation's lock"
 lock=$(find "$drive/users" -path '*AppData/Local/Velquin/lock' | head -1)
 [ -n "$lock" ] || fail "no lock file in the user's state folder"
 lock_win="C:${lock#"$drive"}"
@@ -96,6 +97,45 @@ status=$(run /quiet /wait:1 /package 'C:\Packages\Algebra')
 [ "$status" = 82 ] || fail "held longer than /wait:1: exit status $status, not 1618 (82 to a shell)"
 installed && fail "held longer than /wait:1: the module was installed"
 let_go
+
+echo "case 3 (of 3): another user's course registered for this one, /status and /json, /remove beside the package"
+report() {  # args...: the installer's report on standard output, exit status in $work/report.status
+  local status=0
+  (cd "$drive/Tools" && "$wine" 'C:\Tools\module-installer.exe' "$@" 2>/dev/null | tr -d '\r') || status=$?
+  echo "$status" >"$work/report.status"
+}
+total_mods() {
+  "$wine" reg query 'HKCU\Software\Velquin\Velquin_Package\Algebra' /v TotalMods 2>/dev/null | tr -d '\r' |
+    sed -n 's/.*REG_SZ[[:space:]]*//p'
+}
+layout
+status=$(run /quiet /package 'C:\Packages\Algebra')
+[ "$status" = 0 ] || fail "the first installation: exit status $status, not 0"
+# As on a classroom PC: the course holds the module, this user's registry does not.
+"$wine" reg delete 'HKCU\Software\Velquin\Velquin_Package\Algebra' /v TotalMods /f >/dev/null 2>&1
+said=$(report /status /package 'C:\Packages\Algebra')
+[ "$(cat "$work/report.status")" = 1 ] || fail "/status before registering: exit status $(cat "$work/report.status"), not 1"
+echo "$said" | grep -q 'module 4: in the course, as the package has it (course pages 8-9), but not registered for this user' ||
+  fail "/status before registering: $said"
+json=$(report /status /json /package 'C:\Packages\Algebra')
+echo "$json" | grep -q '^{"command":"status","package":"C:\\\\Packages\\\\Algebra","exit_status":1,' ||
+  fail "/status /json: $json"
+echo "$json" | grep -q '"state":"not registered","pages":\[8,9\],"total_mods":{"now":null,"after":"4"}' ||
+  fail "/status /json: the record: $json"
+before=$(ls -l --time-style=full-iso "$drive/Shell/Algebra/Content")
+status=$(run /quiet /package 'C:\Packages\Algebra' /log 'C:\register.log')
+[ "$status" = 0 ] || fail "registering: exit status $status, not 0: $(tr -d '\r' <"$drive/register.log" | tail -3)"
+[ "$(total_mods)" = 4 ] || fail "registering: TotalMods is \"$(total_mods)\", not \"4\""
+grep -q 'registered for this user: TotalMods "4"' "$drive/register.log" || fail "registering: not said: $(tr -d '\r' <"$drive/register.log")"
+[ "$(ls -l --time-style=full-iso "$drive/Shell/Algebra/Content")" = "$before" ] || fail "registering changed the course's files"
+said=$(report /status /package 'C:\Packages\Algebra')
+[ "$(cat "$work/report.status")" = 0 ] || fail "/status after registering: exit status $(cat "$work/report.status"), not 0: $said"
+status=$(run /quiet /remove /package 'C:\Packages\Algebra')
+[ "$status" = 0 ] || fail "/remove beside the package: exit status $status, not 0"
+installed && fail "/remove beside the package: the module is still in the course"
+[ "$(total_mods)" = 3 ] || fail "/remove beside the package: TotalMods is \"$(total_mods)\", not \"3\""
+status=$(run /quiet /list /replace)
+[ "$status" = 1 ] || fail "/list /replace: exit status $status, not 1 (a modifier that means nothing for the command)"
 
 [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }
 echo "all passed"
