@@ -44,7 +44,7 @@ std::optional<Spelt> OptionName(const std::string& arg) {
 }
 
 Error NotUnderstood(const std::string& what) {
-  return MakeMessage(ErrorKind::kInvalidInput, what + " Nothing was installed.\n\n" + Usage());
+  return MakeMessage(ErrorKind::kInvalidInput, msg::CommandLineNotUnderstood(what, Usage()));
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const auto spelt = OptionName(arg);
-    if (!spelt) return NotUnderstood("The command line holds \"" + arg + "\", which is not an option.");
+    if (!spelt) return NotUnderstood(msg::NotAnOption(arg));
     const std::string& name = spelt->name;
     // The value of an option that takes one: written into the option's word, or the next word.
     auto value = [&]() -> std::optional<std::string> {
@@ -66,13 +66,12 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
       return args[++i];
     };
     if (spelt->value && name != "log" && name != "package" && name != "wait") {
-      return NotUnderstood("The option \"" + arg + "\" takes no value.");
+      return NotUnderstood(msg::TakesNoValue(arg));
     }
     // A command: one per run.
     if (const CommandInfo* command = CommandNamed(name); command != nullptr) {
       if (named_command != nullptr && named_command->command != command->command) {
-        return NotUnderstood("The command line names two commands, \"" + named_command_as + "\" and \"" + arg +
-                             "\": the installer carries out one at a time.");
+        return NotUnderstood(msg::TwoCommands(named_command_as, arg));
       }
       named_command = command;
       named_command_as = arg;
@@ -96,13 +95,11 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
       // Without a course and a module: the package's modules.
       if (i + 1 >= args.size() || args[i + 1].empty() || OptionName(args[i + 1])) continue;
       if (i + 2 >= args.size() || args[i + 2].empty() || OptionName(args[i + 2])) {
-        return NotUnderstood("The option \"" + arg + "\" needs the course and the module number after it, or " +
-                             "neither (the package's modules).");
+        return NotUnderstood(msg::RemoveNeedsCourseAndModule(arg));
       }
       const std::string& module = args[i + 2];
       if (module.empty() || module.size() > 4 || module.find_first_not_of("0123456789") != std::string::npos) {
-        return NotUnderstood("The option \"" + arg + "\" needs a module number from 0 to 9999 after the course, not \"" +
-                             module + "\".");
+        return NotUnderstood(msg::RemoveNeedsModuleNumber(arg, module));
       }
       options.remove_course = args[i + 1];
       options.remove_module = std::stoi(module);
@@ -116,11 +113,11 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
       options.version = true;
     } else if (name == "log") {
       const auto file = value();
-      if (!file) return NotUnderstood("The option \"" + arg + "\" needs the name of the log file after it.");
+      if (!file) return NotUnderstood(msg::NeedsLogFile(arg));
       options.log = *file;
     } else if (name == "package") {
       const auto folder = value();
-      if (!folder) return NotUnderstood("The option \"" + arg + "\" needs the package's folder after it.");
+      if (!folder) return NotUnderstood(msg::NeedsPackageFolder(arg));
       options.package = *folder;
       modifiers.emplace_back(kModPackage, arg);
     } else if (name == "wait") {
@@ -135,29 +132,27 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
       }
       const std::string seconds = spelt->value ? *spelt->value : args[++i];
       if (seconds.empty() || seconds.size() > 6 || seconds.find_first_not_of("0123456789") != std::string::npos) {
-        return NotUnderstood("The option \"" + arg + "\" takes a whole number of seconds, from 0 to 999999, not \"" +
-                             seconds + "\".");
+        return NotUnderstood(msg::WaitNeedsSeconds(arg, seconds));
       }
       options.wait_seconds = std::stoi(seconds);
     } else {
-      return NotUnderstood("The option \"" + arg + "\" is not one the installer knows.");
+      return NotUnderstood(msg::UnknownOption(arg));
     }
   }
   // Each modifier must mean something for the command (for its dry run, with --check).
   const CommandInfo& command = InfoOf(options.command);
   const unsigned allowed = options.check ? command.modifiers_checked | kModCheck : command.modifiers;
-  const std::string command_as = named_command != nullptr ? "with \"" + named_command_as + "\"" : "when installing";
+  const std::string command_as = named_command != nullptr ? named_command_as : std::string();
   for (const auto& [modifier, as] : modifiers) {
     if (options.help || options.version) break;  // asked for the help or the version: it is shown
     if (modifier == kModJson && (allowed & kModJson) == 0) {
-      return NotUnderstood("The option \"" + as + "\" goes with --check, --status or --list: it is the form of their report.");
+      return NotUnderstood(msg::JsonWithoutReport(as));
     }
     if ((command.modifiers & kModCheck) == 0 && modifier == kModCheck) {
-      return NotUnderstood("The option \"" + as + "\" means nothing " + command_as + ", which changes nothing.");
+      return NotUnderstood(msg::CheckOfNoChange(as, command_as));
     }
     if ((allowed & modifier) == 0) {
-      return NotUnderstood("The option \"" + as + "\" means nothing " + command_as +
-                           (options.check && (command.modifiers & modifier) != 0 ? " and --check." : "."));
+      return NotUnderstood(msg::ModifierMeansNothing(as, command_as, options.check && (command.modifiers & modifier) != 0));
     }
   }
   return options;

@@ -13,8 +13,8 @@
 // the fault, below this one, returns the facts as a Finding (platform/status.h), and InWords
 // says them here; code at this level calls the functions here itself.
 //
-// Elsewhere still: the command line's help and complaints, and the log's first and last lines
-// (command_line.cc); the progress headings of the page renumbering (pages/renumber.cc); the
+// Elsewhere still: the command line's help (command_line.cc's table of options), the log's
+// first and last lines (the table of commands, commands.cc); the progress headings of the page renumbering (pages/renumber.cc); the
 // window's title and the reason it gives Windows for holding up a logoff (platform/ui), which
 // cannot reach these.
 #pragma once
@@ -164,6 +164,21 @@ Error ModuleNotThePackages(const std::string& course, int module);
 Error RecordNotRemoved(int line, const std::string& course, const Error& why);
 std::string PackageCanBeRemoved(size_t modules);
 std::string NothingToRemove(const std::string& package_shown);
+// A command line not understood (messages_commands.cc): what was not, with the usage after it.
+std::string CommandLineNotUnderstood(const std::string& what, const std::string& usage);
+std::string NotAnOption(const std::string& arg);
+std::string TakesNoValue(const std::string& arg);
+std::string TwoCommands(const std::string& first, const std::string& second);
+std::string RemoveNeedsCourseAndModule(const std::string& arg);
+std::string RemoveNeedsModuleNumber(const std::string& arg, const std::string& module);
+std::string NeedsLogFile(const std::string& arg);
+std::string NeedsPackageFolder(const std::string& arg);
+std::string WaitNeedsSeconds(const std::string& arg, const std::string& seconds);
+std::string UnknownOption(const std::string& arg);
+std::string JsonWithoutReport(const std::string& arg);
+// `modifier` as written beside `command` as written (empty: installing, which no option names).
+std::string CheckOfNoChange(const std::string& modifier, const std::string& command);
+std::string ModifierMeansNothing(const std::string& modifier, const std::string& command, bool with_check);
 // The verdict of a check that refused the records on `lines` of a list of `records`.
 Error RecordsRefused(const std::vector<int>& lines, size_t records);
 

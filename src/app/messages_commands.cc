@@ -47,4 +47,45 @@ Error RecordsRefused(const std::vector<int>& lines, size_t records) {
                          " of the module list; each is named above with what to mend.");
 }
 
+namespace {
+
+std::string OptionAs(const std::string& arg) { return "The option \"" + arg + "\""; }
+std::string CommandAs(const std::string& command) {
+  return command.empty() ? "when installing" : "with \"" + command + "\"";
+}
+
+}  // namespace
+
+std::string CommandLineNotUnderstood(const std::string& what, const std::string& usage) {
+  return what + " Nothing was installed.\n\n" + usage;
+}
+std::string NotAnOption(const std::string& arg) { return "The command line holds \"" + arg + "\", which is not an option."; }
+std::string TakesNoValue(const std::string& arg) { return OptionAs(arg) + " takes no value."; }
+std::string TwoCommands(const std::string& first, const std::string& second) {
+  return "The command line names two commands, \"" + first + "\" and \"" + second +
+         "\": the installer carries out one at a time.";
+}
+std::string RemoveNeedsCourseAndModule(const std::string& arg) {
+  return OptionAs(arg) + " needs the course and the module number after it, or neither (the package's modules).";
+}
+std::string RemoveNeedsModuleNumber(const std::string& arg, const std::string& module) {
+  return OptionAs(arg) + " needs a module number from 0 to 9999 after the course, not \"" + module + "\".";
+}
+std::string NeedsLogFile(const std::string& arg) { return OptionAs(arg) + " needs the name of the log file after it."; }
+std::string NeedsPackageFolder(const std::string& arg) { return OptionAs(arg) + " needs the package's folder after it."; }
+std::string WaitNeedsSeconds(const std::string& arg, const std::string& seconds) {
+  return OptionAs(arg) + " takes a whole number of seconds, from 0 to 999999, not \"" + seconds + "\".";
+}
+std::string UnknownOption(const std::string& arg) { return OptionAs(arg) + " is not one the installer knows."; }
+std::string JsonWithoutReport(const std::string& arg) {
+  return OptionAs(arg) + " goes with " + Option("check") + ", " + Option("status") + " or " + Option("list") +
+         ": it is the form of their report.";
+}
+std::string CheckOfNoChange(const std::string& modifier, const std::string& command) {
+  return OptionAs(modifier) + " means nothing " + CommandAs(command) + ", which changes nothing.";
+}
+std::string ModifierMeansNothing(const std::string& modifier, const std::string& command, bool with_check) {
+  return OptionAs(modifier) + " means nothing " + CommandAs(command) + (with_check ? " and " + Option("check") + "." : ".");
+}
+
 }  // namespace mi::msg
