@@ -321,7 +321,7 @@ std::string MemoryFileSystem::ResolvedPath(const std::string& path) {
     const std::string part = path.substr(at, end - at);
     if (!part.empty()) {
       const Node* child = node->Child(part);
-      if (child == nullptr) return path;  // a network share's root, which is one name of two parts
+      if (child == nullptr) return path;  // a network share's root, one name of two components
       for (const auto& [name, entry] : node->children) {
         if (entry.get() == child) out += name;
       }

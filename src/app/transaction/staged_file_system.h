@@ -4,15 +4,14 @@
 // file's content comes from. At the end, NetEffect() says what has to happen on disk: folders
 // to create, files to rename, files to copy, and existing files that copies replace.
 //
-// What a plan does not do, the view refuses by its contract, each with kInvalidInput unless
-// said otherwise below: WriteFile, AppendFile, Rename, RemoveEmptyFolder, FileId, Attributes,
-// RestoreAttributes, HoldFolder, CreatePrivateFolder and ActAs (to another user), and IsReadOnly
-// of a file it put in place itself. It deletes only folders it made (kAccessDenied for one that
-// was there before), and copies over a file only in the folders AllowReplacingIn names
-// (kAlreadyExists elsewhere). Two things it leaves to the disk: a read-only file's deletion or
-// replacement is staged as any other, and refused when the changes are carried out; and a
-// folder it has listed stays as it listed it, so that a file another program adds to it
-// afterwards is not seen.
+// What a plan does not do, the view refuses by its contract, each with kInvalidInput:
+// WriteFile, AppendFile, Rename, RemoveEmptyFolder, FileId, Attributes, RestoreAttributes,
+// HoldFolder, CreatePrivateFolder and ActAs, and IsReadOnly of a file it put in place itself. It
+// deletes only folders it made (kAccessDenied for one that was there before), and copies over a
+// file only in the folders AllowReplacingIn names (kAlreadyExists elsewhere). Two things it
+// leaves to the disk: a read-only file's deletion or replacement is staged as any other, and
+// refused when the changes are carried out; and a folder it has listed stays as it listed it,
+// so that a file another program adds to it afterwards is not seen.
 #pragma once
 
 #include <memory>
@@ -48,6 +47,7 @@ class StagedFileSystem : public BatchFileSystem {
   Status DeleteFolder(const std::string& path) override;
   Status Rename(const std::string& from, const std::string& to) override;
   Status RemoveEmptyFolder(const std::string& path) override;
+  // Nothing staged is written anywhere, so nothing is to be made durable: Ok.
   Status Flush(const std::string& path) override;
   Result<std::string> FileId(const std::string& path) override;
   // Neither is asked of a plan: refused, as FileId is.

@@ -2,7 +2,7 @@
 // letter case is ignored where the exact spelling does not exist, names starting with a dot are
 // hidden, and a file without its owner's write permission is read-only.
 //
-// Its parts, each in files of its own: the Windows names and the folder names kept for them
+// Its pieces, each in files of its own: the Windows names and the folder names kept for them
 // (windows_names_posix), the folders below which no link is followed (confine_posix), files
 // written whole (atomic_write_posix), copies written ahead (write_ahead_posix, copies_ahead),
 // whom it acts as and the owners it gives back (ownership_posix), the folders it holds
