@@ -9,6 +9,7 @@
 #include "doubles/memory_registry.h"
 #include "platform/file_ops.h"
 #include "platform/file_system_wrapper.h"
+#include "json_parse.h"
 #include "test_util.h"
 
 namespace mi {
@@ -369,6 +370,28 @@ TEST_F(Form1Test, ACheckNamesEveryRefusedRecordAndWorksTheRestOut) {
   }
   // Record 16's module goes after record 6's, which is worked out in the course before it.
   EXPECT_NE(report.find("after module 4"), std::string::npos) << report;
+
+  // As JSON: every record in the list's order, the refused ones with their reasons.
+  env.json = true;
+  Session as_json(env);
+  EXPECT_EQ(as_json.Run(), kExitFailed);
+  std::string why;
+  const auto doc = testing::ParseJson(as_json.report(), &why);
+  ASSERT_TRUE(doc.has_value()) << why << "\n" << as_json.report();
+  EXPECT_TRUE((*doc)["exit_status"].IsInt(1));
+  const struct {
+    int line;
+    const char* state;
+  } records[] = {{1, "refused"}, {6, "not installed"}, {11, "refused"}, {16, "not installed"}, {21, "refused"}};
+  ASSERT_EQ((*doc)["records"].array.size(), std::size(records)) << as_json.report();
+  for (size_t i = 0; i < std::size(records); ++i) {
+    const auto& record = (*doc)["records"][i];
+    EXPECT_TRUE(record["line"].IsInt(records[i].line)) << i << as_json.report();
+    EXPECT_TRUE(record["state"].IsString(records[i].state)) << i << as_json.report();
+    EXPECT_EQ(record["reason"].IsNull(), std::string(records[i].state) != "refused") << i << as_json.report();
+  }
+  EXPECT_TRUE((*doc)["records"][3]["pages"][0].IsInt(3) && (*doc)["records"][3]["pages"][1].IsInt(3)) << as_json.report();
+  EXPECT_NE((*doc)["message"].string.find("3 of its 5 records cannot be installed"), std::string::npos);
 }
 
 }  // namespace
