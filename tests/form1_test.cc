@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 #include "doubles/memory_registry.h"
 #include "platform/file_ops.h"
@@ -405,57 +404,37 @@ namespace {
 TEST_F(Form1Test, ACheckSaysEachMistakeOfAPackagesOwn) {
   struct Case {
     const char* name;
-    std::function<void(MemoryFileSystem&)> package;
+    bool pages;             // the package holds pages 1 and 2, of module 3
+    const char* list_name;  // the module list's, in the package's folder
+    const char* list;
+    std::vector<std::pair<const char*, const char*>> more;  // other files of the package, and what they hold
     ExitStatus status;
     const char* said;
   } const cases[] = {
-      {"the list saved as info.txt.txt",
-       [](MemoryFileSystem& fs) { fs.AddFile("D:\\Package\\info.txt.txt", "Algebra\n1\n2\n2\n3\n"); }, kExitFailed,
+      {"the list saved as info.txt.txt", false, "info.txt.txt", "Algebra\n1\n2\n2\n3\n", {}, kExitFailed,
        "holds \"info.txt.txt\", which File Explorer shows as \"info.txt\""},
-      {"two page files with one number",
-       [](MemoryFileSystem& fs) {
-         AddPages(fs, "D:\\Package\\Content", 1, 2, 3, "package");
-         fs.AddFile("D:\\Package\\Content\\00020003b.rtf", "{\\rtf1 stray}");
-         fs.AddFile("D:\\Package\\info.txt", "Algebra\n1\n2\n2\n3\n");
-       },
-       kExitFailed, "\"00020003.rtf\" and \"00020003b.rtf\" both carry page number 2"},
-      {"modules each numbered from page 1",
-       [](MemoryFileSystem& fs) {
-         AddPages(fs, "D:\\Package\\Content", 1, 2, 3, "package");
-         fs.AddFile("D:\\Package\\info.txt", "Algebra\n1\n2\n2\n3\nAlgebra\n1\n3\n2\n4\n");
-       },
+      {"two page files with one number", true, "info.txt", "Algebra\n1\n2\n2\n3\n",
+       {{"D:\\Package\\Content\\00020003b.rtf", "{\\rtf1 stray}"}}, kExitFailed,
+       "\"00020003.rtf\" and \"00020003b.rtf\" both carry page number 2"},
+      {"modules each numbered from page 1", true, "info.txt", "Algebra\n1\n2\n2\n3\nAlgebra\n1\n3\n2\n4\n", {},
        kExitFailed, "its first page, page 1, is a page of module 3, which the record on line 1 installs"},
-      {"a folder inside Questions",
-       [](MemoryFileSystem& fs) {
-         AddPages(fs, "D:\\Package\\Content", 1, 2, 3, "package");
-         fs.AddFile("D:\\Package\\Questions\\Extra\\q.xml", "q");
-         fs.AddFile("D:\\Package\\info.txt", "Algebra\n1\n2\n2\n3\n");
-       },
-       kExitOk, "the package's folder \"D:\\Package\\Questions\\Extra\" is not copied"},
-      {"TotalMods in words",
-       [](MemoryFileSystem& fs) {
-         AddPages(fs, "D:\\Package\\Content", 1, 2, 3, "package");
-         fs.AddFile("D:\\Package\\info.txt", "Algebra\n1\n2\n2\nsix\n");
-       },
-       kExitOk, "TotalMods, as \"six\", which is not a whole number"},
-      {"after module 1",
-       [](MemoryFileSystem& fs) {
-         AddPages(fs, "D:\\Package\\Content", 1, 2, 3, "package");
-         fs.AddFile("D:\\Package\\info.txt", "Algebra\n1\n1\n2\n3\n");
-       },
-       kExitOk, "line 3 gives 1 as the module after which the new module goes, but module 1 is never searched"},
-      {"a course one letter away",
-       [](MemoryFileSystem& fs) {
-         AddPages(fs, "D:\\Package\\Content", 1, 2, 3, "package");
-         fs.AddFile("D:\\Package\\info.txt", "Algebar\n1\n2\n2\n3\n");
-       },
-       kExitOk, "there is no course \"Algebar\", but there is \"Algebra\": did you mean \"Algebra\"?"},
+      {"a folder inside Questions", true, "info.txt", "Algebra\n1\n2\n2\n3\n",
+       {{"D:\\Package\\Questions\\Extra\\q.xml", "q"}}, kExitOk,
+       "the package's folder \"D:\\Package\\Questions\\Extra\" is not copied"},
+      {"TotalMods in words", true, "info.txt", "Algebra\n1\n2\n2\nsix\n", {}, kExitOk,
+       "TotalMods, as \"six\", which is not a whole number"},
+      {"after module 1", true, "info.txt", "Algebra\n1\n1\n2\n3\n", {}, kExitOk,
+       "line 3 gives 1 as the module after which the new module goes, but module 1 is never searched"},
+      {"a course one letter away", true, "info.txt", "Algebar\n1\n2\n2\n3\n", {}, kExitOk,
+       "there is no course \"Algebar\", but there is \"Algebra\": did you mean \"Algebra\"?"},
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;
     fs.AddFolder("D:\\Package");
     AddPages(fs, "C:\\Shell\\Algebra\\Content", 1, 4, 2, "course");
-    c.package(fs);
+    if (c.pages) AddPages(fs, "D:\\Package\\Content", 1, 2, 3, "package");
+    for (const auto& [path, text] : c.more) fs.AddFile(path, text);
+    fs.AddFile(std::string("D:\\Package\\") + c.list_name, c.list);
     fs.ClearChanges();
     RecordingUi ui;
     NoLock lock;

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace mi::testing {
 
 struct JsonValue {
@@ -99,12 +101,27 @@ class Parser {
     }
   }
 
-  bool ParseObject(JsonValue& value, int depth) {
-    value.kind = JsonValue::kObject;
+  // What stands between an object's or an array's brackets, from its opening one to `close`:
+  // none or more of what `element` reads, with commas between them; `expected` where something
+  // else follows one of them.
+  template <typename Element>
+  bool Elements(char close, const char* expected, Element element) {
     ++pos_;
     SkipSpace();
-    if (Peek() == '}') return ++pos_, true;
+    if (Peek() == close) return ++pos_, true;
     for (;;) {
+      if (!element()) return false;
+      SkipSpace();
+      if (Peek() == close) return ++pos_, true;
+      if (Peek() != ',') return Fail(expected);
+      ++pos_;
+      SkipSpace();
+    }
+  }
+
+  bool ParseObject(JsonValue& value, int depth) {
+    value.kind = JsonValue::kObject;
+    return Elements('}', "expected ',' or '}'", [&] {
       if (Peek() != '"') return Fail("expected a key");
       std::string key;
       if (!ParseString(key)) return false;
@@ -118,29 +135,18 @@ class Parser {
       JsonValue member;
       if (!ParseValue(member, depth + 1)) return false;
       value.object.emplace_back(std::move(key), std::move(member));
-      SkipSpace();
-      if (Peek() == '}') return ++pos_, true;
-      if (Peek() != ',') return Fail("expected ',' or '}'");
-      ++pos_;
-      SkipSpace();
-    }
+      return true;
+    });
   }
 
   bool ParseArray(JsonValue& value, int depth) {
     value.kind = JsonValue::kArray;
-    ++pos_;
-    SkipSpace();
-    if (Peek() == ']') return ++pos_, true;
-    for (;;) {
+    return Elements(']', "expected ',' or ']'", [&] {
       JsonValue element;
       if (!ParseValue(element, depth + 1)) return false;
       value.array.push_back(std::move(element));
-      SkipSpace();
-      if (Peek() == ']') return ++pos_, true;
-      if (Peek() != ',') return Fail("expected ',' or ']'");
-      ++pos_;
-      SkipSpace();
-    }
+      return true;
+    });
   }
 
   bool Digits() {
@@ -173,24 +179,6 @@ class Parser {
     value.number_text = std::string(text_.substr(start, pos_ - start));
     value.number = std::strtod(value.number_text.c_str(), nullptr);
     return true;
-  }
-
-  static void AppendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
   }
 
   bool Hex4(char32_t* code) {
@@ -238,26 +226,12 @@ class Parser {
   // One UTF-8 sequence, checked as RFC 3629 has it (no overlong form, surrogate or code past
   // U+10FFFF), copied to `out`.
   bool Utf8Sequence(std::string& out) {
-    const auto c = static_cast<unsigned char>(Peek());
-    size_t extra = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      return Fail("a byte that is not UTF-8");
+    size_t length = 0;
+    if (!DecodeUtf8(text_, pos_, &length)) {
+      return Fail(pos_ + length >= text_.size() ? "a UTF-8 sequence cut short" : "a byte that is not UTF-8");
     }
-    for (size_t k = 1; k <= extra; ++k) {
-      if (pos_ + k >= text_.size()) return Fail("a UTF-8 sequence cut short");
-      const auto d = static_cast<unsigned char>(text_[pos_ + k]);
-      if (d < low || d > high) return Fail("a byte that is not UTF-8");
-      low = 0x80, high = 0xBF;
-    }
-    out += text_.substr(pos_, extra + 1);
-    pos_ += extra + 1;
+    out += text_.substr(pos_, length);
+    pos_ += length;
     return true;
   }
 

@@ -143,33 +143,34 @@ TEST(JsonText, StringsAreEscapedAndAlwaysValid) {
   const std::string fffd = "\xEF\xBF\xBD";
   struct Case {
     std::string name;
-    std::string read_back;
-    std::string written;  // as it appears in the document's text
+    std::string written;                                  // as it appears in the document's text
+    std::optional<std::string> read_back = std::nullopt;  // where it is not the name itself
   } const cases[] = {
-      {"Say \"hi\"", "Say \"hi\"", "\"Say \\\"hi\\\"\""},
-      {"C:\\Shell\\Algebra\\", "C:\\Shell\\Algebra\\", "\"C:\\\\Shell\\\\Algebra\\\\\""},
-      {"two\nlines\r", "two\nlines\r", "\"two\\u000Alines\\u000D\""},
-      {"col\tumn", "col\tumn", "\"col\\u0009umn\""},
-      {"a\x1B[2Kb", "a\x1B[2Kb", "\"a\\u001B[2Kb\""},
-      {std::string("nul\0end", 7), std::string("nul\0end", 7), "\"nul\\u0000end\""},
-      {"del\x7F", "del\x7F", "\"del\\u007F\""},
-      {"next\xC2\x85line", "next\xC2\x85line", "\"next\\u0085line\""},  // U+0085, a C1 control
-      {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "a\xE2\x80\xA8" "b\xE2\x80\xA9", "\"a\\u2028b\\u2029\""},
-      {"G\xC3\xA9om\xC3\xA9trie \xE6\x97\xA5", "G\xC3\xA9om\xC3\xA9trie \xE6\x97\xA5", "\"G\xC3\xA9om\xC3\xA9trie \xE6\x97\xA5\""},
-      {"smile \xF0\x9F\x98\x80", "smile \xF0\x9F\x98\x80", "\"smile \xF0\x9F\x98\x80\""},
-      {"", "", "\"\""},
+      {"Say \"hi\"", "\"Say \\\"hi\\\"\""},
+      {"C:\\Shell\\Algebra\\", "\"C:\\\\Shell\\\\Algebra\\\\\""},
+      {"two\nlines\r", "\"two\\u000Alines\\u000D\""},
+      {"col\tumn", "\"col\\u0009umn\""},
+      {"a\x1B[2Kb", "\"a\\u001B[2Kb\""},
+      {std::string("nul\0end", 7), "\"nul\\u0000end\""},
+      {"del\x7F", "\"del\\u007F\""},
+      {"next\xC2\x85line", "\"next\\u0085line\""},  // U+0085, a C1 control
+      {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "\"a\\u2028b\\u2029\""},
+      {"G\xC3\xA9om\xC3\xA9trie \xE6\x97\xA5", "\"G\xC3\xA9om\xC3\xA9trie \xE6\x97\xA5\""},
+      {"smile \xF0\x9F\x98\x80", "\"smile \xF0\x9F\x98\x80\""},
+      {"", "\"\""},
       // Not UTF-8: each broken sequence once, and what follows it read on its own.
-      {"G\xE9om\xE9trie", "G" + fffd + "om" + fffd + "trie", "\"G" + fffd + "om" + fffd + "trie\""},
-      {"cut\xE2\x82", "cut" + fffd, "\"cut" + fffd + "\""},
-      {"cut\xE2\x82x", "cut" + fffd + "x", "\"cut" + fffd + "x\""},
-      {"\xF0\x9F\x98\"", fffd + "\"", "\"" + fffd + "\\\"\""},  // a quotation mark ends no name early
-      {"\x80", fffd, "\"" + fffd + "\""},
-      {"\xFF\xFE", fffd + fffd, "\"" + fffd + fffd + "\""},
-      {"\xC0\xAF", fffd + fffd, "\"" + fffd + fffd + "\""},                     // overlong '/'
-      {"\xED\xA0\x80", fffd + fffd + fffd, "\"" + fffd + fffd + fffd + "\""},  // a surrogate
-      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd, "\"" + fffd + fffd + fffd + fffd + "\""},  // past U+10FFFF
+      {"G\xE9om\xE9trie", "\"G" + fffd + "om" + fffd + "trie\"", "G" + fffd + "om" + fffd + "trie"},
+      {"cut\xE2\x82", "\"cut" + fffd + "\"", "cut" + fffd},
+      {"cut\xE2\x82x", "\"cut" + fffd + "x\"", "cut" + fffd + "x"},
+      {"\xF0\x9F\x98\"", "\"" + fffd + "\\\"\"", fffd + "\""},  // a quotation mark ends no name early
+      {"\x80", "\"" + fffd + "\"", fffd},
+      {"\xFF\xFE", "\"" + fffd + fffd + "\"", fffd + fffd},
+      {"\xC0\xAF", "\"" + fffd + fffd + "\"", fffd + fffd},                     // overlong '/'
+      {"\xED\xA0\x80", "\"" + fffd + fffd + fffd + "\"", fffd + fffd + fffd},  // a surrogate
+      {"\xF4\x90\x80\x80", "\"" + fffd + fffd + fffd + fffd + "\"", fffd + fffd + fffd + fffd},  // past U+10FFFF
   };
   for (const auto& c : cases) {
+    const std::string read_back = c.read_back.value_or(c.name);
     JsonDocument doc;
     doc.command = JsonCommand::kCheck;
     doc.package = c.name;
@@ -186,12 +187,12 @@ TEST(JsonText, StringsAreEscapedAndAlwaysValid) {
     EXPECT_NE(text.find("\"course\":" + c.written), std::string::npos) << text;
     const JsonValue v = Parsed(text);
     const JsonValue& r = v["records"][0];
-    EXPECT_TRUE(v["package"].IsString(c.read_back)) << c.written;
-    EXPECT_TRUE(r["course"].IsString(c.read_back)) << c.written;
-    EXPECT_TRUE(r["course_folder"].IsString("C:\\Shell\\" + c.read_back)) << c.written;
-    EXPECT_TRUE(r["total_mods"]["now"].IsString(c.read_back)) << c.written;
-    EXPECT_TRUE(r["total_mods"]["after"].IsString(c.read_back)) << c.written;
-    EXPECT_TRUE(r["reason"].IsString(c.read_back)) << c.written;
+    EXPECT_TRUE(v["package"].IsString(read_back)) << c.written;
+    EXPECT_TRUE(r["course"].IsString(read_back)) << c.written;
+    EXPECT_TRUE(r["course_folder"].IsString("C:\\Shell\\" + read_back)) << c.written;
+    EXPECT_TRUE(r["total_mods"]["now"].IsString(read_back)) << c.written;
+    EXPECT_TRUE(r["total_mods"]["after"].IsString(read_back)) << c.written;
+    EXPECT_TRUE(r["reason"].IsString(read_back)) << c.written;
   }
 }
 

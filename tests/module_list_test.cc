@@ -6,6 +6,21 @@
 namespace mi {
 namespace {
 
+// UTF-8 text as UTF-16, big-endian or little-endian, with its byte order mark or without.
+std::string Utf16(const std::string& text, bool big, bool mark) {
+  std::string le = Utf8ToUtf16Le(text), out = !mark ? "" : big ? "\xFE\xFF" : "\xFF\xFE";
+  for (size_t i = 0; i + 1 < le.size(); i += 2) out += big ? std::string{le[i + 1], le[i]} : le.substr(i, 2);
+  return out;
+}
+
+// The message with which the list /pkg/info.txt holding `bytes` is refused; nothing where it is
+// read.
+std::optional<std::string> Refusal(const std::string& bytes) {
+  auto records = ParseModuleList(bytes, "/pkg/info.txt");
+  if (records.ok()) return std::nullopt;
+  return records.error().Message();
+}
+
 TEST(ParseInt16, Table) {
   struct Case {
     const char* text;
@@ -94,37 +109,31 @@ TEST(ParseModuleList, ErrorsNameTheLineAndWhatItHolds) {
        "line 1 (the course's name) holds a control character: \"A\\x1B]0;x\\x07\""},
   };
   for (const auto& c : cases) {
-    auto records = ParseModuleList(c.list, "/pkg/info.txt");
-    ASSERT_FALSE(records.ok()) << c.name;
-    const std::string message = records.error().Message();
-    EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
-    EXPECT_EQ(message.rfind("Could not use the module list \"/pkg/info.txt\": ", 0), 0u) << message;
+    const std::optional<std::string> message = Refusal(c.list);
+    ASSERT_TRUE(message) << c.name;
+    EXPECT_NE(message->find(c.expected), std::string::npos) << c.name << ": " << *message;
+    EXPECT_EQ(message->rfind("Could not use the module list \"/pkg/info.txt\": ", 0), 0u) << *message;
   }
 }
 
 // The list as Notepad and other Windows tools save it. (On POSIX names become UTF-8.)
 TEST(ParseModuleList, EveryEncodingAndLineEndThatWindowsToolsWrite) {
   const std::string utf8 = "G\xC3\xA9om\xC3\xA9trie\r\n1\r\n2\r\n3\r\n4\r\nAlgebra\r\n5\r\n6\r\n7\r\n8\r\n";
-  auto utf16 = [](const std::string& text, bool big) {
-    std::string le = Utf8ToUtf16Le(text), out = big ? "\xFE\xFF" : "\xFF\xFE";
-    for (size_t i = 0; i + 1 < le.size(); i += 2) out += big ? std::string{le[i + 1], le[i]} : le.substr(i, 2);
-    return out;
-  };
   struct Case {
     const char* name;
     std::string bytes;
   } const cases[] = {
       {"UTF-8", utf8},
       {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8},
-      {"UTF-16 little-endian with a mark (Notepad's \"Unicode\")", utf16(utf8, false)},
-      {"UTF-16 big-endian with a mark", utf16(utf8, true)},
+      {"UTF-16 little-endian with a mark (Notepad's \"Unicode\")", Utf16(utf8, false, true)},
+      {"UTF-16 big-endian with a mark", Utf16(utf8, true, true)},
       {"Windows-1252", "G\xE9om\xE9trie\r\n1\r\n2\r\n3\r\n4\r\nAlgebra\r\n5\r\n6\r\n7\r\n8\r\n"},
       {"line feeds alone", "G\xC3\xA9om\xC3\xA9trie\n1\n2\n3\n4\nAlgebra\n5\n6\n7\n8"},
       {"carriage returns alone", "G\xC3\xA9om\xC3\xA9trie\r1\r2\r3\r4\rAlgebra\r5\r6\r7\r8\r"},
       {"blank lines after the last record", utf8 + "\r\n  \r\n\t\r\n"},
       {"an end-of-file mark", utf8 + "\x1A"},
       {"an end-of-file mark on the last line", utf8.substr(0, utf8.size() - 2) + "\x1A"},
-      {"UTF-16 with blank lines after", utf16(utf8 + " \r\n\r\n", false)},
+      {"UTF-16 with blank lines after", Utf16(utf8 + " \r\n\r\n", false, true)},
   };
   for (const auto& c : cases) {
     auto records = ParseModuleList(c.bytes, "info.txt");
@@ -142,11 +151,6 @@ TEST(ParseModuleList, EveryEncodingAndLineEndThatWindowsToolsWrite) {
 TEST(ParseModuleList, Utf16WithAndWithoutItsMark) {
   const std::string greek = "\xCE\xA6\xCF\x85\xCF\x83\xCE\xB9\xCE\xBA\xCE\xAE";  // Φυσική
   const std::string utf8 = "G\xC3\xA9om\xC3\xA9trie\r\n1\r\n2\r\n3\r\n4\r\n" + greek + "\r\n5\r\n6\r\n7\r\n8\r\n";
-  auto utf16 = [](const std::string& text, bool big, bool mark) {
-    std::string le = Utf8ToUtf16Le(text), out = !mark ? "" : big ? "\xFE\xFF" : "\xFF\xFE";
-    for (size_t i = 0; i + 1 < le.size(); i += 2) out += big ? std::string{le[i + 1], le[i]} : le.substr(i, 2);
-    return out;
-  };
   // Long names in an alphabet whose letters UTF-16 writes without a NUL.
   const std::string long_name = greek + greek + greek + greek;
   const std::string long_names = long_name + "\r\n1\r\n2\r\n3\r\n4\r\n" + long_name + "\r\n5\r\n6\r\n7\r\n8";
@@ -156,13 +160,13 @@ TEST(ParseModuleList, Utf16WithAndWithoutItsMark) {
     std::string bytes;
     std::string first_course, second_course;
   } const cases[] = {
-      {"little-endian without a mark", utf16(utf8, false, false), first, greek},
-      {"big-endian without a mark", utf16(utf8, true, false), first, greek},
-      {"little-endian with its mark", utf16(utf8, false, true), first, greek},
-      {"big-endian with its mark", utf16(utf8, true, true), first, greek},
-      {"without a mark, no final line break", utf16(utf8.substr(0, utf8.size() - 2), false, false), first, greek},
-      {"without a mark, long names in Greek", utf16(long_names, false, false), long_name, long_name},
-      {"big-endian without a mark, long names in Greek", utf16(long_names, true, false), long_name, long_name},
+      {"little-endian without a mark", Utf16(utf8, false, false), first, greek},
+      {"big-endian without a mark", Utf16(utf8, true, false), first, greek},
+      {"little-endian with its mark", Utf16(utf8, false, true), first, greek},
+      {"big-endian with its mark", Utf16(utf8, true, true), first, greek},
+      {"without a mark, no final line break", Utf16(utf8.substr(0, utf8.size() - 2), false, false), first, greek},
+      {"without a mark, long names in Greek", Utf16(long_names, false, false), long_name, long_name},
+      {"big-endian without a mark, long names in Greek", Utf16(long_names, true, false), long_name, long_name},
   };
   for (const auto& c : cases) {
     auto records = ParseModuleList(c.bytes, "info.txt");
@@ -179,21 +183,20 @@ TEST(ParseModuleList, Utf16WithAndWithoutItsMark) {
     std::string bytes;
     const char* expected;
   } const refused[] = {
-      {"little-endian without a mark, a byte short", utf16(utf8, false, false).substr(0, 2 * 30 - 1),
+      {"little-endian without a mark, a byte short", Utf16(utf8, false, false).substr(0, 2 * 30 - 1),
        "it looks like text saved as UTF-16 (Notepad's \"Unicode\") without its byte order mark, but it holds an odd "
        "number of bytes, so its last character is cut short"},
-      {"big-endian without a mark, a byte over", utf16(utf8, true, false) + "\n",
+      {"big-endian without a mark, a byte over", Utf16(utf8, true, false) + "\n",
        "looks like text saved as UTF-16 (Notepad's \"Unicode\") without its byte order mark, but it holds an odd"},
   };
   for (const auto& c : refused) {
-    auto records = ParseModuleList(c.bytes, "/pkg/info.txt");
-    ASSERT_FALSE(records.ok()) << c.name;
-    const std::string message = records.error().Message();
-    EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
-    EXPECT_EQ(message.find("control character"), std::string::npos) << c.name << ": " << message;
+    const std::optional<std::string> message = Refusal(c.bytes);
+    ASSERT_TRUE(message) << c.name;
+    EXPECT_NE(message->find(c.expected), std::string::npos) << c.name << ": " << *message;
+    EXPECT_EQ(message->find("control character"), std::string::npos) << c.name << ": " << *message;
   }
 
-  auto marked = ParseModuleList(utf16(utf8, false, true) + "\n", "info.txt");
+  auto marked = ParseModuleList(Utf16(utf8, false, true) + "\n", "info.txt");
   ASSERT_TRUE(marked.ok()) << marked.error().Message();
   EXPECT_EQ(marked.value().size(), 2u);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <tuple>
 #include <utility>
@@ -160,45 +161,46 @@ TEST_F(RenumberTest, PageNumbersAbove9999AreRefused) {
   EXPECT_NE(status.error().Message().find("above 9999"), std::string::npos) << status.error().Message();
 }
 
+// Pages renamed, each as the page number it had, the one it has now and its module.
+using Renames = std::vector<std::tuple<int, int, int>>;
+
+// The progress lines of `renames`, in their order: for each page, its .rtf file's, then its
+// .txt file's.
+std::vector<std::pair<std::string, std::string>> ProgressOf(const Renames& renames) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (const auto& [from, to, module] : renames) {
+    for (const char* type : {"rtf", "txt"}) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%04d%04d.%s To %04d%04d.%s", from, module, type, to, module, type);
+      lines.emplace_back("Renumbering current files", line);
+    }
+  }
+  return lines;
+}
+
 TEST(RenumberPagesDown, ClosesTheNumbersEmptiedBeforeThem) {
-  using P = std::pair<std::string, std::string>;
   struct Case {
     const char* name;
     std::vector<std::tuple<int, int, int>> pages;  // first, last, module
     int16_t by, after;
     int moved;
     Strings layout;
-    std::vector<P> repaints;
+    Renames renamed;  // in the order the progress shows them
   } const cases[] = {
       {"by 1", {{1, 2, 1}, {4, 5, 3}}, 1, 3, 2, {"1/1:course1", "2/1:course2", "3/3:course4", "4/3:course5"},
-       {{"Renumbering current files", "00040003.rtf To 00030003.rtf"},
-        {"Renumbering current files", "00040003.txt To 00030003.txt"},
-        {"Renumbering current files", "00050003.rtf To 00040003.rtf"},
-        {"Renumbering current files", "00050003.txt To 00040003.txt"}}},
+       {{4, 3, 3}, {5, 4, 3}}},
       {"by several, across modules",
        {{1, 2, 1}, {6, 7, 3}, {8, 8, 4}},
        3, 5, 3,
        {"1/1:course1", "2/1:course2", "3/3:course6", "4/3:course7", "5/4:course8"},
-       {{"Renumbering current files", "00060003.rtf To 00030003.rtf"},
-        {"Renumbering current files", "00060003.txt To 00030003.txt"},
-        {"Renumbering current files", "00070003.rtf To 00040003.rtf"},
-        {"Renumbering current files", "00070003.txt To 00040003.txt"},
-        {"Renumbering current files", "00080004.rtf To 00050004.rtf"},
-        {"Renumbering current files", "00080004.txt To 00050004.txt"}}},
+       {{6, 3, 3}, {7, 4, 3}, {8, 5, 4}}},
       {"nothing after", {{1, 4, 1}}, 2, 6, 0, {"1/1:course1", "2/1:course2", "3/1:course3", "4/1:course4"}, {}},
       {"stops at a gap",
        {{1, 2, 1}, {5, 6, 3}, {9, 9, 4}},
        2, 4, 2,
        {"1/1:course1", "2/1:course2", "3/3:course5", "4/3:course6", "9/4:course9"},
-       {{"Renumbering current files", "00050003.rtf To 00030003.rtf"},
-        {"Renumbering current files", "00050003.txt To 00030003.txt"},
-        {"Renumbering current files", "00060003.rtf To 00040003.rtf"},
-        {"Renumbering current files", "00060003.txt To 00040003.txt"}}},
-      {"down to page 0", {{3, 4, 2}}, 3, 2, 2, {"0/2:course3", "1/2:course4"},
-       {{"Renumbering current files", "00030002.rtf To 00000002.rtf"},
-        {"Renumbering current files", "00030002.txt To 00000002.txt"},
-        {"Renumbering current files", "00040002.rtf To 00010002.rtf"},
-        {"Renumbering current files", "00040002.txt To 00010002.txt"}}},
+       {{5, 3, 3}, {6, 4, 3}}},
+      {"down to page 0", {{3, 4, 2}}, 3, 2, 2, {"0/2:course3", "1/2:course4"}, {{3, 0, 2}, {4, 1, 2}}},
   };
   for (const auto& c : cases) {
     MemoryFileSystem fs;
@@ -211,9 +213,11 @@ TEST(RenumberPagesDown, ClosesTheNumbersEmptiedBeforeThem) {
     ASSERT_TRUE(moved.ok()) << c.name << ": " << moved.error().Message();
     EXPECT_EQ(moved.value(), c.moved) << c.name;
     EXPECT_EQ(PageLayout(fs.Snapshot(kContent)), c.layout) << c.name;
-    EXPECT_EQ(ui.repaints, c.repaints) << c.name;
+    EXPECT_EQ(ui.repaints, ProgressOf(c.renamed)) << c.name;
     EXPECT_EQ(fs.Stat(std::string(kCourse) + "\\Temp").value(), EntryKind::kNone) << c.name;
-    if (c.moved == 0) EXPECT_TRUE(fs.changes().empty()) << c.name;
+    if (c.moved == 0) {
+      EXPECT_TRUE(fs.changes().empty()) << c.name;
+    }
   }
 }
 

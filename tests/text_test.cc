@@ -53,5 +53,37 @@ TEST(IsValidUtf8, RejectsMalformedSequences) {
   EXPECT_FALSE(IsValidUtf8("\xE9t\xE9"));
 }
 
+// Each well-formed sequence is one code point; a broken one is none, as long as the part of it
+// that could still have begun a sequence, so that what follows it is read on its own.
+TEST(DecodeUtf8, CodePointsAndTheLengthOfWhatIsBroken) {
+  struct Case {
+    std::string bytes;
+    std::optional<char32_t> code;
+    size_t length;
+  } const cases[] = {
+      {"A", U'A', 1},
+      {"\xC3\xA9", 0xE9, 2},
+      {"\xE6\x97\xA5", 0x65E5, 3},
+      {"\xF0\x9F\x98\x80", 0x1F600, 4},
+      {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+      {"\x80", std::nullopt, 1},                // a continuation byte alone
+      {"\xC0\xAF", std::nullopt, 1},            // overlong '/'
+      {"\xE0\x80\x80", std::nullopt, 1},        // overlong NUL
+      {"\xED\xA0\x80", std::nullopt, 1},        // a surrogate
+      {"\xF4\x90\x80\x80", std::nullopt, 1},    // past U+10FFFF
+      {"\xE2\x82", std::nullopt, 2},            // cut short by the end
+      {"\xE2\x82x", std::nullopt, 2},           // cut short by a letter
+      {"\xF0\x9F\x98\"", std::nullopt, 3},      // cut short by a quotation mark
+  };
+  for (const auto& c : cases) {
+    size_t length = 0;
+    EXPECT_EQ(DecodeUtf8(c.bytes, 0, &length), c.code) << c.bytes;
+    EXPECT_EQ(length, c.length) << c.bytes;
+  }
+  size_t length = 0;
+  EXPECT_EQ(DecodeUtf8("ab\xC3\xA9", 2, &length), char32_t{0xE9});  // from inside the text
+  EXPECT_EQ(length, 2u);
+}
+
 }  // namespace
 }  // namespace mi

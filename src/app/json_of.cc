@@ -4,12 +4,38 @@
 
 namespace mi {
 
-JsonRecord JsonOfReport(const RecordReport& report) {
+namespace {
+
+// A record of the module list as it names its module: its first line, course and module.
+JsonRecord Named(int line, const std::string& course, const std::string& course_folder, int module) {
   JsonRecord record;
-  record.line = report.first_line;
-  record.course = report.course;
-  record.course_folder = report.course_folder;
-  record.module = report.module_number;
+  record.line = line;
+  record.course = course;
+  record.course_folder = course_folder;
+  record.module = module;
+  return record;
+}
+
+// The course pages of a module `count` pages long from `first`; none where `count` is 0.
+std::optional<JsonRange> PagesFrom(int first, int count) {
+  if (count <= 0) return std::nullopt;
+  return JsonRange{first, first + count - 1};
+}
+
+JsonRecord::State StateOf(RecordState::Kind kind) {
+  switch (kind) {
+    case RecordState::kInstalled: return JsonRecord::State::kInstalled;
+    case RecordState::kNotRegistered: return JsonRecord::State::kNotRegistered;
+    case RecordState::kDiffers: return JsonRecord::State::kDiffers;
+    case RecordState::kNotInstalled: return JsonRecord::State::kNotInstalled;
+  }
+  return JsonRecord::State::kNotInstalled;
+}
+
+}  // namespace
+
+JsonRecord JsonOfReport(const RecordReport& report) {
+  JsonRecord record = Named(report.first_line, report.course, report.course_folder, report.module_number);
   switch (report.outcome) {
     case Outcome::kAlreadyInstalled:
       record.state = JsonRecord::State::kInstalled;
@@ -20,33 +46,16 @@ JsonRecord JsonOfReport(const RecordReport& report) {
     default:
       record.state = report.replaced_pages > 0 ? JsonRecord::State::kDiffers : JsonRecord::State::kNotInstalled;
   }
-  if (report.new_pages > 0) record.pages = JsonRange{report.last_page + 1, report.last_page + report.new_pages};
+  record.pages = PagesFrom(report.last_page + 1, report.new_pages);
   record.total_mods.now = report.total_before;
   if (!report.total_after.empty()) record.total_mods.after = report.total_after;
   return record;
 }
 
 JsonRecord JsonOfState(const RecordState& state, const std::optional<std::string>& total_after) {
-  JsonRecord record;
-  record.line = state.line;
-  record.course = state.course;
-  record.course_folder = state.course_folder;
-  record.module = state.module;
-  switch (state.kind) {
-    case RecordState::kInstalled:
-      record.state = JsonRecord::State::kInstalled;
-      break;
-    case RecordState::kNotRegistered:
-      record.state = JsonRecord::State::kNotRegistered;
-      break;
-    case RecordState::kDiffers:
-      record.state = JsonRecord::State::kDiffers;
-      break;
-    case RecordState::kNotInstalled:
-      record.state = JsonRecord::State::kNotInstalled;
-      break;
-  }
-  if (state.pages > 0) record.pages = JsonRange{state.first_page, state.first_page + state.pages - 1};
+  JsonRecord record = Named(state.line, state.course, state.course_folder, state.module);
+  record.state = StateOf(state.kind);
+  record.pages = PagesFrom(state.first_page, state.pages);
   record.total_mods.now = state.total_now;
   record.total_mods.after = total_after;
   return record;

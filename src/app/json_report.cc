@@ -10,41 +10,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// The code point that starts at `text[i]`, setting `*length` to the bytes it takes. Where the
-// bytes there are not UTF-8: U+FFFD, and `*length` the longest start of a well-formed sequence
-// (at least one byte), so that each broken sequence is replaced once and what follows it is read
-// on its own, as Unicode recommends.
-char32_t DecodeAt(std::string_view text, size_t i, size_t* length) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  *length = 1;
-  if (c < 0x80) return c;
-  size_t extra = 0;
-  char32_t code = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    extra = 1, code = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    extra = 2, code = c & 0x0F;
-    if (c == 0xE0) low = 0xA0;   // no overlong form
-    if (c == 0xED) high = 0x9F;  // no surrogate
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    extra = 3, code = c & 0x07;
-    if (c == 0xF0) low = 0x90;   // no overlong form
-    if (c == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return kReplacement;  // a continuation byte, or a byte that starts no sequence
-  }
-  for (size_t k = 1; k <= extra; ++k) {
-    if (i + k >= text.size()) return kReplacement;
-    const auto d = static_cast<unsigned char>(text[i + k]);
-    if (d < low || d > high) return kReplacement;
-    low = 0x80, high = 0xBF;
-    code = (code << 6) | (d & 0x3F);
-    *length = k + 1;
-  }
-  return code;
-}
-
 bool Escaped(char32_t code) {
   return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029;
 }
@@ -53,8 +18,9 @@ void AppendString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   out += '"';
   for (size_t i = 0; i < text.size();) {
+    // Each sequence that is not UTF-8 becomes one U+FFFD, and what follows it is read on its own.
     size_t length = 0;
-    const char32_t code = DecodeAt(text, i, &length);
+    const char32_t code = DecodeUtf8(text, i, &length).value_or(kReplacement);
     i += length;
     if (code == '"' || code == '\\') {
       out += '\\';
@@ -108,6 +74,42 @@ class JsonWriter {
     } else {
       Null();
     }
+  }
+
+  // The members of an object: a key and its value.
+  void NumberMember(std::string_view key, long long n) {
+    Key(key);
+    Number(n);
+  }
+  void StringMember(std::string_view key, std::string_view text) {
+    Key(key);
+    String(text);
+  }
+  void BoolMember(std::string_view key, bool b) {
+    Key(key);
+    Bool(b);
+  }
+  void StringOrNullMember(std::string_view key, const std::optional<std::string>& text) {
+    Key(key);
+    StringOrNull(text);
+  }
+  // `key` and an array of `items`, each written by `write(*this, item)`.
+  template <typename T, typename Write>
+  void ArrayMember(std::string_view key, const std::vector<T>& items, Write write) {
+    Key(key);
+    BeginArray();
+    for (const T& item : items) write(*this, item);
+    EndArray();
+  }
+  // `key` and an array of an object for each of `items`, whose members `members(*this, item)`
+  // writes.
+  template <typename T>
+  void ObjectsMember(std::string_view key, const std::vector<T>& items, void (*members)(JsonWriter&, const T&)) {
+    ArrayMember(key, items, [members](JsonWriter& w, const T& item) {
+      w.BeginObject();
+      members(w, item);
+      w.EndObject();
+    });
   }
 
   std::string Take() { return std::move(out_); }
@@ -165,18 +167,31 @@ void WriteRange(JsonWriter& w, const JsonRange& range) {
   w.EndArray();
 }
 
-void WriteRecord(JsonWriter& w, const JsonRecord& record) {
-  w.BeginObject();
-  w.Key("line");
-  w.Number(record.line);
-  w.Key("course");
-  w.String(record.course);
-  w.Key("course_folder");
-  w.String(record.course_folder);
-  w.Key("module");
-  w.Number(record.module);
-  w.Key("state");
-  w.String(StateName(record.state));
+// The members of each kind of object, in the order json_report.h gives; the caller writes the
+// braces around them.
+void ModuleMembers(JsonWriter& w, const JsonModule& m) {
+  w.NumberMember("module", m.module);
+  w.NumberMember("first_page", m.first_page);
+  w.NumberMember("last_page", m.last_page);
+  w.NumberMember("pages", m.pages);
+}
+
+void CourseMembers(JsonWriter& w, const JsonCourse& course) {
+  w.StringMember("name", course.name);
+  w.StringMember("folder", course.folder);
+  w.StringOrNullMember("total_mods", course.total_mods);
+  w.BoolMember("stopped_run", course.stopped_run);
+  w.ObjectsMember("modules", course.modules, ModuleMembers);
+  w.ArrayMember("gaps", course.gaps, WriteRange);
+  w.ArrayMember("doubled", course.doubled, [](JsonWriter& w, int page) { w.Number(page); });
+}
+
+void RecordMembers(JsonWriter& w, const JsonRecord& record) {
+  w.NumberMember("line", record.line);
+  w.StringMember("course", record.course);
+  w.StringMember("course_folder", record.course_folder);
+  w.NumberMember("module", record.module);
+  w.StringMember("state", StateName(record.state));
   w.Key("pages");
   if (record.pages) {
     WriteRange(w, *record.pages);
@@ -185,50 +200,10 @@ void WriteRecord(JsonWriter& w, const JsonRecord& record) {
   }
   w.Key("total_mods");
   w.BeginObject();
-  w.Key("now");
-  w.StringOrNull(record.total_mods.now);
-  w.Key("after");
-  w.StringOrNull(record.total_mods.after);
+  w.StringOrNullMember("now", record.total_mods.now);
+  w.StringOrNullMember("after", record.total_mods.after);
   w.EndObject();
-  w.Key("reason");
-  w.StringOrNull(record.reason);
-  w.EndObject();
-}
-
-void WriteCourse(JsonWriter& w, const JsonCourse& course) {
-  w.BeginObject();
-  w.Key("name");
-  w.String(course.name);
-  w.Key("folder");
-  w.String(course.folder);
-  w.Key("total_mods");
-  w.StringOrNull(course.total_mods);
-  w.Key("stopped_run");
-  w.Bool(course.stopped_run);
-  w.Key("modules");
-  w.BeginArray();
-  for (const JsonModule& m : course.modules) {
-    w.BeginObject();
-    w.Key("module");
-    w.Number(m.module);
-    w.Key("first_page");
-    w.Number(m.first_page);
-    w.Key("last_page");
-    w.Number(m.last_page);
-    w.Key("pages");
-    w.Number(m.pages);
-    w.EndObject();
-  }
-  w.EndArray();
-  w.Key("gaps");
-  w.BeginArray();
-  for (const JsonRange& gap : course.gaps) WriteRange(w, gap);
-  w.EndArray();
-  w.Key("doubled");
-  w.BeginArray();
-  for (int page : course.doubled) w.Number(page);
-  w.EndArray();
-  w.EndObject();
+  w.StringOrNullMember("reason", record.reason);
 }
 
 }  // namespace
@@ -236,24 +211,14 @@ void WriteCourse(JsonWriter& w, const JsonCourse& course) {
 std::string JsonText(const JsonDocument& document) {
   JsonWriter w;
   w.BeginObject();
-  w.Key("command");
-  w.String(CommandName(document.command));
-  w.Key("package");
-  w.StringOrNull(document.package);
-  w.Key("exit_status");
-  w.Number(document.exit_status);
-  w.Key("message");
-  w.StringOrNull(document.message);
+  w.StringMember("command", CommandName(document.command));
+  w.StringOrNullMember("package", document.package);
+  w.NumberMember("exit_status", document.exit_status);
+  w.StringOrNullMember("message", document.message);
   if (document.command == JsonCommand::kList) {
-    w.Key("courses");
-    w.BeginArray();
-    for (const JsonCourse& course : document.courses) WriteCourse(w, course);
-    w.EndArray();
+    w.ObjectsMember("courses", document.courses, CourseMembers);
   } else {
-    w.Key("records");
-    w.BeginArray();
-    for (const JsonRecord& record : document.records) WriteRecord(w, record);
-    w.EndArray();
+    w.ObjectsMember("records", document.records, RecordMembers);
   }
   w.EndObject();
   return w.Take() + "\n";

@@ -36,34 +36,39 @@ Error TempFolderLeft(const std::string& folder_shown) {
                    "it, and start the installation again");
 }
 
+namespace {
+
+// The package refused for something it holds: a check says that it would be, an installation
+// that nothing was installed.
+Error PackageRefused(bool check, const std::string& why) {
+  return MakeMessage(ErrorKind::kInvalidInput,
+                     std::string(check ? "The package would be refused: " : "Nothing was installed: ") + why);
+}
+
+}  // namespace
+
 Error NoPackageContent(const std::string& content_shown) {
   return MakeError(ErrorKind::kNotFound, "find the package's pages in", content_shown,
                    "there is no such folder; a package holds its pages in a folder named Content beside info.txt");
 }
 
 Error SpecialInPackage(const std::string& path_shown, bool check) {
-  return MakeMessage(ErrorKind::kInvalidInput,
-                     std::string(check ? "The package would be refused: " : "Nothing was installed: ") +
-                         "the package holds \"" + path_shown + "\", which is a link (or a pipe "
-                     "or a device), not a file. A package holds only files and folders: the installer copies "
-                     "nothing through a link. Put the file itself in the package, then start the installer again.");
+  return PackageRefused(check, "the package holds \"" + path_shown + "\", which is a link (or a pipe "
+                        "or a device), not a file. A package holds only files and folders: the installer copies "
+                        "nothing through a link. Put the file itself in the package, then start the installer again.");
 }
 
 Error PackageFolderIsALink(const std::string& path_shown, bool check) {
-  return MakeMessage(ErrorKind::kInvalidInput,
-                     std::string(check ? "The package would be refused: " : "Nothing was installed: ") +
-                         "the package's folder \"" + ShownText(path_shown, false) + "\" is a link (or a junction, "
-                     "a pipe or a device), not a folder. The installer reads nothing of a package through a link: "
-                     "what it leads to is not the package's. Put the folder itself in its place, then start the "
-                     "installer again.");
+  return PackageRefused(check, "the package's folder \"" + ShownText(path_shown, false) + "\" is a link (or a "
+                        "junction, a pipe or a device), not a folder. The installer reads nothing of a package "
+                        "through a link: what it leads to is not the package's. Put the folder itself in its place, "
+                        "then start the installer again.");
 }
 
 Error ControlInPackageName(const std::string& path_shown, bool check) {
-  return MakeMessage(ErrorKind::kInvalidInput,
-                     std::string(check ? "The package would be refused: " : "Nothing was installed: ") +
-                         "the package holds \"" + ShownText(path_shown, false) + "\", whose name holds a control "
-                     "character (shown as \\x and its number), which no name in a course may hold. Rename it, "
-                     "then start the installer again.");
+  return PackageRefused(check, "the package holds \"" + ShownText(path_shown, false) + "\", whose name holds a "
+                        "control character (shown as \\x and its number), which no name in a course may hold. "
+                        "Rename it, then start the installer again.");
 }
 
 Error LinkInCourse(const std::string& path_shown, bool folder) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 
 #include "course/layout.h"
 #include "platform/file_ops.h"
@@ -177,58 +178,28 @@ namespace {
 
 // The accented Latin letters that a name typed on one system and copied from another may hold
 // in either form: the letter alone followed by a combining mark (as macOS writes names), or the
-// one composed letter (as Windows and most keyboards write them).
+// one composed letter (as Windows and most keyboards write them). A row for each mark.
 struct Composition {
   char32_t mark;
-  char base;
-  char32_t composed;
+  std::string_view bases;        // the letters it goes with
+  std::u32string_view composed;  // the letter each of them makes with it, in the same order
 };
 constexpr Composition kCompositions[] = {
-    // grave
-    {0x300, 'A', 0xC0}, {0x300, 'E', 0xC8}, {0x300, 'I', 0xCC}, {0x300, 'O', 0xD2}, {0x300, 'U', 0xD9},
-    {0x300, 'a', 0xE0}, {0x300, 'e', 0xE8}, {0x300, 'i', 0xEC}, {0x300, 'o', 0xF2}, {0x300, 'u', 0xF9},
-    // acute
-    {0x301, 'A', 0xC1}, {0x301, 'E', 0xC9}, {0x301, 'I', 0xCD}, {0x301, 'O', 0xD3}, {0x301, 'U', 0xDA},
-    {0x301, 'Y', 0xDD}, {0x301, 'a', 0xE1}, {0x301, 'e', 0xE9}, {0x301, 'i', 0xED}, {0x301, 'o', 0xF3},
-    {0x301, 'u', 0xFA}, {0x301, 'y', 0xFD}, {0x301, 'C', 0x106}, {0x301, 'c', 0x107}, {0x301, 'L', 0x139},
-    {0x301, 'l', 0x13A}, {0x301, 'N', 0x143}, {0x301, 'n', 0x144}, {0x301, 'R', 0x154}, {0x301, 'r', 0x155},
-    {0x301, 'S', 0x15A}, {0x301, 's', 0x15B}, {0x301, 'Z', 0x179}, {0x301, 'z', 0x17A},
-    // circumflex
-    {0x302, 'A', 0xC2}, {0x302, 'E', 0xCA}, {0x302, 'I', 0xCE}, {0x302, 'O', 0xD4}, {0x302, 'U', 0xDB},
-    {0x302, 'a', 0xE2}, {0x302, 'e', 0xEA}, {0x302, 'i', 0xEE}, {0x302, 'o', 0xF4}, {0x302, 'u', 0xFB},
-    {0x302, 'C', 0x108}, {0x302, 'c', 0x109}, {0x302, 'G', 0x11C}, {0x302, 'g', 0x11D}, {0x302, 'H', 0x124},
-    {0x302, 'h', 0x125}, {0x302, 'J', 0x134}, {0x302, 'j', 0x135}, {0x302, 'S', 0x15C}, {0x302, 's', 0x15D},
-    {0x302, 'W', 0x174}, {0x302, 'w', 0x175}, {0x302, 'Y', 0x176}, {0x302, 'y', 0x177},
-    // tilde
-    {0x303, 'A', 0xC3}, {0x303, 'N', 0xD1}, {0x303, 'O', 0xD5}, {0x303, 'a', 0xE3}, {0x303, 'n', 0xF1},
-    {0x303, 'o', 0xF5}, {0x303, 'I', 0x128}, {0x303, 'i', 0x129}, {0x303, 'U', 0x168}, {0x303, 'u', 0x169},
-    // macron
-    {0x304, 'A', 0x100}, {0x304, 'a', 0x101}, {0x304, 'E', 0x112}, {0x304, 'e', 0x113}, {0x304, 'I', 0x12A},
-    {0x304, 'i', 0x12B}, {0x304, 'O', 0x14C}, {0x304, 'o', 0x14D}, {0x304, 'U', 0x16A}, {0x304, 'u', 0x16B},
-    // breve
-    {0x306, 'A', 0x102}, {0x306, 'a', 0x103}, {0x306, 'E', 0x114}, {0x306, 'e', 0x115}, {0x306, 'G', 0x11E},
-    {0x306, 'g', 0x11F}, {0x306, 'I', 0x12C}, {0x306, 'i', 0x12D}, {0x306, 'O', 0x14E}, {0x306, 'o', 0x14F},
-    {0x306, 'U', 0x16C}, {0x306, 'u', 0x16D},
-    // dot above
-    {0x307, 'C', 0x10A}, {0x307, 'c', 0x10B}, {0x307, 'E', 0x116}, {0x307, 'e', 0x117}, {0x307, 'G', 0x120},
-    {0x307, 'g', 0x121}, {0x307, 'I', 0x130}, {0x307, 'Z', 0x17B}, {0x307, 'z', 0x17C},
-    // diaeresis
-    {0x308, 'A', 0xC4}, {0x308, 'E', 0xCB}, {0x308, 'I', 0xCF}, {0x308, 'O', 0xD6}, {0x308, 'U', 0xDC},
-    {0x308, 'a', 0xE4}, {0x308, 'e', 0xEB}, {0x308, 'i', 0xEF}, {0x308, 'o', 0xF6}, {0x308, 'u', 0xFC},
-    {0x308, 'y', 0xFF}, {0x308, 'Y', 0x178},
-    // ring above
-    {0x30A, 'A', 0xC5}, {0x30A, 'a', 0xE5}, {0x30A, 'U', 0x16E}, {0x30A, 'u', 0x16F},
-    // caron
-    {0x30C, 'C', 0x10C}, {0x30C, 'c', 0x10D}, {0x30C, 'D', 0x10E}, {0x30C, 'd', 0x10F}, {0x30C, 'E', 0x11A},
-    {0x30C, 'e', 0x11B}, {0x30C, 'N', 0x147}, {0x30C, 'n', 0x148}, {0x30C, 'R', 0x158}, {0x30C, 'r', 0x159},
-    {0x30C, 'S', 0x160}, {0x30C, 's', 0x161}, {0x30C, 'T', 0x164}, {0x30C, 't', 0x165}, {0x30C, 'Z', 0x17D},
-    {0x30C, 'z', 0x17E},
-    // cedilla
-    {0x327, 'C', 0xC7}, {0x327, 'c', 0xE7}, {0x327, 'G', 0x122}, {0x327, 'g', 0x123}, {0x327, 'K', 0x136},
-    {0x327, 'k', 0x137}, {0x327, 'L', 0x13B}, {0x327, 'l', 0x13C}, {0x327, 'N', 0x145}, {0x327, 'n', 0x146},
-    {0x327, 'R', 0x156}, {0x327, 'r', 0x157}, {0x327, 'S', 0x15E}, {0x327, 's', 0x15F}, {0x327, 'T', 0x162},
-    {0x327, 't', 0x163},
+    {0x300, "AEIOUaeiou", U"ÀÈÌÒÙàèìòù"},  // grave
+    {0x301, "AEIOUYaeiouyCcLlNnRrSsZz", U"ÁÉÍÓÚÝáéíóúýĆćĹĺŃńŔŕŚśŹź"},  // acute
+    {0x302, "AEIOUaeiouCcGgHhJjSsWwYy", U"ÂÊÎÔÛâêîôûĈĉĜĝĤĥĴĵŜŝŴŵŶŷ"},  // circumflex
+    {0x303, "ANOanoIiUu", U"ÃÑÕãñõĨĩŨũ"},  // tilde
+    {0x304, "AaEeIiOoUu", U"ĀāĒēĪīŌōŪū"},  // macron
+    {0x306, "AaEeGgIiOoUu", U"ĂăĔĕĞğĬĭŎŏŬŭ"},  // breve
+    {0x307, "CcEeGgIZz", U"ĊċĖėĠġİŻż"},  // dot above
+    {0x308, "AEIOUaeiouyY", U"ÄËÏÖÜäëïöüÿŸ"},  // diaeresis
+    {0x30A, "AaUu", U"ÅåŮů"},  // ring above
+    {0x30C, "CcDdEeNnRrSsTtZz", U"ČčĎďĚěŇňŘřŠšŤťŽž"},  // caron
+    {0x327, "CcGgKkLlNnRrSsTt", U"ÇçĢģĶķĻļŅņŖŗŞşŢţ"},  // cedilla
 };
+static_assert(std::all_of(std::begin(kCompositions), std::end(kCompositions),
+                          [](const Composition& k) { return k.bases.size() == k.composed.size(); }),
+              "a composed letter for each base");
 
 // A name's letters with each letter and combining mark of the table as the one composed letter,
 // in upper case: two spellings of one name give the same letters.
@@ -238,11 +209,12 @@ std::u32string ComparableLetters(const std::string& name) {
   for (size_t i = 0; i < utf8.size();) {
     const char32_t c = NextCodePoint(utf8, &i);
     if (!letters.empty() && letters.back() < 0x80 && c >= 0x300 && c <= 0x327) {
-      const auto found = std::find_if(std::begin(kCompositions), std::end(kCompositions), [&](const Composition& k) {
-        return k.mark == c && static_cast<char32_t>(k.base) == letters.back();
-      });
-      if (found != std::end(kCompositions)) {
-        letters.back() = found->composed;
+      const auto mark = std::find_if(std::begin(kCompositions), std::end(kCompositions),
+                                     [&](const Composition& k) { return k.mark == c; });
+      const size_t at = mark == std::end(kCompositions) ? std::string_view::npos
+                                                         : mark->bases.find(static_cast<char>(letters.back()));
+      if (at != std::string_view::npos) {
+        letters.back() = mark->composed[at];
         continue;
       }
     }

@@ -2,33 +2,40 @@
 
 namespace mi {
 
+std::optional<char32_t> DecodeUtf8(std::string_view bytes, size_t i, size_t* length) {
+  const auto c = static_cast<unsigned char>(bytes[i]);
+  *length = 1;
+  if (c < 0x80) return c;
+  size_t extra = 0;
+  char32_t code = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    extra = 1, code = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    extra = 2, code = c & 0x0F;
+    if (c == 0xE0) low = 0xA0;   // no overlong form
+    if (c == 0xED) high = 0x9F;  // no surrogate
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    extra = 3, code = c & 0x07;
+    if (c == 0xF0) low = 0x90;   // no overlong form
+    if (c == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return std::nullopt;  // a continuation byte, or a byte that starts no sequence
+  }
+  for (size_t k = 1; k <= extra; ++k) {
+    if (i + k >= bytes.size()) return std::nullopt;
+    const auto d = static_cast<unsigned char>(bytes[i + k]);
+    if (d < low || d > high) return std::nullopt;
+    low = 0x80, high = 0xBF;
+    code = (code << 6) | (d & 0x3F);
+    *length = k + 1;
+  }
+  return code;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    size_t extra = 0;
-    unsigned min = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + extra >= bytes.size()) return false;
-    unsigned code = c & (0x3F >> extra);
-    for (size_t k = 1; k <= extra; ++k) {
-      const auto d = static_cast<unsigned char>(bytes[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      code = (code << 6) | (d & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += extra + 1;
+  for (size_t i = 0, length = 0; i < bytes.size(); i += length) {
+    if (!DecodeUtf8(bytes, i, &length)) return false;
   }
   return true;
 }
@@ -46,16 +53,7 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
     const auto c = static_cast<unsigned char>(ch);
     unsigned code = c;
     if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] != 0) code = kHigh[c - 0x80];
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    AppendUtf8(out, code);
   }
   return out;
 }

@@ -1,6 +1,7 @@
 // Text of the module list in the form the rest of the installer uses for names and paths: UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,13 @@ std::string Windows1252ToUtf8(std::string_view bytes);
 // The code point that starts at `*pos` of UTF-8 text, moving `*pos` past it (a sequence cut
 // short by the end of the text ends there).
 char32_t NextCodePoint(std::string_view utf8, size_t* pos);
+
+// The code point of the UTF-8 sequence that starts at `bytes[i]`, checked as RFC 3629 has it (no
+// overlong form, surrogate or code past U+10FFFF), setting `*length` to the bytes it takes.
+// Nothing where the bytes there are no such sequence, with `*length` the longest start of a
+// well-formed one (at least one byte): a reader that replaces each broken sequence once reads
+// what follows it on its own, as Unicode recommends.
+std::optional<char32_t> DecodeUtf8(std::string_view bytes, size_t i, size_t* length);
 
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t code);
