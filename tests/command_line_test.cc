@@ -201,6 +201,9 @@ TEST(CommandLine, TheLogSaysWhichCommandRan) {
       {{"--list"}, " listing the courses, started from P,", 0, " listed, exit status 0"},
       {{"--recover"}, " putting back a stopped installation, started from P,", 0, " nothing is left to put back, exit status 0"},
       {{"--check"}, " checking the package in P,", 1, " the package would be refused, exit status 1"},
+      {{}, " installing the package in P,", 1, " nothing was installed, exit status 1"},
+      {{"--status"}, " reporting the status of the package in P,", 1, " not every record is installed, exit status 1"},
+      {{"--remove"}, " removing a module, started from P,", 1, " nothing was removed, exit status 1"},
   };
   for (const Case& c : cases) {
     const Options options = ParseCommandLine(c.args).value();

@@ -44,6 +44,9 @@ struct CommandInfo {
   // The log's last line, when the run ends with exit status 0, and as a dry run.
   const char* done;
   const char* done_checked;
+  // The log's last line, when the run fails (exit status 1), and as a dry run.
+  const char* failed;
+  const char* failed_checked;
   // Carries the command out, once the session has taken its locks and found the courses.
   ExitStatus (*run)(Session& session);
 };

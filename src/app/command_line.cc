@@ -304,7 +304,7 @@ std::string LogClosing(const std::string& time, const Options& options, int exit
   const char* outcome = stopped              ? "stopped: every change was put back"
                         : exit_status == kExitOk     ? (check ? command.done_checked : command.done)
                         : exit_status == kExitNoShell ? "shell not detected"
-                                             : (check ? "the package would be refused" : "nothing was installed");
+                                             : (check ? command.failed_checked : command.failed);
   return time + " " + outcome + ", exit status " + std::to_string(exit_status);
 }
 

@@ -14,18 +14,18 @@ constexpr unsigned kAlways = kModPackage;
 const CommandInfo kCommands[] = {
     {Command::kInstall, "", true, true, kAlways | kModCheck | kModReplace | kModWait,
      kAlways | kModReplace | kModWait | kModJson, " installing the package in ", " checking the package in ",
-     "installed", "the package can be installed", RunInstall},
+     "installed", "the package can be installed", "nothing was installed", "the package would be refused", RunInstall},
     {Command::kRemove, "remove", true, true, kAlways | kModCheck | kModWait, kAlways | kModWait,
      " removing a module, started from ", " checking a removal, started from ", "removed",
-     "the module can be removed", RunRemove},
+     "the module can be removed", "nothing was removed", "nothing would be removed", RunRemove},
     {Command::kList, "list", false, false, kAlways | kModWait | kModJson, 0, " listing the courses, started from ",
-     " listing the courses, started from ", "listed", "listed", RunList},
+     " listing the courses, started from ", "listed", "listed", "not listed", "not listed", RunList},
     {Command::kRecover, "recover", true, true, kAlways | kModCheck | kModWait, kAlways | kModWait,
      " putting back a stopped installation, started from ", " checking for a stopped installation, started from ",
-     "nothing is left to put back", "nothing is left to put back", RunRecover},
+     "nothing is left to put back", "nothing is left to put back", "not put back", "not put back", RunRecover},
     {Command::kStatus, "status", false, true, kAlways | kModJson, 0, " reporting the status of the package in ",
      " reporting the status of the package in ", "every record is installed", "every record is installed",
-     RunStatus},
+     "not every record is installed", "not every record is installed", RunStatus},
 };
 
 }  // namespace
