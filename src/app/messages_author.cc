@@ -10,7 +10,12 @@ namespace mi::msg {
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + ShownText(text, false) + "\""; }
+std::string Quoted(const std::string& text) {
+  std::string quoted(1, '"');
+  quoted += ShownText(text, false);
+  quoted += '"';
+  return quoted;
+}
 
 // "a" and "b"; "a", "b" and "c".
 std::string Listed(const std::vector<std::string>& items) {

@@ -8,8 +8,12 @@ Result<InstallPlan> Planner::Finish(const std::string& package_folder) {
   recorder_.Compact();
   InstallPlan plan;
   plan.package_folder = package_folder;
-  MI_ASSIGN_OR_RETURN(plan.files, fs_.GetNetEffect());
-  plan.registry = registry_.writes();
+  auto effect = fs_->GetNetEffect();
+  plan.registry = registry_->writes();
+  fs_.reset();
+  registry_.reset();
+  if (!effect.ok()) return effect.error();
+  plan.files = std::move(effect.value());
   return plan;
 }
 

@@ -3,6 +3,7 @@
 // the changes are made. The planner owns them; what they add up to is the plan.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/progress_recorder.h"
@@ -16,22 +17,26 @@ namespace mi {
 
 class Planner {
  public:
-  Planner(FileSystem& fs, Registry& registry) : fs_(fs), registry_(registry) {}
+  Planner(FileSystem& fs, Registry& registry)
+      : fs_(std::make_unique<StagedFileSystem>(fs)), registry_(std::make_unique<StagedRegistry>(registry)) {}
   Planner(const Planner&) = delete;
   Planner& operator=(const Planner&) = delete;
 
-  StagedFileSystem& fs() { return fs_; }
-  StagedRegistry& registry() { return registry_; }
-  // What the work shows, for the changes to show again.
+  // The staged views, until Finish.
+  StagedFileSystem& fs() { return *fs_; }
+  StagedRegistry& registry() { return *registry_; }
+  // What the work shows, for the changes to show again; kept after Finish.
   ProgressRecorder& recorder() { return recorder_; }
 
   // What the staged changes add up to: the files' net effect and the registry's writes, for the
-  // package in `package_folder`. The recorder keeps no room for frames to come.
+  // package in `package_folder`. The staged views are let go (a large course's index is not held
+  // while its changes are made), and the recorder keeps no room for frames to come; fs() and
+  // registry() are not to be asked for again.
   Result<InstallPlan> Finish(const std::string& package_folder);
 
  private:
-  StagedFileSystem fs_;
-  StagedRegistry registry_;
+  std::unique_ptr<StagedFileSystem> fs_;
+  std::unique_ptr<StagedRegistry> registry_;
   ProgressRecorder recorder_;
 };
 

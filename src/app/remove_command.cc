@@ -137,7 +137,8 @@ ExitStatus RunRemove(Session& session) {
   std::string said;
   for (const RecordReport& report : reports) {
     session.AppendHistory(msg::HistoryRemoved(session.PackageShown(), report));
-    said += (said.empty() ? "" : "\n") + msg::Removed(report);
+    if (!said.empty()) said += '\n';
+    said += msg::Removed(report);
   }
   if (reports.empty()) said = msg::NothingToRemove(session.PackageShown());
   session.ui().ShowMessage(said);
