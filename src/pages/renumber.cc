@@ -25,6 +25,14 @@ class PageFiles {
  public:
   static Result<PageFiles> List(BatchFileSystem& fs, const std::string& folder) {
     PageFiles files;
+    // Room for exactly the names kept, counted first: a large course's tens of thousands of
+    // names would otherwise be held with as much room again while the course is renumbered.
+    size_t count = 0;
+    Status counted = fs.VisitEntries(folder, [&](const EntryView& entry) {
+      if (entry.kind == EntryKind::kFile && !entry.hidden && ParsePageName(entry.name).IsPageFile()) ++count;
+    });
+    if (!counted.ok() && counted.error().kind != ErrorKind::kNotFound) return counted.error();
+    files.names_.reserve(std::min<size_t>(count, 2 * (kHighestPage + 1)));
     Status visited = fs.VisitEntries(folder, [&](const EntryView& entry) {
       if (entry.kind != EntryKind::kFile || entry.hidden) return;
       // "PPPP*.rtf" matches a name that starts with PPPP and ends with ".rtf" after them; of
