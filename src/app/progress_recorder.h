@@ -77,18 +77,22 @@ class ProgressRecorder : public UserInterface {
   static constexpr size_t kKept = 1 << 16;
 
  private:
+  // Sixteen bytes: a large course's renumbering keeps tens of thousands of them.
   struct Frame {
-    size_t index;  // among all frames
-    uint16_t heading;
+    uint64_t index : 48;   // among all frames (a run paints far fewer than 2^48)
+    uint64_t heading : 16;
     uint32_t detail_start, detail_end;  // in details_
   };
+  static_assert(sizeof(Frame) == 16);
   // The detail of `frame`, in the block of text `details` it was kept in.
   static std::string_view DetailIn(const std::string& details, const Frame& frame) {
     return std::string_view(details).substr(frame.detail_start, frame.detail_end - frame.detail_start);
   }
   std::string_view Detail(const Frame& frame) const { return DetailIn(details_, frame); }
   void Keep(size_t index, uint16_t heading, std::string_view detail) {
-    Frame frame{index, heading, 0, 0};
+    Frame frame{};
+    frame.index = index;
+    frame.heading = heading;
     if (!frames_.empty() && detail == Detail(frames_.back())) {
       frame.detail_start = frames_.back().detail_start;  // the same detail again: kept once
       frame.detail_end = frames_.back().detail_end;
