@@ -63,7 +63,7 @@ void Form1::CloseInfoFile() {
 Result<InstallPlan> Form1::PlanRecords(Planner& planner, bool* no_shell, const std::set<size_t>& left_out) {
   // Every record is worked out first, against the courses as they will stand when its turn
   // comes; what it takes is dropped before the changes are made.
-  next_record_ = 0;
+  RewindInfoFile();
   reports_.clear();
   already_installed_ = 0;
   courses_without_links_.clear();
@@ -94,9 +94,7 @@ Result<InstallPlan> Form1::PlanRecords(Planner& planner, bool* no_shell, const s
       reports_.front().notes.push_back(msg::SubfoldersNotCopied(shown));
     }
   }
-  auto plan = planner.Finish(env_.package_folder);
-  if (!plan.ok()) return msg::NothingInstalled(plan.error());
-  return plan;
+  return planner.Finish(env_.package_folder);
 }
 
 Result<Form1::ModuleInCourse> Form1::FindModuleInCourse(BatchFileSystem& fs, const std::string& content) {
@@ -155,7 +153,7 @@ Result<RecordReport> Form1::InsertModule(Planner& planner) {
   const std::string content = ContentFolder(destination_folder_);
   report.first_line = record_.FirstLine;
   report.course = record_.CourseName;
-  report.course_folder = CourseFolderShown(fs);
+  report.course_folder = CourseFolderAsOnDisk(fs, destination_folder_);
   report.new_pages = record_.NewPageCount;
   report.first_page = record_.NewFirstPage;
   if (!course_there) {
@@ -321,12 +319,8 @@ void Form1::NoteRecord(bool course_there, const std::optional<std::string>& tota
   // A course made anew whose name is a letter, a letter case or an accent's spelling away from
   // an existing course's: most likely a slip of the author's.
   if (!course_there && !session_.shell_folder().empty()) {
-    if (auto entries = env_.fs.ListEntries(session_.shell_folder()); entries.ok()) {
-      std::vector<std::string> courses;
-      for (const auto& entry : entries.value()) {
-        if (entry.kind == EntryKind::kFolder && !entry.hidden && entry.name[0] != '.') courses.push_back(entry.name);
-      }
-      if (auto similar = SimilarCourseName(record_.CourseName, courses)) {
+    if (auto courses = CourseNamesIn(env_.fs, session_.shell_folder()); courses.ok()) {
+      if (auto similar = SimilarCourseName(record_.CourseName, courses.value())) {
         report.notes.push_back(msg::SimilarCourse(record_.CourseName, *similar));
       }
     }
@@ -343,8 +337,6 @@ void Form1::NoteRecord(bool course_there, const std::optional<std::string>& tota
   }
   if (record_.ProceedingModuleNum == 1) report.notes.push_back(msg::ProceedingModuleOne(record_.FirstLine + 2));
 }
-
-std::string Form1::CourseFolderShown(BatchFileSystem& fs) const { return CourseFolderAsOnDisk(fs, destination_folder_); }
 
 std::string CourseFolderAsOnDisk(BatchFileSystem& fs, const std::string& folder) {
   // The course's folder as it is spelt in the shell's folder, where it is there in another

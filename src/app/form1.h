@@ -30,6 +30,8 @@ class Form1 {
   // Takes the next record into the run state; false at the end of the list.
   bool NewModuleExist();
   void CloseInfoFile();
+  // Goes through the list again from its first record.
+  void RewindInfoFile() { next_record_ = 0; }
   // The record NewModuleExist took, and how many records the list holds.
   const ModuleRecord& record() const { return record_; }
   size_t record_count() const { return records_.size(); }
@@ -70,8 +72,6 @@ class Form1 {
   Status ReplacePages(Planner& planner, const std::vector<PageBody>& pages, RecordReport& report);
   // The refusals a record meets before its course is worked out, on the real file system.
   Status CheckCourse(const std::vector<SupportingFolder>& brought);
-  // The course's folder as the report shows it: spelt as it is on disk where it is there.
-  std::string CourseFolderShown(BatchFileSystem& fs) const;
   // Refuses the current record where it names a page of a module that an earlier record installs
   // into the same course, or pages the package holds twice under one number.
   Status CheckPackagePages(BatchFileSystem& fs, const std::string& package_content);

@@ -27,9 +27,8 @@ ExitStatus RunList(Session& session) {
     session.Report(std::string(msg::kNoShell) + "\n");
     return kExitNoShell;
   }
-  Transaction transaction(env.fs, env.registry, JoinPath(env.state_folder, "journal"));
   std::optional<PutBack> stopped;
-  if (auto pending = transaction.Pending(shell_folder); pending.ok() && pending.value()) {
+  if (auto pending = session.NewTransaction()->Pending(shell_folder); pending.ok() && pending.value()) {
     stopped = pending.value();
     session.Report(msg::ListWhileStopped(env.fs, *stopped) + "\n");
   }
@@ -37,11 +36,9 @@ ExitStatus RunList(Session& session) {
   if (!env.list_course.empty()) {
     courses.push_back(env.list_course);
   } else {
-    auto entries = env.fs.ListEntries(shell_folder);
-    if (!entries.ok()) return session.Fail(entries.error());
-    for (const auto& entry : entries.value()) {
-      if (entry.kind == EntryKind::kFolder && !entry.hidden && entry.name[0] != '.') courses.push_back(entry.name);
-    }
+    auto names = CourseNamesIn(env.fs, shell_folder);
+    if (!names.ok()) return session.Fail(names.error());
+    courses = std::move(names.value());
     std::sort(courses.begin(), courses.end(), [](const std::string& a, const std::string& b) { return ListsBefore(a, b); });
   }
   for (const auto& course : courses) {

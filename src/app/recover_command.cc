@@ -12,8 +12,7 @@ namespace mi {
 ExitStatus RunRecover(Session& session) {
   if (session.dry_run()) {
     const Environment& env = session.env();
-    Transaction transaction(env.fs, env.registry, JoinPath(env.state_folder, "journal"));
-    auto pending = transaction.Pending(session.shell_folder());
+    auto pending = session.NewTransaction()->Pending(session.shell_folder());
     if (!pending.ok()) return session.Fail(pending.error());
     session.Report(pending.value() ? msg::ListWhileStopped(env.fs, *pending.value()) + "\n"
                                    : std::string(msg::kNothingToRecover) + "\n");

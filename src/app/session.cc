@@ -158,7 +158,7 @@ ExitStatus Session::RunCommand() {
     return info.run(*this);
   }
 
-  transaction_ = std::make_unique<Transaction>(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
+  transaction_ = NewTransaction();
   transaction_->SetStop(env_.stop);
   transaction_->SetCopyAhead(env_.copy_ahead);
   transaction_->SetNotDurable([this](const Error& why) { Warn(msg::NotConfirmedOnDisk(why)); });
@@ -187,18 +187,22 @@ Status Session::CheckBeforeDryRun() {
       if (!locked.ok() && locked.error().kind != ErrorKind::kAccessDenied) return locked;
     }
   }
-  Transaction transaction(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
+  const std::unique_ptr<Transaction> transaction = NewTransaction();
   // A stopped run refuses the check (exit 1) as it refuses the installation: it is no other
   // installation in progress, which a deployment tool would try again after.
   auto refused = [](Error error) {
     if (error.kind == ErrorKind::kBusy) error.kind = ErrorKind::kInvalidInput;
     return error;
   };
-  if (Status followable = transaction.Followable(shell_folder); !followable.ok()) return refused(followable.error());
-  auto pending = transaction.Pending(shell_folder);
+  if (Status followable = transaction->Followable(shell_folder); !followable.ok()) return refused(followable.error());
+  auto pending = transaction->Pending(shell_folder);
   if (!pending.ok()) return refused(pending.error());
   if (pending.value()) return refused(msg::CheckWhileStopped(env_.fs, *pending.value()));
   return Status::Ok();
+}
+
+std::unique_ptr<Transaction> Session::NewTransaction() const {
+  return std::make_unique<Transaction>(env_.fs, env_.registry, JoinPath(env_.state_folder, "journal"));
 }
 
 Status Session::Carry(InstallPlan plan, ProgressRecorder& recorder) {

@@ -122,6 +122,9 @@ class Session {
   Status LockCourses(const std::string& courses_folder);
   // The transaction of a run that changes courses (none in a dry run or a report).
   Transaction* transaction() { return transaction_.get(); }
+  // A transaction over the run's file system and registry, with this user's journal: the one a
+  // run that changes courses carries its plan out with, or what a report asks about a stopped run.
+  std::unique_ptr<Transaction> NewTransaction() const;
   // What the start put back of a stopped run, if anything.
   const std::optional<PutBack>& recovered() const { return recovered_; }
 

@@ -259,4 +259,13 @@ std::optional<std::string> SimilarCourseName(const std::string& name, const std:
   return one_apart;
 }
 
+Result<std::vector<std::string>> CourseNamesIn(FileSystem& fs, const std::string& folder) {
+  MI_ASSIGN_OR_RETURN(const auto entries, fs.ListEntries(folder));
+  std::vector<std::string> courses;
+  for (const auto& entry : entries) {
+    if (entry.kind == EntryKind::kFolder && !entry.hidden && entry.name[0] != '.') courses.push_back(entry.name);
+  }
+  return courses;
+}
+
 }  // namespace mi

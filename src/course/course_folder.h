@@ -83,4 +83,9 @@ TotalModsNote NoteOnTotalMods(const std::optional<std::string>& now, const std::
 // differs only in case or accents comes first.
 std::optional<std::string> SimilarCourseName(const std::string& name, const std::vector<std::string>& existing);
 
+// The courses in the shell's folder `folder`, as the listing and the look for a course's near
+// namesake see them: the folders in it, but those hidden or named with a leading dot (the
+// installer's own, a system's), in listing order.
+Result<std::vector<std::string>> CourseNamesIn(FileSystem& fs, const std::string& folder);
+
 }  // namespace mi
