@@ -76,6 +76,23 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
       named_command = command;
       named_command_as = arg;
       options.command = command->command;
+      if (name == "remove") {
+        // Without a course and a module: the package's modules.
+        if (i + 1 >= args.size() || args[i + 1].empty() || OptionName(args[i + 1])) continue;
+        if (i + 2 >= args.size() || args[i + 2].empty() || OptionName(args[i + 2])) {
+          return NotUnderstood(msg::RemoveNeedsCourseAndModule(arg));
+        }
+        const std::string& module = args[i + 2];
+        if (module.empty() || module.size() > 4 || module.find_first_not_of("0123456789") != std::string::npos) {
+          return NotUnderstood(msg::RemoveNeedsModuleNumber(arg, module));
+        }
+        options.remove_course = args[i + 1];
+        options.remove_module = std::stoi(module);
+        i += 2;
+      } else if (name == "list") {
+        if (i + 1 < args.size() && !args[i + 1].empty() && !OptionName(args[i + 1])) options.list_course = args[++i];
+      }
+      continue;
     }
     if (name == "check") {
       options.check = true;
@@ -84,29 +101,12 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
       options.quiet = true;
     } else if (name == "norestart") {
       // Added by deployment tools out of habit: the installer never restarts anything.
-    } else if (name == "recover") {
     } else if (name == "replace") {
       options.replace = true;
       modifiers.emplace_back(kModReplace, arg);
     } else if (name == "json") {
       options.json = true;
       modifiers.emplace_back(kModJson, arg);
-    } else if (name == "remove") {
-      // Without a course and a module: the package's modules.
-      if (i + 1 >= args.size() || args[i + 1].empty() || OptionName(args[i + 1])) continue;
-      if (i + 2 >= args.size() || args[i + 2].empty() || OptionName(args[i + 2])) {
-        return NotUnderstood(msg::RemoveNeedsCourseAndModule(arg));
-      }
-      const std::string& module = args[i + 2];
-      if (module.empty() || module.size() > 4 || module.find_first_not_of("0123456789") != std::string::npos) {
-        return NotUnderstood(msg::RemoveNeedsModuleNumber(arg, module));
-      }
-      options.remove_course = args[i + 1];
-      options.remove_module = std::stoi(module);
-      i += 2;
-    } else if (name == "list") {
-      if (i + 1 < args.size() && !args[i + 1].empty() && !OptionName(args[i + 1])) options.list_course = args[++i];
-    } else if (name == "status") {
     } else if (name == "help") {
       options.help = true;
     } else if (name == "version") {

@@ -80,11 +80,14 @@ Result<InstallPlan> PlanEveryRecord(Session& session, Form1& form, std::unique_p
 ExitStatus ReportCheck(Session& session, Form1& form, Planner& planner, Result<InstallPlan> planned, bool no_shell,
                        const std::vector<Refusal>& refusals) {
   JsonDocument* json = session.json();
+  auto in_json = [json](const Refusal& refused) {
+    if (json) json->records.push_back(JsonOfRefusal(refused.record.FirstLine, refused.record.CourseName, refused.why.Message()));
+  };
   auto refusal = refusals.begin();
   auto say_refusals_before = [&](int line) {
     for (; refusal != refusals.end() && refusal->record.FirstLine < line; ++refusal) {
       session.Report(refusal->why.Message() + "\n");
-      if (json) json->records.push_back(JsonOfRefusal(refusal->record.FirstLine, refusal->record.CourseName, refusal->why.Message()));
+      in_json(*refusal);
     }
   };
   for (const RecordReport& report : form.reports()) {
@@ -97,25 +100,20 @@ ExitStatus ReportCheck(Session& session, Form1& form, Planner& planner, Result<I
     // ends; else each refusal stands in its place and a verdict counts them.
     const bool last = form.reports().empty() || refusals.back().record.FirstLine > form.reports().back().first_line;
     if (refusals.size() == 1 && last) {
-      const Refusal& only = refusals.front();
-      if (json) json->records.push_back(JsonOfRefusal(only.record.FirstLine, only.record.CourseName, only.why.Message()));
-      return session.Fail(only.why);
+      in_json(refusals.front());
+      return session.Fail(refusals.front().why);
     }
     say_refusals_before(std::numeric_limits<int>::max());
     std::vector<int> lines;
     for (const Refusal& each : refusals) lines.push_back(each.record.FirstLine);
     return session.Fail(msg::RecordsRefused(lines, form.record_count()));
   }
-  if (!planned.ok()) {
-    if (json && planned.error().kind != ErrorKind::kStopped) {
-      json->records.push_back(JsonOfRefusal(form.record().FirstLine, form.record().CourseName, planned.error().Message()));
-    }
-    return session.Fail(planned.error());
-  }
+  // A failure that is no record's (a stop, the staged changes taken together): the document's
+  // message says it.
+  if (!planned.ok()) return session.Fail(planned.error());
   if (no_shell) {
     session.ClearReport();
-    // The list was read already: read again, it is gone through from its first record.
-    if (auto again = form.OpenInfoFile(); !again.ok()) return session.Fail(again.error());
+    form.RewindInfoFile();
     return CheckPackageAlone(session, form);
   }
   // A course file that another program holds open would stop the installation at it: named now.

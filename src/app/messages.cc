@@ -174,10 +174,6 @@ std::string NothingInstalledFirst(const std::string& said) {
   return "Nothing was installed. " + said;
 }
 
-Error NothingInstalled(const Error& why) {
-  return MakeMessage(why.kind, NothingInstalledFirst(InWords(why).Message()));
-}
-
 std::string WithInUseWhatToDo(const std::string& said) {
   if (said.find(kInUseWhatToDo) != std::string::npos) return said;
   return said + (said.empty() || said.back() == ' ' ? "" : " ") + kInUseWhatToDo;

@@ -116,7 +116,6 @@ std::string InstalledClosing(const RecordReport& report);
 std::string NothingChanged(const std::string& skipped, size_t records);
 // A record that cannot be installed; a check says what an installation would do.
 std::string RecordCannotBeInstalled(int line, const std::string& course, const Error& why, bool check);
-Error NothingInstalled(const Error& why);
 // `said`, with "Nothing was installed." before it where it does not begin so already.
 std::string NothingInstalledFirst(const std::string& said);
 // The end of a transaction that failed: whether what it changed was all put back.
