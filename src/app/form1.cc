@@ -294,23 +294,24 @@ Result<RecordState> Form1::StateOfRecord() {
 }
 
 Status Form1::CheckPackagePages(BatchFileSystem& fs, const std::string& package_content) {
-  if (!modules_of_records_) {
+  if (!earlier_records_) {
     MI_ASSIGN_OR_RETURN(const auto bodies, ListPageBodies(fs, package_content));
     modules_of_records_ = ModulesOfRecords(records_, bodies);
+    earlier_records_ = EarlierRecordsOfModules(records_, modules_of_records_);
+    MI_ASSIGN_OR_RETURN(doubled_pages_, DoubledPackagePages(fs, package_content, 0, kHighestPage + 1));
   }
-  const std::vector<std::optional<int>>& modules = *modules_of_records_;
   const size_t current = next_record_ - 1;
   const std::string content_shown = fs.DisplayPath(package_content);
   // A package whose modules are each numbered from page 1 names module 1's pages again and again:
   // said as such, before the pages it holds twice.
-  for (size_t earlier = 0; current < modules.size() && modules[current] && earlier < current; ++earlier) {
-    if (modules[earlier] == modules[current] && EqualsNoCase(records_[earlier].CourseName, record_.CourseName)) {
-      return msg::RecordRepeatsModule(content_shown, record_.NewFirstPage, *modules[current], records_[earlier].FirstLine);
-    }
+  if (current < earlier_records_->size() && (*earlier_records_)[current]) {
+    return msg::RecordRepeatsModule(content_shown, record_.NewFirstPage, *modules_of_records_[current],
+                                    records_[*(*earlier_records_)[current]].FirstLine);
   }
-  MI_ASSIGN_OR_RETURN(const auto doubled, DoubledPackagePages(fs, package_content, record_.NewFirstPage, record_.NewPageCount));
-  if (!doubled.empty()) {
-    return msg::DoubledPackagePage(content_shown, doubled.front().page, doubled.front().names, doubled.front().companions);
+  for (const DoubledPage& doubled : *doubled_pages_) {
+    if (doubled.page >= record_.NewFirstPage && doubled.page < record_.NewFirstPage + record_.NewPageCount) {
+      return msg::DoubledPackagePage(content_shown, doubled.page, doubled.names, doubled.companions);
+    }
   }
   return Status::Ok();
 }

@@ -17,6 +17,7 @@
 #include "app/session.h"
 #include "modulelist/module_list.h"
 #include "pages/module_pages.h"
+#include "pages/package_pages.h"
 #include "platform/batch_file_system.h"
 
 namespace mi {
@@ -90,8 +91,12 @@ class Form1 {
   std::vector<RecordReport> reports_;
   size_t already_installed_ = 0;
   std::optional<size_t> refused_record_;
-  // The module number of each record's first page in the package, found once.
-  std::optional<std::vector<std::optional<int>>> modules_of_records_;
+  // What the package's own numbering says, found once for every record: for each record, the
+  // module of its first page and the earlier record of the same module and course; the page
+  // numbers the package holds twice.
+  std::vector<std::optional<int>> modules_of_records_;
+  std::optional<std::vector<std::optional<size_t>>> earlier_records_;
+  std::optional<std::vector<DoubledPage>> doubled_pages_;
 };
 
 // The course folder `folder` as the report shows it: spelt as it is on disk in `fs` where it is

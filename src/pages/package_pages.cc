@@ -44,15 +44,25 @@ std::vector<std::optional<int>> ModulesOfRecords(const std::vector<ModuleRecord>
   return modules;
 }
 
+std::vector<std::optional<size_t>> EarlierRecordsOfModules(const std::vector<ModuleRecord>& records,
+                                                           const std::vector<std::optional<int>>& modules) {
+  // Each course and module once, with the first record of it: one look a record, however long
+  // the list.
+  std::map<std::pair<std::string, int>, size_t> first_of;
+  std::vector<std::optional<size_t>> earlier(records.size());
+  for (size_t i = 0; i < records.size() && i < modules.size(); ++i) {
+    if (!modules[i]) continue;
+    const auto [at, added] = first_of.emplace(std::make_pair(FoldedName(records[i].CourseName), *modules[i]), i);
+    if (!added) earlier[i] = at->second;
+  }
+  return earlier;
+}
+
 std::optional<RepeatedModule> FirstRepeatedModule(const std::vector<ModuleRecord>& records,
                                                   const std::vector<std::optional<int>>& modules) {
-  for (size_t i = 1; i < records.size() && i < modules.size(); ++i) {
-    if (!modules[i]) continue;
-    for (size_t k = 0; k < i; ++k) {
-      if (modules[k] == modules[i] && EqualsNoCase(records[k].CourseName, records[i].CourseName)) {
-        return RepeatedModule{i, k, *modules[i]};
-      }
-    }
+  const std::vector<std::optional<size_t>> earlier = EarlierRecordsOfModules(records, modules);
+  for (size_t i = 0; i < earlier.size(); ++i) {
+    if (earlier[i]) return RepeatedModule{i, *earlier[i], *modules[i]};
   }
   return std::nullopt;
 }

@@ -37,6 +37,13 @@ Result<std::vector<DoubledPage>> DoubledPackagePages(BatchFileSystem& fs, const 
 std::vector<std::optional<int>> ModulesOfRecords(const std::vector<ModuleRecord>& records,
                                                  const std::vector<PageBody>& package_bodies);
 
+// For each record, the first earlier record whose first page is a page of the same module and
+// whose course is the same (letter case ignored): `modules` as ModulesOfRecords gives them. None
+// for a record that is the first of its module in its course, or whose first page the package
+// lacks.
+std::vector<std::optional<size_t>> EarlierRecordsOfModules(const std::vector<ModuleRecord>& records,
+                                                           const std::vector<std::optional<int>>& modules);
+
 // A record whose first page is a page of the module that an earlier record for the same course
 // (letter case ignored) installs: `modules` as ModulesOfRecords gives them.
 struct RepeatedModule {
