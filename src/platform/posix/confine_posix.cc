@@ -53,23 +53,12 @@ void Confinement::ConfineReads(const std::string& native) {
 }
 
 bool Confinement::Beneath(std::string_view native, std::string_view* relative) const {
-  if (root_.empty() || native.size() <= root_.size() + 1 || native.compare(0, root_.size(), root_) != 0 ||
-      native[root_.size()] != '/') {
-    return false;
-  }
-  *relative = native.substr(root_.size() + 1);
-  return true;
+  return !root_.empty() && LiesBelow(root_, native, relative);
 }
 
 bool Confinement::BeneathReads(std::string_view native, std::string_view* relative) const {
-  if (read_root_.empty() || native.size() <= read_root_.size() + 1 ||
-      native.compare(0, read_root_.size(), read_root_) != 0 || native[read_root_.size()] != '/') {
-    return false;
-  }
   std::string_view below;
-  if (Beneath(native, &below)) return false;
-  *relative = native.substr(read_root_.size() + 1);
-  return true;
+  return !read_root_.empty() && !Beneath(native, &below) && LiesBelow(read_root_, native, relative);
 }
 
 int Confinement::FolderBeneath(std::string_view relative) {
@@ -132,15 +121,14 @@ bool PosixFileSystem::BeneathReads(std::string_view native, std::string_view* re
   std::string_view below;
   if (!confine_.BeneathReads(native, &below)) return false;
   // A held folder keeps to its own.
-  if (!held_.empty() && HeldFolder(FolderPart(native)) != nullptr) return false;
+  if (HeldFolder(FolderPart(native)) != nullptr) return false;
   *relative = below;
   return true;
 }
 
 bool PosixFileSystem::Pin(const std::string& native, std::string* pinned) {
-  if (!held_.empty()) {
-    if (const Held* held = HeldFolder(FolderPart(native))) return PinHeld(*held, FolderPart(native), NamePart(native), pinned);
-  }
+  const std::string_view folder = FolderPart(native);
+  if (const Held* held = HeldFolder(folder)) return PinHeld(*held, folder, NamePart(native), pinned);
   return confine_.Pin(native, pinned);
 }
 

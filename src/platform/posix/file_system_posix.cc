@@ -167,7 +167,7 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
   bool exists = false;
   const std::string target = Resolve(destination, &exists);
   const bool source_ours = identity_.as_root() && HeldFolder(FolderPart(ToSlashes(source))) != nullptr;
-  CourseScope acting = source_ours || !identity_.as_root() ? CourseScope() : ActForCourse(target);
+  CourseScope acting = source_ours ? CourseScope() : ActForCourse(target);
   // Never read through a link: what it leads to is neither the package's nor the course's.
   // Nor waited on: a pipe or a device put at its name is refused at once, below.
   Fd in(OpenResolved(source, O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
@@ -197,11 +197,7 @@ Status PosixFileSystem::CopyOneFile(const std::string& source, const std::string
   std::string pinned;
   if (!Pin(target, &pinned)) return PinError(errno, "copy to", destination);
   Status status = ReplaceFile(pinned, exists, "copy to", ToSlashes(destination), ModeOfCopy(st.st_mode),
-                              &unnamed_files_,
-                              [&](int fd) {
-                                const int err = CopyContent(in.get(), st, fd);
-                                return err;
-                              });
+                              &unnamed_files_, [&](int fd) { return CopyContent(in.get(), st, fd); });
   if (status.ok()) names_.Noted(target, true);
   return status;
 }
@@ -254,7 +250,7 @@ Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   // names take the new name in place.
   const std::string_view dir = FolderPart(source);
   WindowsNames::Names* names =
-      FolderPart(target) == dir && (held_.empty() || HeldFolder(dir) == nullptr) ? names_.AtHand(dir) : nullptr;
+      FolderPart(target) == dir && HeldFolder(dir) == nullptr ? names_.AtHand(dir) : nullptr;
   const int folder_fd = names != nullptr ? OpenFolder(*names, dir) : AT_FDCWD;
   const std::string_view source_name = NamePart(source), target_name = NamePart(target);
   // Elsewhere, each path through its folder beneath the folder of the courses.

@@ -26,6 +26,7 @@ Error HoldError(int err, const std::string& path) {
 }  // namespace
 
 PosixFileSystem::Held* PosixFileSystem::HeldFolder(std::string_view native_folder) {
+  if (held_.empty()) return nullptr;  // most runs hold none: asked on every change, cheaply
   auto it = held_.find(native_folder);
   return it == held_.end() ? nullptr : &it->second;
 }
@@ -59,10 +60,8 @@ bool PosixFileSystem::PinHeld(const Held& held, std::string_view native_folder, 
 
 void PosixFileSystem::ReleaseHeld(std::string_view native) {
   for (auto it = held_.begin(); it != held_.end();) {
-    const std::string_view folder = it->first;
-    const bool below = folder == native || (folder.size() > native.size() && folder.compare(0, native.size(), native) == 0 &&
-                                            folder[native.size()] == '/');
-    it = below ? held_.erase(it) : std::next(it);
+    std::string_view relative;
+    it = it->first == native || LiesBelow(native, it->first, &relative) ? held_.erase(it) : std::next(it);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/install_lock.h"
+#include "platform/posix/identity_posix.h"
 #include "platform/posix/io_posix.h"
 
 namespace mi {
@@ -63,17 +64,17 @@ std::optional<time_t> StartTime(const std::string& pid) {
   return static_cast<time_t>(boot + std::atoll(field.c_str()) / ticks);
 }
 
-// The name of user `uid`, or its number where it has none.
-std::string UserName(uid_t uid) {
+// User `uid` as a person is told of them: their name, or "user N" where they have none.
+std::string ShownUser(uid_t uid) {
   const passwd* user = ::getpwuid(uid);
-  return user != nullptr ? user->pw_name : std::to_string(uid);
+  return user != nullptr ? std::string(user->pw_name) : "user " + std::to_string(uid);
 }
 
 // Who holds the lock on the file open at `fd`: the system's table of locks names the process,
 // whose folder under /proc names its user and when it started. Empty where it does not tell (a
 // lock on another machine's share, no /proc, a process that took it and ended, leaving it to
 // another it started). `*user`, when given, takes that process's user.
-std::string HolderOf(int fd, std::string* user_name = nullptr) {
+std::string HolderOf(int fd, std::optional<uid_t>* user = nullptr) {
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0) return {};
   std::ifstream locks("/proc/locks");
@@ -87,9 +88,8 @@ std::string HolderOf(int fd, std::string* user_name = nullptr) {
     if (last == std::string::npos || where.substr(last + 1) != std::to_string(st.st_ino)) continue;
     struct stat process;
     if (::stat(("/proc/" + pid).c_str(), &process) != 0) continue;
-    const std::string user = UserName(process.st_uid);
-    if (user_name != nullptr) *user_name = user;
-    std::string holder = "user " + user + ", process " + pid;
+    if (user != nullptr) *user = process.st_uid;
+    std::string holder = "user " + UserNameOf(process.st_uid) + ", process " + pid;
     if (const auto started = StartTime(pid)) {
       char since[32];
       struct tm local;
@@ -106,15 +106,12 @@ std::string HolderOf(int fd, std::string* user_name = nullptr) {
 // All a person is told of a lock found held on the file open at `fd`, at `path`.
 InstallLock::Holding HoldingOf(int fd, const std::string& path) {
   InstallLock::Holding holding;
-  holding.holder = HolderOf(fd, &holding.user);
+  std::optional<uid_t> user;
+  holding.holder = HolderOf(fd, &user);
+  if (user) holding.user = ShownUser(*user);
   holding.file = path;
   struct stat st;
-  if (fd >= 0 && ::fstat(fd, &st) == 0) {
-    const passwd* owner = ::getpwuid(st.st_uid);
-    holding.file_owner = owner != nullptr ? std::string(owner->pw_name) : "user " + std::to_string(st.st_uid);
-  }
-  // A user without a name is said as "user N", as the file's owner is.
-  if (!holding.user.empty() && ::getpwnam(holding.user.c_str()) == nullptr) holding.user = "user " + holding.user;
+  if (fd >= 0 && ::fstat(fd, &st) == 0) holding.file_owner = ShownUser(st.st_uid);
   return holding;
 }
 

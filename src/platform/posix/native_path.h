@@ -51,6 +51,16 @@ inline std::string_view FolderPart(std::string_view native) {
 }
 inline std::string_view NamePart(std::string_view native) { return native.substr(LastSlash(native) + 1); }
 
+// Whether `native` lies below the folder `folder` (strictly, a slash between them), and its path
+// from there.
+inline bool LiesBelow(std::string_view folder, std::string_view native, std::string_view* relative) {
+  if (native.size() <= folder.size() + 1 || native.compare(0, folder.size(), folder) != 0 || native[folder.size()] != '/') {
+    return false;
+  }
+  *relative = native.substr(folder.size() + 1);
+  return true;
+}
+
 // `native` without the slashes that may end it ("dir/" is "dir"; "/" stays "/").
 inline std::string WithoutTrailingSlashes(std::string native) {
   while (native.size() > 1 && native.back() == '/') native.pop_back();

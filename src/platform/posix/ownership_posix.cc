@@ -83,7 +83,7 @@ PosixFileSystem::CourseScope PosixFileSystem::ActForCourse(const std::string& na
   if (!identity_.as_root() || identity_.acting_other() || !confine_.changes_confined()) return CourseScope();
   std::string_view relative;
   if (!confine_.Beneath(native_target, &relative)) return CourseScope();
-  if (!held_.empty() && HeldFolder(FolderPart(native_target)) != nullptr) return CourseScope();
+  if (HeldFolder(FolderPart(native_target)) != nullptr) return CourseScope();
   // The course folder's owner; directly in the folder of the courses, that folder's.
   const size_t cut = relative.find('/');
   struct stat st;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/posix/atomic_write_posix.h"
 #include "platform/posix/io_posix.h"
 
 namespace mi {
@@ -72,7 +73,7 @@ class Walk {
         if (errno == ENOENT) continue;
         return errno;
       }
-      if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+      if (IsReadOnlyFile(st)) {
         *found = true;
         return 0;
       }

@@ -13,8 +13,7 @@ namespace mi {
 
 bool TooLongToExist(const std::string& native) {
   if (native.size() >= PATH_MAX) return true;
-  const size_t cut = native.find_last_of('/');
-  return native.size() - (cut == std::string::npos ? 0 : cut + 1) > NAME_MAX;
+  return NamePart(native).size() > NAME_MAX;
 }
 
 WindowsNames::Names& WindowsNames::NamesOf(const std::string& dir, const struct stat& st) {

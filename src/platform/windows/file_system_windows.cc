@@ -17,11 +17,6 @@
 namespace mi {
 namespace {
 
-std::string Trimmed(std::string path) {
-  while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-  return path;
-}
-
 // The installer's own entries beside the courses (its journal folder, the mark of a run put back
 // by another user) are hidden, as Explorer hides such files, and as a dot hides them on Linux.
 DWORD AttributesFor(const std::string& path) {
@@ -231,7 +226,7 @@ Status WindowsFileSystem::CheckNoLinkOnTheWay(const std::string& path, const std
   for (size_t at = path.find('\\', read_root_.size() + 1);; at = path.find('\\', at + 1)) {
     const std::string step = at == std::string::npos ? path : path.substr(0, at);
     const DWORD attributes = GetFileAttributesW(WidePath(step).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (IsReparsePoint(attributes)) {
       return MakeError(ErrorKind::kInvalidInput, operation, path,
                        step == path ? "it is a symbolic link or a junction"
                                     : "the folder " + step + " on its way is a symbolic link or a junction");
@@ -243,7 +238,7 @@ Status WindowsFileSystem::CheckNoLinkOnTheWay(const std::string& path, const std
 Result<std::string> WindowsFileSystem::ReadFileAtMost(const std::string& path, uint64_t max_size) {
   MI_RETURN_IF_ERROR(CheckNoLinkOnTheWay(path, "read the file"));
   const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  if (IsReparsePoint(attributes)) {
     return MakeError(ErrorKind::kInvalidInput, "read the file", path, "it is a symbolic link or a junction");
   }
   Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -36,15 +36,6 @@ struct WindowsFileSystem::HeldBeneath {
 
 namespace {
 
-std::string WithoutTrailingBackslash(std::string path) {
-  while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-  return path;
-}
-
-bool IsReparsePoint(DWORD attributes) {
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
 Error LinkOnTheWay(const std::string& operation, const std::string& path, const std::string& step) {
   return MakeError(ErrorKind::kInvalidInput, operation, path,
                    step == path ? "it is a symbolic link or a junction, and the installer changes nothing through a link"
@@ -87,7 +78,7 @@ HANDLE OpenHeld(const std::string& path) {
 
 void WindowsFileSystem::ConfineBelow(const std::string& folder) {
   auto held = std::make_shared<HeldBeneath>();
-  held->root = WithoutTrailingBackslash(folder);
+  held->root = Trimmed(folder);
   // Not there, or a link: nothing below it is changed, which each change then says.
   held->root_handle = OpenHeld(held->root);
   held_beneath_ = std::move(held);
@@ -107,7 +98,7 @@ Status WindowsFileSystem::HoldWayTo(const std::string& path, const std::string& 
       return code == ERROR_REPARSE_TAG_INVALID ? LinkOnTheWay(operation, path, root) : LastError(operation, path, code);
     }
   }
-  const std::string target = WithoutTrailingBackslash(path);
+  const std::string target = Trimmed(path);
   // Each folder below the root on the way, and the target itself where it is the folder changed.
   for (size_t at = root.size() + 1;;) {
     size_t end = target.find('\\', at);
@@ -142,7 +133,7 @@ Status WindowsFileSystem::HoldWayTo(const std::string& path, const std::string& 
 void WindowsFileSystem::ReleaseHeld(const std::string& folder) {
   if (!held_beneath_) return;
   HeldBeneath& held = *held_beneath_;
-  const std::string target = WithoutTrailingBackslash(folder);
+  const std::string target = Trimmed(folder);
   if (target.size() <= held.root.size() + 1 || !EqualsNoCase(target.substr(0, held.root.size()), held.root)) return;
   const std::string key = FoldedName(std::string_view(target).substr(held.root.size() + 1));
   for (auto it = held.folders.begin(); it != held.folders.end();) {

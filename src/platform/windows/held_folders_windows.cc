@@ -16,11 +16,6 @@
 namespace mi {
 namespace {
 
-std::string Trimmed(std::string path) {
-  while (path.size() > 3 && path.back() == '\\') path.pop_back();
-  return path;
-}
-
 // The text form of a security id ("S-1-5-21-..."), and the account's name where it has one.
 Owner OwnerOfSid(PSID sid) {
   Owner owner;

@@ -51,6 +51,17 @@ inline std::wstring WidePath(const std::string& path) {
   return L"\\\\?\\" + full;
 }
 
+// `path` without the separators that may end it, a drive's root ("C:\\") left whole.
+inline std::string Trimmed(std::string path) {
+  while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  return path;
+}
+
+// Whether attributes that GetFileAttributesW gave say a symbolic link or a junction.
+inline bool IsReparsePoint(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 // The system's own words for an error code, without the line break it ends with.
 inline std::string SystemReason(DWORD code) {
   wchar_t* text = nullptr;
