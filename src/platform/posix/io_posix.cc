@@ -265,6 +265,19 @@ int CopyContent(int in, const struct stat& source, int out) {
   return 0;
 }
 
+namespace {
+
+// `err`, an open's failure at the name `part` in the folder open at `at`, as the open should
+// tell it: a link standing where a folder was asked for is said as a link (ELOOP), not as no
+// folder (ENOTDIR). Sets errno.
+void SayLinkAsLink(int at, const std::string& part, int err) {
+  struct stat st;
+  errno = err == ENOTDIR && ::fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) ? ELOOP
+                                                                                                                 : err;
+}
+
+}  // namespace
+
 int OpenBeneathNoLinks(int root, const std::string& relative, int flags) {
   struct open_how how {};
   how.flags = static_cast<uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
@@ -297,20 +310,12 @@ int OpenBeneathNoLinks(int root, const std::string& relative, int flags) {
     }
     if (last) {
       const int opened = ::openat(at.get(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
-      struct stat st;
-      if (opened < 0 && errno == ENOTDIR && ::fstatat(at.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISLNK(st.st_mode)) {
-        errno = ELOOP;
-      }
+      if (opened < 0) SayLinkAsLink(at.get(), part, errno);
       return opened;
     }
     Fd next(::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (next.get() < 0) {
-      const int err = errno;
-      struct stat st;
-      errno = err == ENOTDIR && ::fstatat(at.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)
-                  ? ELOOP
-                  : err;
+      SayLinkAsLink(at.get(), part, errno);
       return -1;
     }
     at = std::move(next);
