@@ -24,12 +24,9 @@ class ConfinedTest : public ::testing::Test {
     ASSERT_FALSE(temp_.path().empty());
     fs::create_directories(temp_.At("shell/Algebra/Content"));
     fs::create_directories(temp_.At("outside/Content"));
-    Write("outside/Content/00010001.rtf", "outside");
-    Write("shell/Algebra/Content/00010001.rtf", "course");
-    Write("package.rtf", "package");
-  }
-  void Write(const std::string& relative, const std::string& data) {
-    std::ofstream(temp_.At(relative), std::ios::binary) << data;
+    temp_.Write("outside/Content/00010001.rtf", "outside");
+    temp_.Write("shell/Algebra/Content/00010001.rtf", "course");
+    temp_.Write("package.rtf", "package");
   }
   // Everything below the outside folder, with its content.
   std::map<std::string, std::string> Outside() {
@@ -82,7 +79,7 @@ TEST_F(ConfinedTest, AFolderSwappedForALinkAfterItWasUsedIsNotFollowed) {
   for (const auto& [name, change] : Changes()) {
     fs::remove_all(temp_.At("shell/Algebra"));
     fs::create_directories(temp_.At("shell/Algebra/Content"));
-    Write("shell/Algebra/Content/00010001.rtf", "course");
+    temp_.Write("shell/Algebra/Content/00010001.rtf", "course");
     PosixFileSystem fs;
     fs.ConfineBelow(temp_.At("shell"));
     const std::string course = temp_.At("shell") + "\\Algebra";

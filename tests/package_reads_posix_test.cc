@@ -51,12 +51,9 @@ class PackageReadsTest : public ::testing::Test {
     fs::create_directories(temp_.At("package/Content"));
     fs::create_directories(temp_.At("outside/Content"));
     fs::create_directories(temp_.At("course"));
-    Write("package/Content/00010004.rtf", "the package's page");
-    Write("outside/Content/00010004.rtf", "someone's private page");
-    Write("outside/secret.txt", "someone's private file");
-  }
-  void Write(const std::string& relative, const std::string& data) {
-    std::ofstream(temp_.At(relative), std::ios::binary) << data;
+    temp_.Write("package/Content/00010004.rtf", "the package's page");
+    temp_.Write("outside/Content/00010004.rtf", "someone's private page");
+    temp_.Write("outside/secret.txt", "someone's private file");
   }
   std::string Package() const { return temp_.At("package"); }
   std::string Page() const { return Package() + "\\Content\\00010004.rtf"; }
@@ -79,7 +76,7 @@ class PackageReadsTest : public ::testing::Test {
   void Unswap() {
     fs::remove_all(temp_.At("package/Content"));  // the folder, or the link put in its place
     fs::create_directories(temp_.At("package/Content"));
-    Write("package/Content/00010004.rtf", "the package's page");
+    temp_.Write("package/Content/00010004.rtf", "the package's page");
     fs::remove_all(temp_.At("moved"));
     fs::remove_all(temp_.At("course"));
     fs::create_directories(temp_.At("course"));

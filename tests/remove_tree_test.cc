@@ -29,13 +29,10 @@ class RemoveTreeTest : public ::testing::Test {
     for (const char* folder : {"tree/a/deep", "tree/b", "outside/kept"}) fs::create_directories(temp_.At(folder));
     for (const char* file : {"tree/top.txt", "tree/a/one.txt", "tree/a/deep/two.txt", "tree/b/three.txt",
                              "outside/victim.txt", "outside/kept/other.txt"}) {
-      Write(file, file);
+      temp_.Write(file, file);
     }
     top_ = Fd(::open(temp_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     ASSERT_GE(top_.get(), 0);
-  }
-  void Write(const std::string& relative, const std::string& data) {
-    std::ofstream(temp_.At(relative), std::ios::binary) << data;
   }
   // The outside folder, every entry with its content.
   std::map<std::string, std::string> Outside() const {
@@ -119,7 +116,7 @@ TEST_F(RemoveTreeTest, AFolderSwappedForAnotherFolderIsLeftAsItIs) {
     if (point != TreeWalkPoint::kLookedAt || relative != "b") return;
     fs::rename(temp_.At("tree/b"), temp_.At("moved-away"));
     fs::create_directory(temp_.At("tree/b"));
-    Write("tree/b/planted.txt", "planted");
+    temp_.Write("tree/b/planted.txt", "planted");
   });
   EXPECT_EQ(err, ESTALE);
   EXPECT_EQ(temp_.Read("tree/b/planted.txt"), "planted");

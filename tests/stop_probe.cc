@@ -15,17 +15,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-std::wstring Wide(const char* text) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), n);
-  wide.resize(static_cast<size_t>(n > 0 ? n - 1 : 0));
-  return wide;
-}
-
-}  // namespace
+#include "probe_text.h"
 
 int main(int argc, char** argv) {
   if (argc < 5) {

@@ -9,14 +9,14 @@ set -euo pipefail
 exe=$(readlink -f "$1")
 holder=$(readlink -f "$2")
 wine=/usr/lib/wine/wine64
-command -v "$wine" >/dev/null || { echo "skipped: $wine is not installed"; exit 77; }
+source "$(dirname "$0")/wine_prefix.sh"
+require_tools "$wine"
 
 work=$(mktemp -d)
 cleanup() {
   [ -n "${holder_pid:-}" ] && kill "$holder_pid" 2>/dev/null || true
-  WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
-  WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -w 2>/dev/null || true
-  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; } || true
+  stop_wineservers
+  remove_work
 }
 trap cleanup EXIT
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -9,13 +9,13 @@ set -euo pipefail
 exe=$(readlink -f "$1")
 holder=$(readlink -f "$2")
 wine=/usr/lib/wine/wine64
-command -v "$wine" >/dev/null || { echo "skipped: $wine is not installed"; exit 77; }
+source "$(dirname "$0")/wine_prefix.sh"
+require_tools "$wine"
 
 work=$(mktemp -d)
 cleanup() {
-  WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
-  WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -w 2>/dev/null || true
-  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; } || true
+  stop_wineservers
+  remove_work
 }
 trap cleanup EXIT
 failures=0
@@ -34,15 +34,10 @@ drive="$WINEPREFIX/drive_c"
 cp "$holder" "$drive/hold_file.exe"
 
 source "$(dirname "$0")/page_files.sh"
-layout() {  # the worked example: module 4 goes after module 2, module 3's pages 10-12 move up
-  rm -rf "$drive/Shell" "$drive/Package" "$drive/release" "$drive/log.txt"
-  mkdir -p "$drive/Shell/Algebra/Content" "$drive/Package/Content"
-  for p in 1 2 3 4; do page "$drive/Shell/Algebra/Content" $p 1 course; done
-  for p in 5 6 7 8 9; do page "$drive/Shell/Algebra/Content" $p 2 course; done
-  for p in 10 11 12; do page "$drive/Shell/Algebra/Content" $p 3 course; done
-  for p in 1 2 3; do page "$drive/Package/Content" $p 4 package; done
-  printf 'Algebra\r\n1\r\n2\r\n3\r\n4\r\n' >"$drive/Package/info.txt"
-  cp "$exe" "$drive/Package/module-installer.exe"
+source "$(dirname "$0")/worked_example.sh"
+layout() {  # the worked example (module 4 goes after module 2, module 3's 10-12 move up), no release, no log
+  rm -rf "$drive/release" "$drive/log.txt"
+  worked_example "$drive" "$exe"
 }
 course() { (cd "$drive/Shell" && find . -type f ! -path './.velquin-*' | sort | xargs -r md5sum); }
 hold() {  # how file release [delay]: the holder started, and waited for until it holds the file

@@ -11,23 +11,16 @@ shots=$(mkdir -p "$2" && readlink -f "$2")
 probe=${3:+$(readlink -f "$3")}
 stopper=${4:+$(readlink -f "$4")}
 wine=/usr/lib/wine/wine64
-for tool in "$wine" Xvfb xdotool xwininfo import convert; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/wine_prefix.sh"
+require_tools "$wine" Xvfb xdotool xwininfo import convert
 
 work=$(mktemp -d)
 source "$(dirname "$0")/x_desktop.sh"
 xvfb=""
 cleanup() {
-  # Each prefix has its own wineserver, which writes its registry out as it stops: every one is
-  # stopped, and waited for, before their folders go.
-  for prefix in "$work"/prefix*; do
-    [ -d "$prefix" ] || continue
-    WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
-    WINEPREFIX="$prefix" /usr/lib/wine/wineserver -w 2>/dev/null || true
-  done
+  stop_wineservers
   kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; } || true
+  remove_work
 }
 trap cleanup EXIT
 start_xvfb "$work/xvfb.log"
@@ -45,16 +38,8 @@ shell_key='HKCU\Software\Velquin\Velquin_Package'
 set_shell() { "$wine" reg add "$shell_key" /v path /t REG_SZ /d 'C:\Shell\' /f >/dev/null 2>&1; }
 no_shell() { "$wine" reg delete 'HKCU\Software\Velquin' /f >/dev/null 2>&1 || true; }
 source "$(dirname "$0")/page_files.sh"
-layout() {  # the worked example's course and package
-  rm -rf "$drive/Shell" "$drive/Package"
-  mkdir -p "$drive/Shell/Algebra/Content" "$drive/Package/Content"
-  for p in 1 2 3 4; do page "$drive/Shell/Algebra/Content" $p 1 course; done
-  for p in 5 6 7 8 9; do page "$drive/Shell/Algebra/Content" $p 2 course; done
-  for p in 10 11 12; do page "$drive/Shell/Algebra/Content" $p 3 course; done
-  for p in 1 2 3; do page "$drive/Package/Content" $p 4 package; done
-  printf 'Algebra\r\n1\r\n2\r\n3\r\n4\r\n' >"$drive/Package/info.txt"
-  cp "$exe" "$drive/Package/module-installer.exe"
-}
+source "$(dirname "$0")/worked_example.sh"
+layout() { worked_example "$drive" "$exe"; }
 start() {  # the installer, started in its package folder, with the options given
   rm -f "$work/status"
   (

@@ -12,18 +12,16 @@ exe=$(readlink -f "$1")
 shots=$(mkdir -p "$2" && readlink -f "$2")
 probe=$(readlink -f "$3")
 wine=/usr/lib/wine/wine64
-for tool in "$wine" Xvfb xdotool xwininfo import convert; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/wine_prefix.sh"
+require_tools "$wine" Xvfb xdotool xwininfo import convert
 
 work=$(mktemp -d)
 source "$(dirname "$0")/x_desktop.sh"
 xvfb=""
 cleanup() {
-  WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
-  WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -w 2>/dev/null || true
+  stop_wineservers
   kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; } || true
+  remove_work
 }
 trap cleanup EXIT
 start_xvfb "$work/xvfb.log"

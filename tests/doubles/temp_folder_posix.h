@@ -26,6 +26,10 @@ class TempFolder {
   // Empty where no folder could be made.
   const std::string& path() const { return path_; }
   std::string At(const std::string& relative) const { return path_ + "/" + relative; }
+  // Writes `data` as the whole content of the file at `relative` in it.
+  void Write(const std::string& relative, const std::string& data) const {
+    std::ofstream(At(relative), std::ios::binary) << data;
+  }
   // The whole content of a file in it; empty when there is none.
   std::string Read(const std::string& relative) const {
     std::ifstream in(At(relative), std::ios::binary);
