@@ -219,10 +219,7 @@ Result<std::vector<DirEntry>> WindowsFileSystem::ListEntries(const std::string& 
 void WindowsFileSystem::ConfineReadsBelow(const std::string& folder) { read_root_ = Trimmed(folder); }
 
 Status WindowsFileSystem::CheckNoLinkOnTheWay(const std::string& path, const std::string& operation) {
-  if (read_root_.empty() || path.size() <= read_root_.size() + 1 || path[read_root_.size()] != '\\' ||
-      !EqualsNoCase(path.substr(0, read_root_.size()), read_root_)) {
-    return Status::Ok();
-  }
+  if (!LiesBelow(read_root_, path)) return Status::Ok();
   for (size_t at = path.find('\\', read_root_.size() + 1);; at = path.find('\\', at + 1)) {
     const std::string step = at == std::string::npos ? path : path.substr(0, at);
     const DWORD attributes = GetFileAttributesW(WidePath(step).c_str());

@@ -88,9 +88,7 @@ Status WindowsFileSystem::HoldWayTo(const std::string& path, const std::string& 
   if (!held_beneath_) return Status::Ok();
   HeldBeneath& held = *held_beneath_;
   const std::string& root = held.root;
-  if (path.size() <= root.size() + 1 || path[root.size()] != '\\' || !EqualsNoCase(path.substr(0, root.size()), root)) {
-    return Status::Ok();
-  }
+  if (!LiesBelow(root, path)) return Status::Ok();
   if (held.root_handle == INVALID_HANDLE_VALUE) {
     held.root_handle = OpenHeld(root);
     if (held.root_handle == INVALID_HANDLE_VALUE) {
@@ -134,7 +132,7 @@ void WindowsFileSystem::ReleaseHeld(const std::string& folder) {
   if (!held_beneath_) return;
   HeldBeneath& held = *held_beneath_;
   const std::string target = Trimmed(folder);
-  if (target.size() <= held.root.size() + 1 || !EqualsNoCase(target.substr(0, held.root.size()), held.root)) return;
+  if (!LiesBelow(held.root, target)) return;
   const std::string key = FoldedName(std::string_view(target).substr(held.root.size() + 1));
   for (auto it = held.folders.begin(); it != held.folders.end();) {
     if (it->first == key || (it->first.size() > key.size() && it->first[key.size()] == '\\' &&

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "platform/names.h"
 #include "platform/status.h"
 
 namespace mi {
@@ -55,6 +56,13 @@ inline std::wstring WidePath(const std::string& path) {
 inline std::string Trimmed(std::string path) {
   while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   return path;
+}
+
+// Whether `path` lies below the folder `root` (strictly, a backslash between them, letter case
+// ignored as Windows ignores it).
+inline bool LiesBelow(const std::string& root, const std::string& path) {
+  return !root.empty() && path.size() > root.size() + 1 && path[root.size()] == '\\' &&
+         EqualsNoCase(std::string_view(path).substr(0, root.size()), root);
 }
 
 // Whether attributes that GetFileAttributesW gave say a symbolic link or a junction.
